@@ -1,0 +1,58 @@
+#include "app/app.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/prefs/pref_store.h"
+#include "game_registry.h"
+
+namespace app {
+
+std::string defaultContentDir() {
+    if (const char* env = std::getenv("PINFOLD_CONTENT"); env && *env) return env;
+#ifdef PINFOLD_CONTENT_DIR
+    if (std::filesystem::exists(PINFOLD_CONTENT_DIR)) return PINFOLD_CONTENT_DIR;
+#endif
+    return "content";
+}
+
+std::unique_ptr<eng::Engine> makeEngine(const Options& opt) {
+    registerGameComponents();
+    eng::EngineConfig cfg;
+    cfg.contentDir = opt.contentDir.empty() ? defaultContentDir() : opt.contentDir;
+    cfg.dataDir = opt.dataDir;
+    cfg.seed = opt.seed;
+    auto engine = std::make_unique<eng::Engine>(cfg);
+    return engine;
+}
+
+int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
+    auto wallStart = std::chrono::steady_clock::now();
+    auto engine = makeEngine(opt);
+    if (!engine->loadSceneNow(opt.scene)) {
+        std::fprintf(stderr, "pinfold: cannot load scene '%s'\n", opt.scene.c_str());
+        return 2;
+    }
+    long long maxFrames = opt.frames.value_or(-1);
+    double maxSeconds = opt.seconds.value_or(-1);
+    if (maxFrames < 0 && maxSeconds < 0 && hooks.empty()) maxFrames = 600;
+    while (!engine->quitRequested()) {
+        if (maxFrames >= 0 && engine->time().frameCount >= maxFrames) break;
+        if (maxSeconds >= 0 && engine->time().time + 1e-9 >= maxSeconds) break;
+        engine->frame(engine->settings().headlessFrameTime);
+        for (auto& h : hooks) h(*engine);
+    }
+    if (!engine->quitRequested()) engine->notifyQuit();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::printf("pinfold: ran %lld frames (%.2f s of game time) in %.2f s; scene '%s', %d objects\n",
+                engine->time().frameCount, engine->time().time, wall, engine->activeSceneName().c_str(),
+                engine->liveObjectCount());
+    return 0;
+}
+
+int runApp(const Options& opt) { return runHeadless(opt); }
+
+}  // namespace app

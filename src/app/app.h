@@ -1,0 +1,25 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/core/engine.h"
+
+namespace app {
+
+// Builds an engine with every platform module the game needs, the game's types registered.
+std::unique_ptr<eng::Engine> makeEngine(const Options& opt);
+
+// Called once per frame by the runners, after the frame (the demo driver, captures).
+using FrameHook = std::function<void(eng::Engine&)>;
+
+// The headless runner: fixed frame time, bounded by --frames/--seconds or a quit.
+int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks = {});
+
+// Picks the window when a display is there, the headless run otherwise.
+int runApp(const Options& opt);
+
+std::string defaultContentDir();
+
+}  // namespace app

@@ -1,0 +1,63 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/reflect.h"
+
+namespace eng {
+
+class Engine;
+
+// A parsed content file (template, map, controller, table) with the file it came from.
+struct Asset {
+    std::string path;               // resource path, e.g. "Map/Map1-lv7"
+    std::filesystem::path file;     // content/Map/Map1-lv7.json
+    Json json;
+};
+
+// Resource loading by path from the content directory, cached, and building object trees
+// from template and scene files.
+//
+// Object node format:
+//   { "name": "Pin", "tag": "KeyLeft", "layer": 11 | "Hero", "active": true,
+//     "position": [x, y, depth], "rotation": degrees, "scale": [x, y, z],
+//     "survives": false,
+//     "components": [ { "type": "KeyControl", "field": value, ... } ],
+//     "children": [ node, ... ],
+//     "template": "Prefab/Pin" }   // build that template here; this node's keys override it
+// References to objects and components are paths of names starting at a top-level object
+// of the same file ("Canvas/PanelWin/TxtGold"); "path#1" picks the second component of the
+// field's type on that object.
+class Resources {
+public:
+    explicit Resources(std::filesystem::path contentDir);
+
+    const std::filesystem::path& contentDir() const { return contentDir_; }
+    std::filesystem::path fileFor(const std::string& resourcePath) const;
+
+    // Cached; nullptr (and an error in the log naming the file) when missing or unparsable.
+    std::shared_ptr<const Asset> load(const std::string& resourcePath);
+    // Reads and parses without touching the cache (safe on any thread).
+    static std::optional<Json> readJsonFile(const std::filesystem::path& file, std::string& error);
+    void clearCache();
+
+    // Builds a template's object tree under parent and runs its hooks; nullptr on any error.
+    GameObject* instantiate(const Asset& asset, GameObject* parent = nullptr);
+    GameObject* instantiate(const std::string& resourcePath, GameObject* parent = nullptr);
+
+    // Builds detached trees for every node of a list (a scene's "objects"); all or nothing.
+    // `where` names the file in error messages.
+    static bool buildTrees(Engine& engine, const Json& nodes, const std::string& where,
+                           std::vector<std::unique_ptr<GameObject>>& out);
+
+private:
+    std::filesystem::path contentDir_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::shared_ptr<const Asset>> cache_;
+};
+
+}  // namespace eng

@@ -1,0 +1,254 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/random.h"
+#include "engine/core/reflect.h"
+
+namespace eng {
+
+class Resources;
+class PrefStore;
+
+// Rates of the separate passes, in one place.
+struct FrameSettings {
+    float fixedStep = 0.02f;         // seconds per physics step
+    int maxFixedStepsPerFrame = 8;   // a slow frame drops physics time beyond this
+    float maxFrameTime = 0.1f;       // frame time is clamped to this
+    float headlessFrameTime = 1.0f / 60.0f;
+    int targetFrameRate = 60;        // the desktop loop paces itself to this; <= 0 means unpaced
+};
+
+struct Time {
+    float deltaTime = 0;   // this frame's clamped frame time
+    double time = 0;       // game seconds since start
+    double realTime = 0;   // unclamped seconds since start
+    long long frameCount = 0;
+    int fixedStepsThisFrame = 0;
+};
+
+// A platform module (physics, animation, input, audio, rendering) that fills a slot of the frame.
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+    virtual void beginFrame(float /*dt*/) {}       // input sampled
+    virtual void fixedStep(float /*dt*/) {}        // one physics step, notices dispatched after it
+    virtual void animate(float /*dt*/) {}          // animation controllers and their events
+    virtual void viewTest() {}                     // left-the-view notices
+    virtual void render() {}
+    virtual void sceneLoaded(const std::string& /*name*/) {}
+};
+
+// Names of physics layers 0..31 (content gives some of them names).
+class Layers {
+public:
+    void setName(int layer, const std::string& name);
+    std::string name(int layer) const;
+    // -1 for an unknown name.
+    int byName(const std::string& name) const;
+private:
+    std::array<std::string, 32> names_{};
+};
+
+// A scene load started by loadSceneAsync. The file is read and parsed off the main
+// thread; the hand-over waits for allowActivation and runs at the end of a frame.
+class SceneLoad {
+public:
+    std::atomic<bool> allowActivation{true};
+    bool isDone() const { return done_; }
+    // 0..0.9 while reading, 0.9 while held back, 1 when done.
+    float progress() const;
+    const std::string& sceneName() const { return name_; }
+    bool failed() const { return failed_; }
+private:
+    friend class Engine;
+    std::string name_;
+    std::future<std::optional<Json>> parsed_;
+    std::optional<Json> json_;
+    bool ready_ = false;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+struct EngineConfig {
+    std::filesystem::path contentDir = "content";
+    std::filesystem::path dataDir;   // preference store and logs; empty = the XDG data directory
+    std::uint64_t seed = 1;
+    FrameSettings frame;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig cfg = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of the running game (the last one constructed and still alive).
+    static Engine* current();
+
+    // ---- the frame loop
+    // One frame with the given raw frame time (clamped to maxFrameTime).
+    void frame(float rawDt);
+    void runFrames(int n) { for (int i = 0; i < n; ++i) frame(settings_.headlessFrameTime); }
+    void runSeconds(float s);
+    const Time& time() const { return time_; }
+    FrameSettings& settings() { return settings_; }
+    void setTargetFrameRate(int fps) { settings_.targetFrameRate = fps; }
+    bool quitRequested() const { return quitRequested_; }
+    void requestQuit() { quitRequested_ = true; }
+
+    // ---- modules
+    template <class M>
+    M* module() const {
+        for (auto& m : modules_)
+            if (auto* p = dynamic_cast<M*>(m.get())) return p;
+        return nullptr;
+    }
+    EngineModule* addModule(std::unique_ptr<EngineModule> m);
+
+    // ---- objects
+    // A new empty object, active, under parent (nullptr: the scene root). Hooks run at once.
+    GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
+    // Adopts a detached tree under parent and runs creation and activation hooks.
+    GameObject* attach(std::unique_ptr<GameObject> obj, GameObject* parent);
+    // Deferred to the end of the frame.
+    void destroy(GameObject* obj);
+    void destroy(GameObject* obj, float delay);
+    // First active object of that name anywhere, or nullptr.
+    GameObject* find(const std::string& name) const;
+    GameObject* findWithTag(const std::string& tag) const;
+    std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
+    template <class T>
+    T* findComponent() const {
+        T* found = nullptr;
+        forEachRoot([&](GameObject& r) {
+            if (!found) found = r.getComponentInChildren<T>();
+        });
+        return found;
+    }
+    const std::vector<std::unique_ptr<GameObject>>& sceneRoots() const { return sceneRoots_; }
+    const std::vector<std::unique_ptr<GameObject>>& survivorRoots() const { return survivorRoots_; }
+    template <class F>
+    void forEachRoot(F&& f) const {
+        for (size_t i = 0; i < survivorRoots_.size(); ++i) f(*survivorRoots_[i]);
+        for (size_t i = 0; i < sceneRoots_.size(); ++i) f(*sceneRoots_[i]);
+    }
+
+    // ---- scenes
+    std::shared_ptr<SceneLoad> loadSceneAsync(const std::string& name);
+    // Builds a scene at once (first scene, tests); false if the file could not be built.
+    bool loadSceneNow(const std::string& name);
+    const std::string& activeSceneName() const { return sceneName_; }
+
+    // ---- services
+    Random& random() { return random_; }
+    Layers& layers() { return layers_; }
+    Resources& resources() { return *resources_; }
+    PrefStore& prefs() { return *prefs_; }
+    const EngineConfig& config() const { return config_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+    // ---- application notices (desktop loop, scripted input)
+    void notifyPause(bool paused);
+    void notifyFocus(bool focused);
+    void notifyQuit();
+
+    // ---- used by Component
+    void scheduleInvoke(Component& c, const std::string& op, float delay);
+    void cancelInvoke(Component& c, const std::string& op);
+    bool isInvoking(const Component& c, const std::string& op) const;
+    void startRoutine(Component& c, Routine r);
+    void stopRoutines(Component& c);
+
+    // ---- used by GameObject
+    void objectActivated(GameObject& obj);
+    void objectDeactivated(GameObject& obj);
+    void componentEnabled(Component& c);
+    void componentDisabled(Component& c);
+    void moveToSurvivors(GameObject& obj);
+    void reparent(GameObject& obj, GameObject* newParent);
+
+    // Counts for summaries and tests.
+    int liveObjectCount() const;
+    int pendingRoutineCount() const { return static_cast<int>(routines_.size()); }
+    int pendingInvokeCount() const { return static_cast<int>(invokes_.size()); }
+
+private:
+    struct RoutineRec {
+        Component* owner;
+        WeakLife life;
+        Routine::Handle h;
+        double wakeAt;
+        long long wakeFrame;
+        bool dead = false;
+    };
+    struct InvokeRec {
+        Component* owner;
+        WeakLife life;
+        std::string op;
+        double due;
+        long long seq;
+        bool dead = false;
+    };
+    struct DelayedDestroy {
+        GameObject* obj;
+        WeakLife life;
+        double due;
+    };
+
+    void runStarts();
+    void runTicks();
+    void runRoutinesAndInvokes();
+    void resumeRoutine(RoutineRec& r);
+    void processDestroys();
+    void destroyNow(GameObject* obj);
+    void runDestroyHooks(GameObject& obj);
+    void handOver();
+    bool buildScene(const std::string& name, const Json& json);
+    void activateSubtree(GameObject& obj);
+    void deactivateSubtree(GameObject& obj);
+    std::unique_ptr<GameObject> detach(GameObject& obj);
+    void bindSubtree(GameObject& obj);
+
+    EngineConfig config_;
+    FrameSettings settings_;
+    Time time_;
+    double accumulator_ = 0;
+    bool quitRequested_ = false;
+    Random random_;
+    Layers layers_;
+    std::filesystem::path dataDir_;
+    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<PrefStore> prefs_;
+    std::vector<std::unique_ptr<EngineModule>> modules_;
+
+    std::vector<std::unique_ptr<GameObject>> sceneRoots_;
+    std::vector<std::unique_ptr<GameObject>> survivorRoots_;
+    std::string sceneName_;
+    std::shared_ptr<SceneLoad> pendingLoad_;
+
+    std::vector<Component*> ticking_;   // enabled, active components; null slots compacted each frame
+    std::vector<Component*> startQueue_;
+    std::vector<RoutineRec> routines_;
+    std::vector<InvokeRec> invokes_;
+    long long invokeSeq_ = 0;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    Engine* previous_ = nullptr;
+};
+
+// Shorthands for game code, all through Engine::current().
+inline Engine& engine() { return *Engine::current(); }
+inline float deltaTime() { return Engine::current()->time().deltaTime; }
+
+}  // namespace eng

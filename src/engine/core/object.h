@@ -1,0 +1,255 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+namespace eng {
+
+class Engine;
+class GameObject;
+class Component;
+class Collider;
+class TreeBuilder;
+struct TypeInfo;
+
+// What a contact notice tells a component about the touch.
+struct Contact {
+    GameObject* other = nullptr;       // the other object
+    Collider* otherCollider = nullptr;
+    Collider* collider = nullptr;      // this object's collider
+    Vec2 point;                        // a world point of the touch (first manifold point)
+    Vec2 normal;                       // from this object toward the other
+    Vec2 relativeVelocity;             // other's velocity minus this one's
+};
+
+// Position (x, y and depth), rotation in degrees about the axis out of the scene plane,
+// and scale, each local to the parent; world values compose the parents'.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+
+    Vec3 localPosition() const { return localPos_; }
+    void setLocalPosition(Vec3 p) { localPos_ = p; }
+    float localRotation() const { return localRot_; }
+    void setLocalRotation(float deg) { localRot_ = deg; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    float rotation() const;
+    void setRotation(float worldDeg);
+    Vec3 lossyScale() const;
+    // Moves by a world-space offset.
+    void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
+
+    Vec2 transformPoint(Vec2 local) const;         // local point to world
+    Vec2 inverseTransformPoint(Vec2 world) const;  // world point to local
+    Vec2 transformDirection(Vec2 localDir) const;  // rotation only
+    Vec2 up() const { return transformDirection({0, 1}); }
+    Vec2 right() const { return transformDirection({1, 0}); }
+
+    GameObject& gameObject() const { return owner_; }
+private:
+    GameObject& owner_;
+    Vec3 localPos_{};
+    float localRot_ = 0;
+    Vec3 localScale_{1, 1, 1};
+};
+
+class GameObject {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;  // physics layer 0..31
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    // Runs activation or deactivation hooks over the part of the subtree that changes.
+    void setActive(bool active);
+
+    GameObject* parent() const { return parent_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    // Bounds-checked: nullptr outside 0..childCount()-1.
+    GameObject* child(int index) const;
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    int siblingIndex() const;
+    // Moves this object under newParent (nullptr: the scene root), keeping its world pose.
+    void setParent(GameObject* newParent, bool keepWorldPose = true);
+    // Descendant by a path of names "A/B/C"; "" or "." is this object.
+    GameObject* find(std::string_view path) const;
+
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        addComponent(std::move(c));
+        return raw;
+    }
+    Component* addComponent(std::unique_ptr<Component> c);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Depth first, this object first; inactive objects only when asked.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = getComponent<T>()) return t;
+        for (auto& ch : children_)
+            if (auto* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <class T>
+    T* getComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (auto* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    // By registered type name.
+    Component* getComponent(std::string_view typeName) const;
+
+    bool compareTag(std::string_view t) const { return tag == t; }
+    // Marked objects survive scene changes (roots only; a child is moved to the root first).
+    void markSurvivesSceneChange();
+    bool survivesSceneChange() const { return survives_; }
+    bool isDestroyPending() const { return destroyPending_; }
+
+    Engine* engine() const { return engine_; }
+    const LifeToken& lifeToken() const { return life_; }
+
+    // Visit every object of the subtree, this first.
+    template <class F>
+    void forEachInSubtree(F&& f) {
+        f(*this);
+        for (size_t i = 0; i < children_.size(); ++i) children_[i]->forEachInSubtree(f);
+    }
+
+private:
+    friend class Engine;
+    friend class Component;
+    friend class TreeBuilder;
+    template <class T>
+    void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto& ch : children_) ch->collectInChildren<T>(out, includeInactive);
+    }
+
+    Transform transform_{*this};
+    bool activeSelf_ = true;
+    bool survives_ = false;
+    bool destroyPending_ = false;
+    bool attached_ = false;  // in a live scene: hooks run
+    GameObject* parent_ = nullptr;
+    Engine* engine_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    LifeToken life_ = std::make_shared<const int>(0);
+};
+
+// Base of every behaviour. The engine calls the hooks; game components override them.
+class Component {
+public:
+    Component() = default;
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& gameObject() const { return *object_; }
+    Transform& transform() const { return object_->transform(); }
+    Engine& engine() const;
+    const LifeToken& lifeToken() const { return life_; }
+    const TypeInfo* typeInfo() const;  // from the reflection registry; nullptr if unregistered
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    // Enabled, and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Calls this component's registered operation `op` after `delay` seconds of game time.
+    void invoke(const std::string& op, float delay);
+    void cancelInvoke(const std::string& op = "");
+    bool isInvoking(const std::string& op) const;
+    // Runs the routine at once up to its first wait.
+    void startRoutine(Routine r);
+    void stopAllRoutines();
+
+    template <class T>
+    T* getComponent() const { return object_->getComponent<T>(); }
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        return object_->getComponentInChildren<T>(includeInactive);
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        return object_->getComponentsInChildren<T>(includeInactive);
+    }
+
+    // Hooks, in the engine's order.
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onStart() {}
+    // The default marks the component as needing no tick, so the loop skips it afterwards.
+    virtual void onUpdate() { wantsUpdate_ = false; }
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onContactBegin(const Contact&) {}
+    virtual void onContactStay(const Contact&) {}
+    virtual void onContactEnd(const Contact&) {}
+    virtual void onOverlapBegin(Collider& /*other*/) {}
+    virtual void onLeftView() {}
+    virtual void onAppPause(bool /*paused*/) {}
+    virtual void onAppFocus(bool /*focused*/) {}
+    virtual void onAppQuit() {}
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    friend class TreeBuilder;
+    GameObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool enabledHookRan_ = false;  // onEnable ran without a matching onDisable
+    bool started_ = false;
+    bool wantsUpdate_ = true;
+    bool destroyed_ = false;
+    int tickIndex_ = -1;
+    int routineCount_ = 0;
+    mutable const TypeInfo* type_ = nullptr;
+    LifeToken life_ = std::make_shared<const int>(0);
+};
+
+}  // namespace eng

@@ -1,0 +1,3 @@
+#include "game_registry.h"
+
+void registerGameComponents() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers every game component type, field and operation with the reflection registry.
+void registerGameComponents();
