@@ -572,7 +572,9 @@ void Engine::handOver() {
     if (!pendingLoad_) return;
     SceneLoad& op = *pendingLoad_;
     if (!op.ready_) {
-        if (op.parsed_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        // Once the hand-over is allowed it waits for the parse, so that headless runs switch
+        // scenes on the same frame however fast the worker thread is.
+        if (!op.allowActivation && op.parsed_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         op.json_ = op.parsed_.get();
         op.ready_ = true;
         if (!op.json_) {

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
+#include "probe.h"
+#include "support/test_engine.h"
+
+using testing_support::TestEngine;
+using testing_support::testData;
+
+namespace {
+
+class ObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HookProbe::registerType();
+        Journal::lines().clear();
+    }
+    TestEngine t{testData("engine/core/data")};
+};
+
+TEST_F(ObjectsTest, SceneLoadRunsCreationAndActivationOfEveryObjectBeforeAnyStart) {
+    ASSERT_TRUE(t->loadSceneNow("Hooks"));
+    // Inactive B1 is not created yet.
+    EXPECT_EQ(Journal::indexOf("B1:create"), -1);
+    t->frame(1.0f / 60);
+    int lastEnable = std::max({Journal::indexOf("A:enable"), Journal::indexOf("A1:enable"), Journal::indexOf("B:enable"),
+                               Journal::indexOf("Keeper:enable")});
+    int firstStart = Journal::indexOf("A:start");
+    for (auto n : {"A1", "B", "Keeper"}) firstStart = std::min(firstStart, Journal::indexOf(std::string(n) + ":start"));
+    ASSERT_GE(lastEnable, 0);
+    EXPECT_LT(lastEnable, firstStart);
+    EXPECT_LT(Journal::indexOf("A:create"), Journal::indexOf("A:enable"));
+    EXPECT_LT(Journal::indexOf("A:start"), Journal::indexOf("A:update"));
+    // References resolve to objects that exist but are inactive.
+    auto* a = t->find("A")->getComponent<HookProbe>();
+    ASSERT_NE(a->buddy, nullptr);
+    EXPECT_EQ(a->buddy->name, "B1");
+}
+
+TEST_F(ObjectsTest, InstantiationCreatesAtOnceAndStartsBeforeTheFirstTick) {
+    ASSERT_TRUE(t->loadSceneNow("Hooks"));
+    t->frame(1.0f / 60);
+    Journal::lines().clear();
+    eng::GameObject* parent = t->find("B");
+    eng::GameObject* p = t->resources().instantiate("Prefab/Probe", parent);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->parent(), parent);
+    EXPECT_EQ(Journal::lines(), (std::vector<std::string>{"P:create", "P:enable", "P1:create", "P1:enable"}));
+    EXPECT_EQ(p->getComponent<HookProbe>()->buddy, p->child(0));
+    t->frame(1.0f / 60);
+    EXPECT_LT(Journal::indexOf("P:start"), Journal::indexOf("P:update"));
+    EXPECT_EQ(Journal::count("P:start"), 1);
+    t->frame(1.0f / 60);
+    EXPECT_EQ(Journal::count("P:start"), 1);
+    EXPECT_EQ(Journal::count("P:update"), 2);
+}
+
+TEST_F(ObjectsTest, DeactivationCascadesAndStopsTicksAndRoutines) {
+    ASSERT_TRUE(t->loadSceneNow("Hooks"));
+    t->frame(1.0f / 60);
+    eng::GameObject* a = t->find("A");
+    auto* probe = a->child(0)->getComponent<HookProbe>();
+    int ticks = 0;
+    probe->startRoutine([](int& n) -> eng::Routine {
+        for (;;) {
+            ++n;
+            co_await eng::nextFrame();
+        }
+    }(ticks));
+    EXPECT_EQ(ticks, 1);
+    t->frame(1.0f / 60);
+    EXPECT_EQ(ticks, 2);
+    Journal::lines().clear();
+    a->setActive(false);
+    EXPECT_EQ(Journal::lines(), (std::vector<std::string>{"A:disable", "A1:disable"}));
+    EXPECT_FALSE(a->child(0)->activeInHierarchy());
+    EXPECT_TRUE(a->child(0)->activeSelf());
+    t->runFrames(3);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(Journal::count("A1:update"), 0);
+    a->setActive(true);
+    EXPECT_EQ(Journal::count("A1:enable"), 1);
+    EXPECT_EQ(Journal::count("A1:create"), 0);  // creation runs once
+    t->frame(1.0f / 60);
+    EXPECT_EQ(ticks, 2);  // the stopped routine does not come back
+    EXPECT_EQ(Journal::count("A1:update"), 1);
+}
+
+TEST_F(ObjectsTest, FirstActivationOfAnInactiveObjectRunsItsCreation) {
+    ASSERT_TRUE(t->loadSceneNow("Hooks"));
+    eng::GameObject* b1 = t->find("B")->child(0);
+    b1->setActive(true);
+    EXPECT_LT(Journal::indexOf("B1:create"), Journal::indexOf("B1:enable"));
+}
+
+TEST_F(ObjectsTest, DelayedCallsByNameFireOnTimeAndDieWithTheObject) {
+    ASSERT_TRUE(t->loadSceneNow("Hooks"));
+    auto* a = t->find("A")->getComponent<HookProbe>();
+    auto* b = t->find("B")->getComponent<HookProbe>();
+    a->invoke("Ping", 0.5f);
+    b->invoke("Ping", 0.5f);
+    t.engine->destroy(&b->gameObject());
+    t->runSeconds(0.45f);
+    EXPECT_EQ(a->pings, 0);
+    EXPECT_EQ(t->find("B"), nullptr);
+    t->runSeconds(0.1f);
+    EXPECT_EQ(a->pings, 1);
+    // An inactive object still receives its delayed call; an unknown name is logged, not fatal.
+    eng::LogCapture log;
+    a->invoke("Ping", 0.1f);
+    a->invoke("NoSuchOp", 0.1f);
+    a->gameObject().setActive(false);
+    t->runSeconds(0.2f);
+    EXPECT_EQ(a->pings, 2);
+    EXPECT_TRUE(log.contains("NoSuchOp"));
+}
+
+TEST_F(ObjectsTest, RoutinesWaitGameSecondsAcrossFrames) {
+    ASSERT_TRUE(t->loadSceneNow("Hooks"));
+    auto* a = t->find("A")->getComponent<HookProbe>();
+    std::vector<double> at;
+    a->startRoutine([](std::vector<double>& out, eng::Engine& e) -> eng::Routine {
+        for (int i = 0; i < 3; ++i) {
+            co_await eng::waitSeconds(0.1f);
+            out.push_back(e.time().time);
+        }
+    }(at, *t.engine));
+    t->runSeconds(1.0f);
+    ASSERT_EQ(at.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(at[i], 0.1 * (i + 1), 1.0 / 60 + 1e-6);
+    EXPECT_EQ(t->pendingRoutineCount(), 0);
+}
+
+TEST_F(ObjectsTest, HandOverKeepsSurvivorsAndDestroysTheRest) {
+    ASSERT_TRUE(t->loadSceneNow("Hooks"));
+    t->frame(1.0f / 60);
+    auto op = t->loadSceneAsync("Second");
+    op->allowActivation = false;
+    for (int i = 0; i < 2000 && op->progress() < 0.9f; ++i) {
+        t->frame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_EQ(t->activeSceneName(), "Hooks");
+    EXPECT_NE(t->find("A"), nullptr);
+    Journal::lines().clear();
+    op->allowActivation = true;
+    t->frame(1.0f / 60);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(t->activeSceneName(), "Second");
+    EXPECT_EQ(t->find("A"), nullptr);
+    EXPECT_NE(t->find("Keeper"), nullptr);
+    EXPECT_NE(t->find("C"), nullptr);
+    EXPECT_EQ(Journal::count("A:destroy"), 1);
+    EXPECT_EQ(Journal::count("Keeper:destroy"), 0);
+    EXPECT_LT(Journal::indexOf("A:destroy"), Journal::indexOf("C:create"));
+}
+
+TEST_F(ObjectsTest, WorldTransformsComposeParents) {
+    auto* parent = t->createObject("parent");
+    auto* child = t->createObject("child", parent);
+    parent->transform().setLocalPosition({10, 0, 1});
+    parent->transform().setLocalRotation(90);
+    parent->transform().setLocalScale({2, 2, 1});
+    child->transform().setLocalPosition({1, 0, 0.5f});
+    eng::Vec3 w = child->transform().position();
+    EXPECT_NEAR(w.x, 10, 1e-5);
+    EXPECT_NEAR(w.y, 2, 1e-5);
+    EXPECT_NEAR(w.z, 1.5, 1e-5);
+    EXPECT_NEAR(child->transform().rotation(), 90, 1e-5);
+    child->transform().setPosition({0, 0, 0});
+    EXPECT_NEAR(child->transform().position().x, 0, 1e-5);
+    EXPECT_NEAR(child->transform().position().y, 0, 1e-5);
+    // Re-parenting keeps the world pose.
+    child->setParent(nullptr);
+    EXPECT_NEAR(child->transform().localPosition().x, 0, 1e-5);
+    EXPECT_NEAR(child->transform().lossyScale().x, 2, 1e-5);
+}
+
+TEST_F(ObjectsTest, AppNoticesReachActiveComponentsOnly) {
+    ASSERT_TRUE(t->loadSceneNow("Hooks"));
+    t->find("B")->setActive(false);
+    t.engine->notifyPause(true);
+    t.engine->notifyQuit();
+    EXPECT_EQ(Journal::count("A:pause"), 1);
+    EXPECT_EQ(Journal::count("B:pause"), 0);
+    EXPECT_EQ(Journal::count("Keeper:quit"), 1);
+    EXPECT_TRUE(t->quitRequested());
+}
+
+// Every kind of content error is reported with the file and the field, and nothing is built.
+TEST_F(ObjectsTest, ContentErrorsNameTheFileAndField) {
+    struct Case {
+        const char* json;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {R"({"name":"X","components":[{"type":"Nope"}]})", "unknown component type 'Nope'"},
+        {R"({"name":"X","components":[{"type":"HookProbe","pingz":1}]})", "unknown field 'pingz'"},
+        {R"({"name":"X","components":[{"type":"HookProbe","pings":"three"}]})", "HookProbe.pings: expected an integer"},
+        {R"({"name":"X","components":[{"type":"HookProbe","buddy":"X/Missing"}]})", "reference 'X/Missing' names no object"},
+        {R"({"name":"X","colour":1})", "colour: unknown key"},
+        {R"({"name":"X","layer":40})", "layer must be 0..31"},
+        {R"({"name":"X","template":"Prefab/Absent"})", "cannot load 'Prefab/Absent'"},
+        {R"({"name":"X",)", "not valid JSON"},
+    };
+    testing_support::TempDir content;
+    for (const Case& c : cases) {
+        content.write("Bad.json", c.json);
+        TestEngine bad{content.path()};
+        eng::LogCapture log;
+        EXPECT_EQ(bad->resources().instantiate("Bad"), nullptr) << c.json;
+        EXPECT_TRUE(log.contains(c.mentions)) << c.json;
+        EXPECT_TRUE(log.contains("Bad.json")) << c.json;
+        EXPECT_EQ(bad->liveObjectCount(), 0);
+    }
+    // A missing scene is skipped and the program goes on.
+    eng::LogCapture log;
+    EXPECT_FALSE(t->loadSceneNow("NoSuchScene"));
+    EXPECT_TRUE(log.contains("NoSuchScene"));
+}
+
+TEST_F(ObjectsTest, ResourcePathsStayInsideTheContentFolder) {
+    eng::LogCapture log;
+    EXPECT_EQ(t->resources().load("../../etc/passwd"), nullptr);
+    EXPECT_EQ(t->resources().load("/etc/passwd"), nullptr);
+    EXPECT_NE(t->resources().load("Prefab/Probe"), nullptr);
+    EXPECT_EQ(t->resources().load("Prefab/Probe").get(), t->resources().load("Prefab/Probe").get());
+}
+
+}  // namespace
