@@ -1,3 +1,13 @@
 #include "game_registry.h"
 
-void registerGameComponents() {}
+void registerGameComponents() {
+    registerDataComponents();
+    registerLevelComponents();
+    registerPinsComponents();
+    registerHeroComponents();
+    registerEnemiesComponents();
+    registerMaterialsComponents();
+    registerFrontendComponents();
+    registerTutorialComponents();
+    registerServicesComponents();
+}

@@ -1,0 +1,4 @@
+#include "game_registry.h"
+
+// Registers this subsystem's component types with the reflection registry.
+void registerMaterialsComponents() {}
