@@ -1,0 +1,88 @@
+#pragma once
+#include <string>
+
+#include "engine/core/object.h"
+#include "sdk/ads/ad_types.h"
+
+// The game's side of the ad network: keeps an interstitial loaded and a banner hidden,
+// and turns the close of a rewarded video into the reward the player asked for.
+class AdsManager : public eng::Component {
+public:
+    static AdsManager* instance;
+    // Issued by the ad network for this game (8 hex characters); from content/settings.json.
+    static std::string appKey;
+    // Demand-only unit identifiers, from the same settings file.
+    static std::string demandOnlyInterstitialId;
+    static std::string demandOnlyRewardedId;
+
+    bool bannerOK = false;
+    // The pending rewarded video's kind (at most one set; cleared by the next request).
+    bool isPlusTurn = false;       // 0: another turn after a loss
+    bool isX2Gold = false;         // 1: double the level's gold
+    bool isSkipLevel = false;      // 2: skip the level
+    bool isPlusHeartMain = false;  // 3: a heart from the menu
+
+    // Requests a rewarded video of kind typeVd (0..3; any other kind shows one that pays nothing).
+    void ShowRewardedVideo(int typeVd);
+    void ShowInterstitial();
+    void ShowBanner();
+    void HideBanner();
+    void LoadBanner();
+    void LoadInterstitial();
+    bool IsVideoRewardReady();
+    bool isInterstitialReady();
+
+    // Demand-only variants, addressed by instance identifier.
+    void LoadISDemandOnlyInterstitial(const std::string& instanceId);
+    void ShowISDemandOnlyInterstitial(const std::string& instanceId);
+    void LoadISDemandOnlyRewardedVideo(const std::string& instanceId);
+    void ShowISDemandOnlyRewardedVideo(const std::string& instanceId);
+
+    // ---- notices of the ad network
+    void BannerAdLoadedEvent();
+    void BannerAdLoadFailedEvent(const sdk::ads::AdError& error);
+    void BannerAdClickedEvent();
+    void BannerAdScreenPresentedEvent();
+    void BannerAdScreenDismissedEvent();
+    void BannerAdLeftApplicationEvent();
+    void InterstitialAdReadyEvent();
+    void InterstitialAdLoadFailedEvent(const sdk::ads::AdError& error);
+    void InterstitialAdShowSucceededEvent();
+    void InterstitialAdShowFailedEvent(const sdk::ads::AdError& error);
+    void InterstitialAdClickedEvent();
+    void InterstitialAdOpenedEvent();
+    void InterstitialAdClosedEvent();
+    void InterstitialAdRewardedEvent();
+    void RewardedVideoAvailabilityChangedEvent(bool available);
+    void RewardedVideoAdOpenedEvent();
+    void RewardedVideoAdStartedEvent();
+    void RewardedVideoAdEndedEvent();
+    void RewardedVideoAdClosedEvent();
+    void RewardedVideoAdRewardedEvent(const sdk::ads::Placement& placement);
+    void RewardedVideoAdShowFailedEvent(const sdk::ads::AdError& error);
+    void RewardedVideoAdClickedEvent(const sdk::ads::Placement& placement);
+    // Demand-only notices.
+    void InterstitialAdReadyDemandOnlyEvent(const std::string& instanceId);
+    void InterstitialAdLoadFailedDemandOnlyEvent(const std::string& instanceId, const sdk::ads::AdError& error);
+    void InterstitialAdOpenedDemandOnlyEvent(const std::string& instanceId);
+    void InterstitialAdClosedDemandOnlyEvent(const std::string& instanceId);
+    void InterstitialAdShowFailedDemandOnlyEvent(const std::string& instanceId, const sdk::ads::AdError& error);
+    void InterstitialAdClickedDemandOnlyEvent(const std::string& instanceId);
+    void RewardedVideoAdLoadedDemandOnlyEvent(const std::string& instanceId);
+    void RewardedVideoAdLoadFailedDemandOnlyEvent(const std::string& instanceId, const sdk::ads::AdError& error);
+    void RewardedVideoAdOpenedDemandOnlyEvent(const std::string& instanceId);
+    void RewardedVideoAdClosedDemandOnlyEvent(const std::string& instanceId);
+    void RewardedVideoAdShowFailedDemandOnlyEvent(const std::string& instanceId, const sdk::ads::AdError& error);
+    void RewardedVideoAdClickedDemandOnlyEvent(const std::string& instanceId);
+    void RewardedVideoAdRewardedDemandOnlyEvent(const std::string& instanceId);
+
+    void onCreate() override;
+    void onStart() override;
+    void onDestroy() override;
+    void onAppPause(bool paused) override;
+
+private:
+    void subscribe();
+    bool duplicate_ = false;
+    bool subscribed_ = false;
+};
