@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/render/camera_system.h"
+#include "engine/ui/ui_system.h"
 #include "engine/prefs/pref_store.h"
 #include "game_registry.h"
 
@@ -26,16 +29,30 @@ std::unique_ptr<eng::Engine> makeEngine(const Options& opt) {
     cfg.dataDir = opt.dataDir;
     cfg.seed = opt.seed;
     auto engine = std::make_unique<eng::Engine>(cfg);
+    // Input first: the UI turns this frame's pointer into clicks after it.
+    eng::installInput(*engine);
+    eng::installUi(*engine);
+    eng::installRender(*engine);
     return engine;
 }
 
 int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
     auto wallStart = std::chrono::steady_clock::now();
     auto engine = makeEngine(opt);
+    std::optional<eng::InputScript> script;
+    if (!opt.inputFile.empty()) {
+        std::string err;
+        script = eng::InputScript::load(opt.inputFile, err);
+        if (!script) {
+            std::fprintf(stderr, "pinfold: %s\n", err.c_str());
+            return 2;
+        }
+    }
     if (!engine->loadSceneNow(opt.scene)) {
         std::fprintf(stderr, "pinfold: cannot load scene '%s'\n", opt.scene.c_str());
         return 2;
     }
+    if (script) engine->module<eng::Input>()->setScript(std::move(*script));
     long long maxFrames = opt.frames.value_or(-1);
     double maxSeconds = opt.seconds.value_or(-1);
     if (maxFrames < 0 && maxSeconds < 0 && hooks.empty()) maxFrames = 600;

@@ -1,0 +1,64 @@
+#include "engine/ui/widget.h"
+
+#include "engine/core/engine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_layout.h"
+
+namespace eng {
+
+UiRect Widget::rect() const { return ui_layout::frameOf(gameObject()).rect; }
+
+UiRect Widget::screenRect() const {
+    if (UiSystem* ui = engine().module<UiSystem>()) return ui->screenRectOf(gameObject());
+    return rect();
+}
+
+namespace ui_layout {
+
+const Widget* layoutOf(const GameObject& obj) {
+    for (auto& c : obj.components())
+        if (auto* w = dynamic_cast<const Widget*>(c.get())) return w;
+    return nullptr;
+}
+
+Frame referenceFrame() { return {{{0, 0}, {UiSystem::kRefWidth, UiSystem::kRefHeight}}, {1, 1}}; }
+
+Frame place(const Frame& parent, const GameObject& obj) {
+    if (obj.getComponent<Canvas>()) return referenceFrame();
+    const Transform& t = obj.transform();
+    const Vec3 lp = t.localPosition();
+    const Vec3 ls = t.localScale();
+    const Vec2 scale{parent.scale.x * ls.x, parent.scale.y * ls.y};
+    const Widget* w = layoutOf(obj);
+    // Objects without a widget fill their parent, so grouping objects change nothing.
+    const bool stretch = !w || w->stretch;
+    const Vec2 anchor = w ? w->anchor : Vec2{0.5f, 0.5f};
+    const Vec2 pivot = w ? w->pivot : Vec2{0.5f, 0.5f};
+    const Vec2 pos = w ? w->pos : Vec2{};
+    const Vec2 size = w ? w->size : Vec2{};
+    const UiRect& pr = parent.rect;
+    Vec2 at, sz;
+    if (stretch) {
+        at = {pr.min.x + pivot.x * pr.size.x, pr.min.y + pivot.y * pr.size.y};
+        sz = {pr.size.x * ls.x + size.x * scale.x, pr.size.y * ls.y + size.y * scale.y};
+    } else {
+        at = {pr.min.x + anchor.x * pr.size.x, pr.min.y + anchor.y * pr.size.y};
+        sz = {size.x * scale.x, size.y * scale.y};
+    }
+    at += Vec2{(pos.x + lp.x) * parent.scale.x, (pos.y + lp.y) * parent.scale.y};
+    UiRect r{{at.x - pivot.x * sz.x, at.y - pivot.y * sz.y}, sz};
+    // A negative scale mirrors the rect; keep min at the lower-left corner for hit tests.
+    if (r.size.x < 0) { r.min.x += r.size.x; r.size.x = -r.size.x; }
+    if (r.size.y < 0) { r.min.y += r.size.y; r.size.y = -r.size.y; }
+    return {r, scale};
+}
+
+Frame frameOf(const GameObject& obj) {
+    if (obj.getComponent<Canvas>()) return referenceFrame();
+    Frame parent = obj.parent() ? frameOf(*obj.parent()) : referenceFrame();
+    return place(parent, obj);
+}
+
+}  // namespace ui_layout
+}  // namespace eng
