@@ -1,12 +1,10 @@
 #pragma once
-#include <memory>
 #include <string>
 
 #include "engine/core/object.h"
 
 namespace eng {
 class AudioSource;
-class AudioClip;
 }  // namespace eng
 
 // Background music and every sound effect. One instance survives scene changes; later
@@ -62,7 +60,6 @@ public:
     void onDestroy() override;
 
 private:
-    std::shared_ptr<const eng::AudioClip> clip(const std::string& path);
-    void playOnce(const std::string& path);
+    void playOnce(const std::string& clipPath);
     bool duplicate_ = false;
 };
