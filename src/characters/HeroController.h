@@ -3,8 +3,8 @@
 
 namespace eng {
 class Animator;
-class Rigidbody;
-class SkeletonAnimation;
+class RigidBody;
+class Renderer;
 class Collider;
 }  // namespace eng
 class GameController;
@@ -12,19 +12,30 @@ class GameController;
 // The hero: waits until the pins that block him are gone, walks toward his goal, hops
 // over stones, wins on the gold, the chest or the princess and dies in lava, gas, under a
 // falling stone or at an enemy's attack box.
+//
+// Facing: horizontal scale +1 walks toward -x (the model is drawn facing left), any other
+// value toward +x.
 class HeroController : public eng::Component {
 public:
     // The hero in play; the enemies read it.
     static HeroController* Instance;
 
-    eng::SkeletonAnimation* skeMecamin = nullptr;  // the model's skeletal animation
-    eng::Animator* allAnim = nullptr;              // the hero's animation controller
-    bool isRun = false;                            // told to move; only ever set
-    GameController* gamecontrol = nullptr;         // the level controller, taken at creation
-    eng::Rigidbody* ri2d = nullptr;                // his own body, found at creation
+    eng::Renderer* skeMecamin = nullptr;  // the skeletal model the animation controller drives
+    eng::Animator* allAnim = nullptr;     // "TypeStatus", "isMove", "jump", "jump2", "isDie"
+    bool isRun = false;                   // told to move; only ever set
+    GameController* gamecontrol = nullptr;  // the level controller, taken at creation
+    eng::RigidBody* ri2d = nullptr;         // his own body, found at creation
     bool isDie = false;
     float timeJupm = 0.0f;  // seconds left of the jump cooldown
     float timeMove = 1.5f;  // seconds between being told to move and walking
+
+    static constexpr float kWalkSpeed = 1.0f;          // world units per second
+    static constexpr float kJumpCooldown = 1.5f;       // seconds
+    static constexpr float kJumpUp = 4.0f;             // units per second
+    static constexpr float kJumpBack = 0.5f;           // units per second, against the walk
+    static constexpr float kKeyboardLift = 150.0f;     // force of the space bar, one physics step
+    static constexpr int kLavaLayer = 8;
+    static constexpr int kGroundLayer = 10;
 
     // Sets "TypeStatus" to 0; the level controller calls it right after creating the hero.
     void InitData();
@@ -44,4 +55,12 @@ protected:
     // Start hook and per-frame tick, in that slot order, for variants to override.
     virtual void Start() {}
     virtual void Update();
+
+private:
+    bool param(const char* name) const;
+    void setParam(const char* name, bool v);
+    // +1: faces left and walks toward -x.
+    bool facesLeft() const;
+    void turnTowardGoal();
+    void die();
 };

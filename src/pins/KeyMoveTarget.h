@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/core/object.h"
+
+class KeyControl;
+
+// A sliding pin: once released it slides to the other of its two stops, a fixed distance per
+// frame, stops there and turns its tag around, so the next swipe must pull it back.
+class KeyMoveTarget : public eng::Component {
+public:
+    eng::GameObject* point1 = nullptr;  // the stop reached by "KeyLeft" and "KeyBottom" pins
+    eng::GameObject* point2 = nullptr;  // the stop reached by "KeyRight" and "KeyTop" pins
+    KeyControl* keyobj = nullptr;       // the pin whose release starts the slide
+
+    // World units per frame, whatever the frame time.
+    static constexpr float kStep = 0.03f;
+    // Squared distance below which the slide counts as arrived (depth included).
+    static constexpr float kArrivedSqr = 1e-10f;
+
+    void onUpdate() override;
+};
