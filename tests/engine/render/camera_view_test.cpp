@@ -14,7 +14,14 @@ namespace {
 class LeftViewProbe : public eng::Component {
 public:
     int left = 0;
-    void onLeftView() override { ++left; }
+    static int& total() {
+        static int n = 0;
+        return n;
+    }
+    void onLeftView() override {
+        ++left;
+        ++total();
+    }
 };
 
 eng::Camera* makeCamera(eng::Engine& e, const std::string& name, eng::Vec2 at, float orthoSize) {
@@ -164,8 +171,9 @@ TEST_F(ViewTest, AHandlerMayDestroyTheObject) {
     };
     obj->addComponent<Destroyer>();
     moveTo(0, 0);
-    moveTo(30, 0);
-    EXPECT_EQ(probe->left, 1);
+    LeftViewProbe::total() = 0;
+    moveTo(30, 0);  // the object is gone at the end of this frame
+    EXPECT_EQ(LeftViewProbe::total(), 2);
     EXPECT_EQ(t->find("Pin"), nullptr);
     t->frame(1.0f / 60);
 }
