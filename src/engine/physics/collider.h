@@ -55,7 +55,7 @@ public:
     // The body this collider moves with (on its object or a parent), or nullptr for static ones.
     RigidBody* attachedRigidBody() const;
     // Has shapes in the physics world now.
-    bool inPhysics() const { return rec_ != nullptr; }
+    bool inPhysics() const;
     // The world point lies inside (solid shapes only; chains contain nothing).
     bool overlapPoint(Vec2 worldPoint) const;
 

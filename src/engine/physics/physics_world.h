@@ -107,6 +107,8 @@ public:
     void bodyEnabled(RigidBody& b);
     void bodyDisabled(RigidBody& b);
     void bodyChanged(RigidBody& b);
+    void colliderForget(Collider& c);  // the component is being destroyed
+    void bodyForget(RigidBody& b);
 
     struct Impl;
     Impl& impl() { return *impl_; }

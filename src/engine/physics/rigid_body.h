@@ -89,6 +89,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    physics_detail::BodyRec* liveRec();
     PhysicsWorld* world_ = nullptr;
     physics_detail::BodyRec* rec_ = nullptr;
 };

@@ -1,0 +1,185 @@
+#pragma once
+// Inside the physics module only: the Box2D world and the records that tie it to objects.
+// No public header includes this file.
+#include <box2d/box2d.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace eng::physics_detail {
+
+// Box2D is tuned for bodies of 0.1 to 10 metres; game units are small (particles of
+// 0.05 units), so physics works in metres = units * kMetresPerUnit.
+constexpr float kMetresPerUnit = 4.0f;
+constexpr float kUnitsPerMetre = 1.0f / kMetresPerUnit;
+// Rays of "unbounded" length stop here (far beyond any map).
+constexpr float kRayLength = 10000.0f;
+// A transform move longer than this within one step is a jump, not a push.
+constexpr float kTeleportDistance = 2.0f;
+
+inline b2Vec2 toB2(Vec2 v) { return {v.x * kMetresPerUnit, v.y * kMetresPerUnit}; }
+inline Vec2 fromB2(const b2Vec2& v) { return {v.x * kUnitsPerMetre, v.y * kUnitsPerMetre}; }
+
+struct BodyRec;
+
+struct ColliderRec {
+    Collider* collider = nullptr;  // nullptr once the component is gone
+    WeakLife life;
+    std::uint32_t id = 0;           // stable, for pair keys
+    BodyRec* body = nullptr;        // attached body, nullptr when out of physics
+    std::vector<b2Fixture*> fixtures;
+    int layer = 0;
+    bool sensor = false;
+    bool wanted = false;            // enabled and active: should be in physics
+    bool queued = false;            // in the pending list
+    bool dirty = false;             // shapes must be rebuilt
+    int pairCount = 0;              // pair records naming it
+    size_t index = 0;               // in Impl::colliders
+    // Whether the object has components other than physics ones (only those get notices).
+    size_t componentsSeen = static_cast<size_t>(-1);
+    bool listens = true;
+    GameObject* object() const { return collider && !life.expired() ? &collider->gameObject() : nullptr; }
+};
+
+struct BodyRec {
+    GameObject* object = nullptr;
+    WeakLife life;
+    RigidBody* rb = nullptr;        // nullptr: a static body made for colliders alone
+    b2Body* body = nullptr;
+    std::vector<ColliderRec*> colliders;
+    Vec2 pos;                       // the pose last read from or written to the object
+    float rot = 0;
+    Vec3 scale{1, 1, 1};
+    bool driven = false;            // kinematic: moving toward a transform target this step
+    bool autoKinematic = false;     // a static body the game moves through its transform
+    size_t index = 0;               // in Impl::bodies
+};
+
+struct Pair {
+    ColliderRec* a = nullptr;
+    ColliderRec* b = nullptr;
+    std::uint64_t key = 0;
+    int touching = 0;
+    std::vector<b2Contact*> contacts;
+    bool notified = false;          // begin (or overlap) delivered, end still owed
+    bool dirty = false;
+    bool live = false;              // slot in use
+    long long begunStep = -1;
+    int touchIndex = -1;            // in Impl::touching (solid pairs only)
+};
+
+// The world pose of an object's parent, remembered while many children are read.
+struct Frame {
+    Vec2 pos;
+    float rot = 0;
+    float c = 1, s = 0;
+    Vec3 scale{1, 1, 1};
+};
+
+class Listener : public b2ContactListener {
+public:
+    explicit Listener(PhysicsWorld::Impl& w) : w_(w) {}
+    void BeginContact(b2Contact* c) override;
+    void EndContact(b2Contact* c) override;
+private:
+    PhysicsWorld::Impl& w_;
+};
+
+class Filter : public b2ContactFilter {
+public:
+    explicit Filter(PhysicsWorld::Impl& w) : w_(w) {}
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+private:
+    PhysicsWorld::Impl& w_;
+};
+
+}  // namespace eng::physics_detail
+
+namespace eng {
+
+struct PhysicsWorld::Impl {
+    explicit Impl(Engine& e, PhysicsWorld& o);
+    ~Impl();
+
+    Engine& engine;
+    PhysicsWorld& owner;
+    PhysicsSettings settings;
+    b2World world;
+    physics_detail::Listener listener;
+    physics_detail::Filter filter;
+
+    std::vector<std::unique_ptr<physics_detail::BodyRec>> bodies;
+    std::unordered_map<const GameObject*, physics_detail::BodyRec*> bodyOf;
+    std::vector<std::unique_ptr<physics_detail::ColliderRec>> colliders;
+    std::vector<physics_detail::ColliderRec*> pending;
+    std::vector<std::pair<RigidBody*, WeakLife>> pendingBodies;
+    std::uint32_t nextId = 1;
+
+    std::vector<physics_detail::Pair> pairs;
+    std::vector<int> freePairs;
+    std::unordered_map<std::uint64_t, int> pairOf;
+    std::vector<int> dirtyPairs;
+    std::vector<int> dirtyScratch;
+    std::vector<int> touching;      // notified solid pairs
+    long long stepCount = 0;
+    bool dispatching = false;
+    bool garbage = false;           // some collider record may be freed
+
+    // Parent frame memo for pose reads and write-backs.
+    const GameObject* memoObj = nullptr;
+    physics_detail::Frame memo;
+
+    // Scratch, reused every step.
+    std::vector<ColliderShape> shapeScratch;
+    struct Notice {
+        enum Kind { Begin, Stay, End, Overlap } kind;
+        int pair;
+        physics_detail::ColliderRec* a;
+        physics_detail::ColliderRec* b;
+    };
+    std::vector<Notice> notices;
+
+    // ---- records
+    physics_detail::ColliderRec& recFor(Collider& c);
+    void queue(physics_detail::ColliderRec& r);
+    void attach(physics_detail::ColliderRec& r);
+    void detach(physics_detail::ColliderRec& r);
+    void buildFixtures(physics_detail::ColliderRec& r);
+    void destroyFixtures(physics_detail::ColliderRec& r);
+    physics_detail::BodyRec& bodyFor(GameObject& obj, RigidBody* rb);
+    void destroyBody(physics_detail::BodyRec& b, bool requeueColliders);
+    void applyMass(physics_detail::BodyRec& b);
+    void forget(Collider& c);
+    void collectGarbage();
+    void refilterAll();
+
+    // ---- poses
+    const physics_detail::Frame& parentFrame(const GameObject& parent);
+    void worldPose(const GameObject& o, Vec2& pos, float& rot, Vec3& scale);
+    void preStep(float dt);
+    void postStep();
+
+    // ---- contacts
+    void contactChanged(b2Contact* c, int delta);
+    int pairIndex(physics_detail::ColliderRec* a, physics_detail::ColliderRec* b);
+    void releasePair(int idx);
+    void dispatch();
+    void makeNotices(bool withStays);
+    void deliver(const Notice& n);
+    bool listens(physics_detail::ColliderRec& r);
+    Contact contactFor(const physics_detail::Pair& p, bool sideA);
+
+    // ---- casts
+    bool sees(const b2Fixture* f, LayerMask mask) const;
+    RaycastHit insideHit(Vec2 point, LayerMask mask);
+    RaycastHit cast(Vec2 origin, Vec2 dir, float maxDistance, LayerMask mask);
+};
+
+}  // namespace eng
