@@ -60,60 +60,71 @@ void Input::beginFrame(float) {
 bool Input::apply(const Event& e) {
     const bool transitioned = pointer_.wentDown || pointer_.wentUp;
     switch (e.kind) {
-    case Kind::PointerDown:
-        if (pointer_.held) {  // a repeated press reads as a move
+        case Kind::PointerDown:
+            if (pointer_.held) {  // a repeated press reads as a move
+                if (transitioned) return false;
+                pointer_.position = e.pos;
+                return true;
+            }
+            if (transitioned) return false;
+            pointer_.held = true;
+            pointer_.wentDown = true;
+            pointer_.position = e.pos;
+            return true;
+        case Kind::PointerUp:
+            if (transitioned) return false;
+            if (!pointer_.held) {  // a release without a press only moves the pointer
+                pointer_.position = e.pos;
+                return true;
+            }
+            pointer_.held = false;
+            pointer_.wentUp = true;
+            pointer_.position = e.pos;
+            return true;
+        case Kind::PointerMove:
+            // After a press or release in this frame, moves wait: the frame reports where the
+            // pointer was at the press or release.
             if (transitioned) return false;
             pointer_.position = e.pos;
             return true;
-        }
-        if (transitioned) return false;
-        pointer_.held = true;
-        pointer_.wentDown = true;
-        pointer_.position = e.pos;
-        return true;
-    case Kind::PointerUp:
-        if (transitioned) return false;
-        if (!pointer_.held) {  // a release without a press only moves the pointer
-            pointer_.position = e.pos;
+        case Kind::KeyDown:
+            if (held_.count(e.key)) return true;  // repeats are not new presses
+            if (pressed_.count(e.key) || released_.count(e.key)) return false;
+            held_.insert(e.key);
+            pressed_.insert(e.key);
             return true;
-        }
-        pointer_.held = false;
-        pointer_.wentUp = true;
-        pointer_.position = e.pos;
-        return true;
-    case Kind::PointerMove:
-        // After a press or release in this frame, moves wait: the frame reports where the
-        // pointer was at the press or release.
-        if (transitioned) return false;
-        pointer_.position = e.pos;
-        return true;
-    case Kind::KeyDown:
-        if (held_.count(e.key)) return true;  // repeats are not new presses
-        if (pressed_.count(e.key) || released_.count(e.key)) return false;
-        held_.insert(e.key);
-        pressed_.insert(e.key);
-        return true;
-    case Kind::KeyUp:
-        if (!held_.count(e.key)) return true;
-        if (pressed_.count(e.key) || released_.count(e.key)) return false;
-        held_.erase(e.key);
-        released_.insert(e.key);
-        return true;
-    case Kind::Notice:
-        notice(e.notice);
-        return true;
+        case Kind::KeyUp:
+            if (!held_.count(e.key)) return true;
+            if (pressed_.count(e.key) || released_.count(e.key)) return false;
+            held_.erase(e.key);
+            released_.insert(e.key);
+            return true;
+        case Kind::Notice:
+            notice(e.notice);
+            return true;
     }
     return true;
 }
 
 void Input::notice(ScriptEvent::Verb verb) {
     switch (verb) {
-    case ScriptEvent::Verb::Pause: engine_.notifyPause(true); break;
-    case ScriptEvent::Verb::Resume: engine_.notifyPause(false); break;
-    case ScriptEvent::Verb::Blur: engine_.notifyFocus(false); break;
-    case ScriptEvent::Verb::Focus: engine_.notifyFocus(true); break;
-    case ScriptEvent::Verb::Quit: engine_.notifyQuit(); break;
-    default: break;
+        case ScriptEvent::Verb::Pause:
+            engine_.notifyPause(true);
+            break;
+        case ScriptEvent::Verb::Resume:
+            engine_.notifyPause(false);
+            break;
+        case ScriptEvent::Verb::Blur:
+            engine_.notifyFocus(false);
+            break;
+        case ScriptEvent::Verb::Focus:
+            engine_.notifyFocus(true);
+            break;
+        case ScriptEvent::Verb::Quit:
+            engine_.notifyQuit();
+            break;
+        default:
+            break;
     }
 }
 
@@ -135,29 +146,35 @@ void Input::feedScript() {
             p = *s;
         }
         switch (ev.verb) {
-        case V::Down: pointerDown(p.x, p.y); break;
-        case V::Move: pointerMove(p.x, p.y); break;
-        case V::Up: pointerUp(p.x, p.y); break;
-        case V::Key:
-            keyDown(ev.name);
-            keyUp(ev.name);
-            break;
-        case V::Tap: {
-            std::optional<Vec2> c = locateWidget_ ? locateWidget_(ev.name) : std::nullopt;
-            if (!c) {
-                log::error(where + "no active UI widget named '" + ev.name + "' to tap; event skipped");
+            case V::Down:
+                pointerDown(p.x, p.y);
+                break;
+            case V::Move:
+                pointerMove(p.x, p.y);
+                break;
+            case V::Up:
+                pointerUp(p.x, p.y);
+                break;
+            case V::Key:
+                keyDown(ev.name);
+                keyUp(ev.name);
+                break;
+            case V::Tap: {
+                std::optional<Vec2> c = locateWidget_ ? locateWidget_(ev.name) : std::nullopt;
+                if (!c) {
+                    log::error(where + "no active UI widget named '" + ev.name + "' to tap; event skipped");
+                    break;
+                }
+                pointerDown(c->x, c->y);
+                pointerUp(c->x, c->y);
                 break;
             }
-            pointerDown(c->x, c->y);
-            pointerUp(c->x, c->y);
-            break;
-        }
-        default: {
-            Event n{Kind::Notice, {}, {}};
-            n.notice = ev.verb;
-            queue_.push_back(n);
-            break;
-        }
+            default: {
+                Event n{Kind::Notice, {}, {}};
+                n.notice = ev.verb;
+                queue_.push_back(n);
+                break;
+            }
         }
     }
 }

@@ -24,9 +24,9 @@ struct VerbName {
     ScriptEvent::Verb verb;
 };
 constexpr VerbName kVerbs[] = {
-    {"down", ScriptEvent::Verb::Down},     {"move", ScriptEvent::Verb::Move},   {"up", ScriptEvent::Verb::Up},
-    {"key", ScriptEvent::Verb::Key},       {"tap", ScriptEvent::Verb::Tap},     {"pause", ScriptEvent::Verb::Pause},
-    {"resume", ScriptEvent::Verb::Resume}, {"blur", ScriptEvent::Verb::Blur},   {"focus", ScriptEvent::Verb::Focus},
+    {"down", ScriptEvent::Verb::Down},     {"move", ScriptEvent::Verb::Move}, {"up", ScriptEvent::Verb::Up},
+    {"key", ScriptEvent::Verb::Key},       {"tap", ScriptEvent::Verb::Tap},   {"pause", ScriptEvent::Verb::Pause},
+    {"resume", ScriptEvent::Verb::Resume}, {"blur", ScriptEvent::Verb::Blur}, {"focus", ScriptEvent::Verb::Focus},
     {"quit", ScriptEvent::Verb::Quit},
 };
 
@@ -43,44 +43,45 @@ std::string parseLine(const std::string& line, ScriptEvent& ev) {
     if (!vn) return "unknown event '" + w[1] + "'";
     ev.verb = vn->verb;
     switch (ev.verb) {
-    case ScriptEvent::Verb::Down:
-    case ScriptEvent::Verb::Move:
-    case ScriptEvent::Verb::Up: {
-        size_t at = 2;
-        if (w.size() > 2 && w[2] == "world") {
-            ev.world = true;
-            at = 3;
+        case ScriptEvent::Verb::Down:
+        case ScriptEvent::Verb::Move:
+        case ScriptEvent::Verb::Up: {
+            size_t at = 2;
+            if (w.size() > 2 && w[2] == "world") {
+                ev.world = true;
+                at = 3;
+            }
+            if (w.size() != at + 2) return "'" + w[1] + "' takes " + (ev.world ? "world " : "") + "<x> <y>";
+            double x = 0, y = 0;
+            if (!parseNumber(w[at], x) || !parseNumber(w[at + 1], y))
+                return "'" + w[at] + " " + w[at + 1] + "' is not a pair of numbers";
+            ev.pos = {static_cast<float>(x), static_cast<float>(y)};
+            return {};
         }
-        if (w.size() != at + 2) return "'" + w[1] + "' takes " + (ev.world ? "world " : "") + "<x> <y>";
-        double x = 0, y = 0;
-        if (!parseNumber(w[at], x) || !parseNumber(w[at + 1], y))
-            return "'" + w[at] + " " + w[at + 1] + "' is not a pair of numbers";
-        ev.pos = {static_cast<float>(x), static_cast<float>(y)};
-        return {};
-    }
-    case ScriptEvent::Verb::Key:
-        if (w.size() != 3) return "'key' takes one key name";
-        ev.name = w[2];
-        return {};
-    case ScriptEvent::Verb::Tap: {
-        if (w.size() < 3) return "'tap' takes an object name";
-        // Object names may hold spaces: the rest of the line is the name.
-        auto p = line.find("tap");
-        std::string rest = line.substr(p + 3);
-        auto b = rest.find_first_not_of(" \t");
-        auto e = rest.find_last_not_of(" \t\r");
-        ev.name = rest.substr(b, e - b + 1);
-        return {};
-    }
-    default:
-        if (w.size() != 2) return "'" + w[1] + "' takes nothing after it";
-        return {};
+        case ScriptEvent::Verb::Key:
+            if (w.size() != 3) return "'key' takes one key name";
+            ev.name = w[2];
+            return {};
+        case ScriptEvent::Verb::Tap: {
+            if (w.size() < 3) return "'tap' takes an object name";
+            // Object names may hold spaces: the rest of the line is the name.
+            auto p = line.find("tap", line.find(w[0]) + w[0].size());
+            std::string rest = line.substr(p + 3);
+            auto b = rest.find_first_not_of(" \t");
+            auto e = rest.find_last_not_of(" \t\r");
+            ev.name = rest.substr(b, e - b + 1);
+            return {};
+        }
+        default:
+            if (w.size() != 2) return "'" + w[1] + "' takes nothing after it";
+            return {};
     }
 }
 
 }  // namespace
 
-std::optional<InputScript> InputScript::parse(const std::string& text, const std::string& fileName, std::string& error) {
+std::optional<InputScript> InputScript::parse(const std::string& text, const std::string& fileName,
+                                              std::string& error) {
     InputScript script;
     script.file_ = fileName;
     std::istringstream in(text);

@@ -11,7 +11,7 @@ namespace eng {
 // One line of an input script.
 struct ScriptEvent {
     enum class Verb { Down, Move, Up, Key, Tap, Pause, Resume, Blur, Focus, Quit };
-    double time = 0;     // seconds from the script's start
+    double time = 0;  // seconds from the script's start
     Verb verb = Verb::Down;
     bool world = false;  // pos is a world point, converted with the main camera when due
     Vec2 pos;            // down/move/up: screen pixels (y up) or world units

@@ -17,10 +17,10 @@ class CameraSystem;
 // (unseen) when they come back.
 class Renderer : public Component {
 public:
-    Vec2 size{1, 1};        // local size of the drawn box, world units before the object's scale
-    Vec2 offset;            // local centre of the box relative to the object
-    bool visible = true;    // false hides it (no drawing, no view test)
-    int sortingOrder = 0;   // higher draws on top; ties by depth (larger z farther back)
+    Vec2 size{1, 1};       // local size of the drawn box, world units before the object's scale
+    Vec2 offset;           // local centre of the box relative to the object
+    bool visible = true;   // false hides it (no drawing, no view test)
+    int sortingOrder = 0;  // higher draws on top; ties by depth (larger z farther back)
     Color color{1, 1, 1, 1};
 
     // Local box of what is drawn, in the object's space.

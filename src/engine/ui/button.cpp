@@ -20,9 +20,7 @@ bool isName(const std::string& s) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
     return true;
 }
-std::string pathOf(const GameObject& o) {
-    return o.parent() ? pathOf(*o.parent()) + "/" + o.name : o.name;
-}
+std::string pathOf(const GameObject& o) { return o.parent() ? pathOf(*o.parent()) + "/" + o.name : o.name; }
 }  // namespace
 
 std::optional<ButtonBinding> ButtonBinding::parse(const std::string& text, std::string& err) {

@@ -19,8 +19,8 @@ struct ButtonBinding {
 // `onClick` on the `target` object. Usually shares its object with an Image for the look.
 class Button : public Widget {
 public:
-    Ref<GameObject> target;        // object whose component is called; none = the button's own object
-    std::string onClick;           // the binding, e.g. "GameController.BtnHome" or "RateGame.BtnSlectStar:2"
+    Ref<GameObject> target;  // object whose component is called; none = the button's own object
+    std::string onClick;     // the binding, e.g. "GameController.BtnHome" or "RateGame.BtnSlectStar:2"
     bool interactable = true;
     Color pressedTint{0.78f, 0.78f, 0.78f, 1};  // the renderer multiplies the look by this while pressed
 

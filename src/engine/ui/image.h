@@ -10,8 +10,8 @@ namespace eng {
 class Image : public Widget {
 public:
     Color color{1, 1, 1, 1};
-    float cornerRadius = 0;    // reference pixels; 0 = square corners
-    std::string sprite;        // sprite or shape name; empty = plain fill
+    float cornerRadius = 0;      // reference pixels; 0 = square corners
+    std::string sprite;          // sprite or shape name; empty = plain fill
     bool catchesPointer = true;  // a press on it stops here (popups shield what lies below)
 
     bool blocksPointer() const override { return catchesPointer; }

@@ -8,8 +8,8 @@ namespace eng {
 // follows the pointer while pressed.
 class Slider : public Widget {
 public:
-    float minValue = 0;   // "min"
-    float maxValue = 1;   // "max"
+    float minValue = 0;  // "min"
+    float maxValue = 1;  // "max"
     float value = 0;
     bool interactable = false;
     Color backColor{0.2f, 0.2f, 0.2f, 1};

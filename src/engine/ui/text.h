@@ -11,7 +11,7 @@ enum class TextAlign { Left, Center, Right };
 class Text : public Widget {
 public:
     std::string text;
-    float fontSize = 32;        // line height in reference pixels
+    float fontSize = 32;           // line height in reference pixels
     std::string align = "center";  // "left", "center" or "right"
     Color color{1, 1, 1, 1};
 

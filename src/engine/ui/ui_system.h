@@ -14,8 +14,8 @@ class Slider;
 // One widget to draw, in draw order, with its rect already fitted to the screen.
 struct UiDrawItem {
     Widget* widget = nullptr;
-    UiRect rect;        // screen pixels, y up
-    Vec2 pixelScale;    // screen pixels per reference pixel of this widget (fit and transform scales)
+    UiRect rect;      // screen pixels, y up
+    Vec2 pixelScale;  // screen pixels per reference pixel of this widget (fit and transform scales)
 };
 
 // The UI module: fits the reference area to the screen, lays widgets out, and turns pointer

@@ -2,8 +2,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_system.h"
 
 namespace eng {
 
@@ -49,8 +49,14 @@ Frame place(const Frame& parent, const GameObject& obj) {
     at += Vec2{(pos.x + lp.x) * parent.scale.x, (pos.y + lp.y) * parent.scale.y};
     UiRect r{{at.x - pivot.x * sz.x, at.y - pivot.y * sz.y}, sz};
     // A negative scale mirrors the rect; keep min at the lower-left corner for hit tests.
-    if (r.size.x < 0) { r.min.x += r.size.x; r.size.x = -r.size.x; }
-    if (r.size.y < 0) { r.min.y += r.size.y; r.size.y = -r.size.y; }
+    if (r.size.x < 0) {
+        r.min.x += r.size.x;
+        r.size.x = -r.size.x;
+    }
+    if (r.size.y < 0) {
+        r.min.y += r.size.y;
+        r.size.y = -r.size.y;
+    }
     return {r, scale};
 }
 

@@ -1,16 +1,17 @@
+#include "engine/input/input.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "app/app.h"
 #include "engine/core/log.h"
-#include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "support/test_engine.h"
 
 using testing_support::TempDir;
-using testing_support::TestEngine;
 using testing_support::testData;
+using testing_support::TestEngine;
 
 namespace {
 
@@ -51,7 +52,10 @@ class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::registry().component<InputProbe>("InputProbe");
-        eng::registry().component<TapCounter>("TapCounter").op("Left", &TapCounter::Left).op("Right", &TapCounter::Right);
+        eng::registry()
+            .component<TapCounter>("TapCounter")
+            .op("Left", &TapCounter::Left)
+            .op("Right", &TapCounter::Right);
         InputProbe::samples().clear();
         InputProbe::notices().clear();
         ASSERT_TRUE(t->loadSceneNow("Taps"));
@@ -173,18 +177,12 @@ TEST(InputScriptParse, ABadLineIsAnErrorNamingFileAndLineAndNothingIsKept) {
         const char* says;
     };
     const Case cases[] = {
-        {"0.5 jump 1 2", "jump"},
-        {"soon down 1 2", "soon"},
-        {"-1 down 1 2", "-1"},
-        {"0.5 down 1", "<x> <y>"},
-        {"0.5 down 1 2 3", "<x> <y>"},
-        {"0.5 down world 1", "world"},
-        {"0.5 move x 2", "x 2"},
-        {"0.5 key", "key"},
-        {"0.5 key a b", "key"},
-        {"0.5 tap", "tap"},
-        {"0.5 pause now", "pause"},
-        {"0.5", "seconds"},
+        {"0.5 jump 1 2", "jump"},      {"soon down 1 2", "soon"},
+        {"-1 down 1 2", "-1"},         {"0.5 down 1", "<x> <y>"},
+        {"0.5 down 1 2 3", "<x> <y>"}, {"0.5 down world 1", "world"},
+        {"0.5 move x 2", "x 2"},       {"0.5 key", "key"},
+        {"0.5 key a b", "key"},        {"0.5 tap", "tap"},
+        {"0.5 pause now", "pause"},    {"0.5", "seconds"},
         {"1e999 quit", "1e999"},
     };
     for (const Case& c : cases) {
@@ -243,9 +241,9 @@ TEST(InputScriptFile, HeadlessRunRefusesABadScriptAndPlaysAGoodOne) {
     std::string taps;
     testing::internal::CaptureStdout();
     EXPECT_EQ(app::runHeadless(opt, {[&](eng::Engine& e) {
-                  frames = e.time().frameCount;
-                  taps = e.find("Logic")->getComponent<TapCounter>()->taps;
-              }}),
+                                   frames = e.time().frameCount;
+                                   taps = e.find("Logic")->getComponent<TapCounter>()->taps;
+                               }}),
               0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(taps, "L");

@@ -6,8 +6,8 @@
 #include "engine/render/renderer.h"
 #include "support/test_engine.h"
 
-using testing_support::TestEngine;
 using testing_support::testData;
+using testing_support::TestEngine;
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "engine/ui/ui_system.h"
 #include "support/test_engine.h"
 
-using testing_support::TestEngine;
 using testing_support::testData;
+using testing_support::TestEngine;
 
 namespace {
 
@@ -22,8 +22,14 @@ class Counter : public eng::Component {
 public:
     int hits = 0;
     std::vector<std::string> calls;
-    void Hit() { ++hits; calls.push_back("Hit"); }
-    void HitBy(int n) { hits += n; calls.push_back("HitBy:" + std::to_string(n)); }
+    void Hit() {
+        ++hits;
+        calls.push_back("Hit");
+    }
+    void HitBy(int n) {
+        hits += n;
+        calls.push_back("HitBy:" + std::to_string(n));
+    }
     static void registerType() {
         eng::registry().component<Counter>("Counter").op("Hit", &Counter::Hit).op("HitBy", &Counter::HitBy);
     }
@@ -105,10 +111,10 @@ TEST_F(UiTest, LayoutFitsTheReferenceAreaIntoAnyScreen) {
         eng::Vec2 offset;
     };
     const Case cases[] = {
-        {720, 1280, 1, {0, 0}},       // the reference screen
-        {360, 640, 0.5f, {0, 0}},     // same shape, smaller
-        {1080, 1280, 1, {180, 0}},    // wider: bars left and right
-        {720, 1920, 1, {0, 320}},     // taller: bars top and bottom
+        {720, 1280, 1, {0, 0}},     // the reference screen
+        {360, 640, 0.5f, {0, 0}},   // same shape, smaller
+        {1080, 1280, 1, {180, 0}},  // wider: bars left and right
+        {720, 1920, 1, {0, 320}},   // taller: bars top and bottom
         {1440, 1440, 1.125f, {315, 0}},
     };
     for (const Case& c : cases) {
