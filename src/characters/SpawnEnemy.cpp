@@ -1,0 +1,19 @@
+#include "characters/SpawnEnemy.h"
+
+#include "characters/Enemy1.h"
+#include "level/MapController.h"
+#include "level/ObjectPooler.h"
+
+void SpawnEnemy::onEnable() { invoke("InssEnemy", kSpawnDelay); }
+
+void SpawnEnemy::InssEnemy() {
+    if (typeEnemy != 0) return;
+    if (!ObjectPooler::sharedInstance) return;
+    eng::GameObject* obj = ObjectPooler::sharedInstance->GetPooledObject("Enemy1");
+    if (!obj) return;
+    obj->transform().setPosition(transform().position());
+    obj->transform().setLocalScale(transform().localScale());
+    obj->setActive(true);
+    if (auto* enemy = obj->getComponent<Enemy1>()) enemy->checkMoveIdle = isMoveIdle;
+    if (MapController::Instance) MapController::Instance->allEnemy.push_back(obj);
+}

@@ -1,0 +1,31 @@
+#include "materials/WaterCollison.h"
+
+#include "frontend/MusicManager.h"
+#include "level/ObjectPooler.h"
+#include "materials/MaterialRules.h"
+
+void WaterCollison::onContactBegin(const eng::Contact& c) {
+    eng::GameObject* other = c.other;
+    if (!other || other->layer != materials::kLavaLayer) return;
+    // Several touches can be reported from one physics step; a particle that has already
+    // turned into stone must not make a second stone at the same place.
+    if (!gameObject().activeInHierarchy() || !other->activeInHierarchy()) return;
+    InssStone(other->transform());
+    InssStone(transform());
+    if (MusicManager::Instance) MusicManager::Instance->LavaXwater();
+}
+
+void WaterCollison::InssStone(eng::Transform& trans) {
+    if (ObjectPooler::sharedInstance) {
+        if (eng::GameObject* stone = ObjectPooler::sharedInstance->GetPooledObject("Stone")) {
+            stone->transform().setPosition(trans.position());
+            stone->setActive(true);
+        }
+    }
+    InssParticleStone(trans);
+    trans.gameObject().setActive(false);
+}
+
+void WaterCollison::InssParticleStone(eng::Transform& spawn) {
+    materials::showStoneBurst(spawn.position());
+}
