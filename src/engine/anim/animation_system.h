@@ -20,7 +20,7 @@ public:
     std::shared_ptr<const AnimatorController> controller(const std::string& path);
     void clearCache() { cache_.clear(); }
 
-    // Animators started this frame are advanced from the next one.
+    // Animators that become active during the pass are advanced from the next frame on.
     void animate(float dt) override;
     int activeCount() const;
 

@@ -14,6 +14,7 @@ namespace eng {
 //   { "parameters": [ { "name": "TypeStatus", "type": "int", "default": 0 },
 //                     { "name": "isMove", "type": "bool" }, { "name": "hit", "type": "trigger" } ],
 //     "default": "Idle",                       // first state when omitted
+//     "rig": { ... },                          // optional, raw JSON for the rig renderer
 //     "states": [ { "name": "Idle", "length": 1.0, "loop": true, "speed": 1,
 //                   "events": [ { "time": 0.25, "op": "SetJump2", "arg": 1 } ],
 //                   "pose": { ... } } ],        // kept as raw JSON for the rig renderer
@@ -25,6 +26,7 @@ namespace eng {
 // Condition modes: "Equals", "NotEqual", "Greater", "Less" (int and float parameters),
 // "true", "false" (bool parameters; a trigger takes "true" or no mode).
 // "from": "*" is the any-state source: checked before the current state's own transitions.
+// Any key not listed here is an error (typos would otherwise go unnoticed), except "comment".
 
 enum class AnimParamType { Int, Float, Bool, Trigger };
 
@@ -78,6 +80,7 @@ public:
     const std::vector<AnimState>& states() const { return states_; }
     const std::vector<AnimTransition>& transitions() const { return transitions_; }
     int defaultState() const { return defaultState_; }
+    const Json& rig() const { return rig_; }   // null when the file has none
     // -1 when there is none of that name.
     int parameterIndex(const std::string& name) const;
     int stateIndex(const std::string& name) const;
@@ -91,6 +94,7 @@ private:
     std::vector<AnimTransition> transitions_;
     std::vector<std::vector<int>> byState_;
     int defaultState_ = 0;
+    Json rig_;
     std::unordered_map<std::string, int> paramIndex_;
     std::unordered_map<std::string, int> stateIndex_;
 };

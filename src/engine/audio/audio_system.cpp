@@ -1,0 +1,98 @@
+#include "engine/audio/audio_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
+
+namespace eng {
+
+AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend)
+    : engine_(engine), backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()) {
+    backendPulls_ = backend_->start(mixer_);
+}
+
+AudioSystem::~AudioSystem() {
+    // The back end's thread must be done with the mixer before the mixer goes.
+    backend_->shutdown();
+    for (AudioSource* s : sources_) {
+        s->system_ = nullptr;
+        s->id_ = 0;
+    }
+}
+
+AudioSystem* AudioSystem::current() {
+    Engine* e = Engine::current();
+    return e ? e->module<AudioSystem>() : nullptr;
+}
+
+std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& path) {
+    if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+    std::shared_ptr<const AudioClip> c;
+    // Resources logs a missing or unparsable file itself.
+    if (auto asset = engine_.resources().load(path)) {
+        std::string err;
+        c = synthesizeClip(asset->json, path, asset->file.string(), err);
+        if (!c) log::error("sound recipe " + err);
+    }
+    cache_[path] = c;
+    return c;
+}
+
+void AudioSystem::render() {
+    for (AudioSource* s : sources_) s->syncFields();
+    if (!backendPulls_) {
+        // Without an audio thread the frame loop plays the part of the sound card, so clips end
+        // and one-shots retire in game time, as they would on the desktop.
+        pendingFrames_ += static_cast<double>(engine_.time().deltaTime) * AudioClip::kSampleRate;
+        int frames = static_cast<int>(std::floor(pendingFrames_));
+        pendingFrames_ -= frames;
+        if (frames > 0) {
+            scratch_.resize(static_cast<size_t>(frames));
+            mixer_.mix(scratch_.data(), frames);
+            backend_->submit(scratch_.data(), frames);
+        }
+    }
+    mixer_.collectFinished();
+}
+
+int AudioSystem::registerSource(AudioSource& s) {
+    if (std::find(sources_.begin(), sources_.end(), &s) == sources_.end()) sources_.push_back(&s);
+    int id = mixer_.addSource();
+    // The mixer starts a source unmuted, looping off, at full volume.
+    s.sentMute_ = false;
+    s.sentLoop_ = false;
+    s.sentVolume_ = 1;
+    return id;
+}
+
+void AudioSystem::unregisterSource(AudioSource& s) {
+    mixer_.removeSource(s.id_);
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), &s), sources_.end());
+}
+
+void AudioSystem::notify(AudioNotice::Kind kind, const AudioSource& s, const std::string& clipName) {
+    AudioNotice n;
+    n.kind = kind;
+    n.clip = clipName;
+    n.source = s.gameObject().name;
+    n.sourcePtr = &s;
+    n.muted = s.mute;
+    backend_->notice(n);
+}
+
+AudioSystem& installAudio(Engine& engine, std::unique_ptr<AudioBackend> backend) {
+    registry()
+        .component<AudioSource>("AudioSource")
+        .field("clip", &AudioSource::clip)
+        .field("mute", &AudioSource::mute)
+        .field("loop", &AudioSource::loop)
+        .field("volume", &AudioSource::volume)
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .op("Play", &AudioSource::play)
+        .op("Stop", &AudioSource::stop);
+    return *static_cast<AudioSystem*>(engine.addModule(std::make_unique<AudioSystem>(engine, std::move(backend))));
+}
+
+}  // namespace eng

@@ -1,0 +1,316 @@
+// Clip synthesis from recipes in content/audio/*.json. The game ships no sound files: every
+// effect and track is a few voices of simple waveforms, shaped by an envelope.
+//
+//   { "gain": 0.8,                 // optional, scales the mix (default 1)
+//     "length": 2.0,               // optional, seconds: pads with silence or cuts (music loops)
+//     "voices": [
+//       { "type": "tone", "wave": "square", "freq": 440, "freqEnd": 880, "duration": 0.2,
+//         "start": 0, "volume": 0.5, "duty": 0.5, "lowpass": 4000,
+//         "envelope": { "attack": 0.01, "decay": 0.05, "sustain": 0.6, "release": 0.1 } },
+//       { "type": "noise", "duration": 0.3, "volume": 0.3, "seed": 7 },
+//       { "type": "notes", "wave": "triangle", "tempo": 120, "repeat": 2,
+//         "notes": [ ["C4", 1], ["R", 0.5], ["E4", 0.5, 0.7] ] } ] }
+//
+// Waves: sine, square, triangle, saw, noise. "freqEnd" slides the pitch exponentially over
+// the voice. A note is [name, beats] or [name, beats, velocity 0..1]; "R" is a rest; names are
+// C D E F G A B with an optional # or b and an octave (A4 = 440 Hz). Each voice (each note) lasts
+// exactly its duration: the envelope's release ends with it, so sequences keep their tempo.
+// "comment" is allowed anywhere; any other unknown key is an error.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <numbers>
+
+#include "engine/audio/audio_clip.h"
+
+namespace eng {
+namespace {
+
+constexpr double kRate = AudioClip::kSampleRate;
+// Bad content must not ask for gigabytes.
+constexpr double kMaxSeconds = 180;
+constexpr size_t kMaxVoices = 64;
+
+enum class Wave { Sine, Square, Triangle, Saw, Noise };
+
+struct Envelope {
+    double attack = 0.005, decay = 0, sustain = 1, release = 0.01;
+};
+
+struct Note {
+    double freq = 0;  // 0 for a rest
+    double beats = 0;
+    double velocity = 1;
+};
+
+struct Voice {
+    Wave wave = Wave::Sine;
+    double freq = 440, freqEnd = 0;
+    double duration = 0, start = 0, volume = 1, duty = 0.5, lowpass = 0;
+    std::uint32_t seed = 1;
+    Envelope env;
+    bool notes = false;
+    double tempo = 120;
+    int repeat = 1;
+    std::vector<Note> sequence;
+};
+
+struct Reader {
+    const std::string& where;
+    std::string& err;
+    bool fail(const std::string& field, const std::string& problem) {
+        err = where + ": " + field + ": " + problem;
+        return false;
+    }
+    bool onlyKeys(const Json& j, const std::string& field, std::initializer_list<const char*> keys) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "comment") continue;
+            bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; });
+            if (!known) return fail(field.empty() ? it.key() : field + "." + it.key(), "unknown field");
+        }
+        return true;
+    }
+    // An optional number within [lo, hi]; absent keeps `out`.
+    bool number(const Json& obj, const char* key, const std::string& field, double& out, double lo, double hi) {
+        if (!obj.contains(key)) return true;
+        const Json& j = obj[key];
+        std::string f = field + "." + key;
+        if (!j.is_number()) return fail(f, "expected a number");
+        double v = j.get<double>();
+        if (!std::isfinite(v) || v < lo || v > hi)
+            return fail(f, "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
+        out = v;
+        return true;
+    }
+};
+
+bool parseWave(const std::string& s, Wave& w) {
+    if (s == "sine") w = Wave::Sine;
+    else if (s == "square") w = Wave::Square;
+    else if (s == "triangle") w = Wave::Triangle;
+    else if (s == "saw") w = Wave::Saw;
+    else if (s == "noise") w = Wave::Noise;
+    else return false;
+    return true;
+}
+
+// "A4" -> 440, "C#5", "Eb3"; 0 for a rest; -1 for a bad name.
+double noteFrequency(const std::string& name) {
+    if (name == "R" || name == "r" || name == "-") return 0;
+    if (name.size() < 2) return -1;
+    static const int semis[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
+    char letter = name[0];
+    if (letter < 'A' || letter > 'G') return -1;
+    int semi = semis[letter - 'A'];
+    size_t i = 1;
+    if (name[i] == '#') { ++semi; ++i; }
+    else if (name[i] == 'b') { --semi; ++i; }
+    if (i >= name.size()) return -1;
+    std::string oct = name.substr(i);
+    bool neg = oct[0] == '-';
+    std::string digits = neg ? oct.substr(1) : oct;
+    if (digits.size() != 1 || digits[0] < '0' || digits[0] > '9') return -1;
+    int octave = (digits[0] - '0') * (neg ? -1 : 1);
+    int midi = (octave + 1) * 12 + semi;
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+bool parseEnvelope(Reader& r, const Json& j, const std::string& field, Envelope& env) {
+    if (!j.is_object()) return r.fail(field, "expected an object");
+    if (!r.onlyKeys(j, field, {"attack", "decay", "sustain", "release"})) return false;
+    return r.number(j, "attack", field, env.attack, 0, kMaxSeconds) &&
+           r.number(j, "decay", field, env.decay, 0, kMaxSeconds) &&
+           r.number(j, "sustain", field, env.sustain, 0, 1) &&
+           r.number(j, "release", field, env.release, 0, kMaxSeconds);
+}
+
+bool parseVoice(Reader& r, const Json& j, const std::string& f, size_t index, Voice& v) {
+    if (!j.is_object()) return r.fail(f, "expected an object");
+    if (!j.contains("type") || !j["type"].is_string())
+        return r.fail(f + ".type", "expected \"tone\", \"noise\" or \"notes\"");
+    std::string type = j["type"].get<std::string>();
+    v.seed = static_cast<std::uint32_t>(index + 1) * 2654435761u;
+    if (type == "tone") {
+        if (!r.onlyKeys(j, f, {"type", "wave", "freq", "freqEnd", "duration", "start", "volume", "duty", "lowpass",
+                               "envelope"}))
+            return false;
+    } else if (type == "noise") {
+        v.wave = Wave::Noise;
+        if (!r.onlyKeys(j, f, {"type", "duration", "start", "volume", "lowpass", "seed", "envelope"})) return false;
+    } else if (type == "notes") {
+        v.notes = true;
+        if (!r.onlyKeys(j, f, {"type", "wave", "tempo", "repeat", "notes", "start", "volume", "duty", "lowpass",
+                               "seed", "envelope"}))
+            return false;
+    } else {
+        return r.fail(f + ".type", "unknown voice type '" + type + "' (tone, noise, notes)");
+    }
+    if (j.contains("wave")) {
+        if (!j["wave"].is_string() || !parseWave(j["wave"].get<std::string>(), v.wave))
+            return r.fail(f + ".wave", "unknown waveform " + j["wave"].dump() + " (sine, square, triangle, saw, noise)");
+    }
+    if (!r.number(j, "start", f, v.start, 0, kMaxSeconds) || !r.number(j, "volume", f, v.volume, 0, 4) ||
+        !r.number(j, "duty", f, v.duty, 0.01, 0.99) || !r.number(j, "lowpass", f, v.lowpass, 0, 22050))
+        return false;
+    if (j.contains("seed")) {
+        if (!j["seed"].is_number_unsigned()) return r.fail(f + ".seed", "expected a non-negative integer");
+        v.seed = static_cast<std::uint32_t>(j["seed"].get<std::uint64_t>()) | 1u;
+    }
+    if (j.contains("envelope") && !parseEnvelope(r, j["envelope"], f + ".envelope", v.env)) return false;
+
+    if (!v.notes) {
+        if (!j.contains("duration")) return r.fail(f + ".duration", "missing (seconds)");
+        if (!r.number(j, "duration", f, v.duration, 0, kMaxSeconds)) return false;
+        if (type == "tone" && v.wave != Wave::Noise) {
+            if (!j.contains("freq")) return r.fail(f + ".freq", "missing (Hz)");
+            if (!r.number(j, "freq", f, v.freq, 1, 20000) || !r.number(j, "freqEnd", f, v.freqEnd, 1, 20000))
+                return false;
+        }
+        return true;
+    }
+    if (!r.number(j, "tempo", f, v.tempo, 1, 1000)) return false;
+    if (j.contains("repeat")) {
+        if (!j["repeat"].is_number_integer() || j["repeat"].get<long long>() < 1 || j["repeat"].get<long long>() > 1000)
+            return r.fail(f + ".repeat", "expected an integer from 1 to 1000");
+        v.repeat = j["repeat"].get<int>();
+    }
+    if (!j.contains("notes") || !j["notes"].is_array() || j["notes"].empty())
+        return r.fail(f + ".notes", "expected a list of [name, beats] notes");
+    const Json& ns = j["notes"];
+    for (size_t k = 0; k < ns.size(); ++k) {
+        const Json& n = ns[k];
+        std::string g = f + ".notes[" + std::to_string(k) + "]";
+        if (!n.is_array() || n.size() < 2 || n.size() > 3 || !n[0].is_string() || !n[1].is_number())
+            return r.fail(g, "expected [name, beats] or [name, beats, velocity]");
+        Note note;
+        note.freq = noteFrequency(n[0].get<std::string>());
+        if (note.freq < 0) return r.fail(g, "unknown note " + n[0].dump() + " (e.g. \"C4\", \"F#3\", \"Bb5\", \"R\")");
+        note.beats = n[1].get<double>();
+        if (!std::isfinite(note.beats) || note.beats <= 0 || note.beats > 1000)
+            return r.fail(g, "beats must be above 0 and at most 1000");
+        if (n.size() == 3) {
+            if (!n[2].is_number() || n[2].get<double>() < 0 || n[2].get<double>() > 1)
+                return r.fail(g, "velocity must be between 0 and 1");
+            note.velocity = n[2].get<double>();
+        }
+        v.sequence.push_back(note);
+    }
+    double beats = 0;
+    for (auto& n : v.sequence) beats += n.beats;
+    v.duration = beats * 60.0 / v.tempo * v.repeat;
+    if (v.duration > kMaxSeconds)
+        return r.fail(f + ".notes", "the sequence lasts " + std::to_string(v.duration) + " s, more than the " +
+                                        std::to_string(static_cast<int>(kMaxSeconds)) + " s a clip may have");
+    return true;
+}
+
+double envelopeAt(const Envelope& e, double t, double dur) {
+    double a = e.attack, d = e.decay, r = e.release;
+    // A short voice squeezes its envelope rather than running past its end.
+    if (a + d + r > dur && a + d + r > 0) {
+        double k = dur / (a + d + r);
+        a *= k; d *= k; r *= k;
+    }
+    if (t < 0 || t >= dur) return 0;
+    if (t < a) return t / a;
+    if (t < a + d) return 1 - (1 - e.sustain) * (t - a) / d;
+    if (t < dur - r) return e.sustain;
+    return r > 0 ? e.sustain * (dur - t) / r : 0;
+}
+
+struct Oscillator {
+    Wave wave;
+    double duty;
+    std::uint32_t noise;
+    double phase = 0;
+    float next(double freq) {
+        double out = 0;
+        switch (wave) {
+            case Wave::Sine: out = std::sin(2 * std::numbers::pi * phase); break;
+            case Wave::Square: out = phase < duty ? 1 : -1; break;
+            case Wave::Triangle: out = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase; break;
+            case Wave::Saw: out = 2 * phase - 1; break;
+            case Wave::Noise:
+                noise ^= noise << 13; noise ^= noise >> 17; noise ^= noise << 5;
+                out = static_cast<double>(noise) / 2147483648.0 - 1.0;
+                break;
+        }
+        phase += freq / kRate;
+        phase -= std::floor(phase);
+        return static_cast<float>(out);
+    }
+};
+
+// Adds one sounding stretch (a tone, or one note) into the buffer.
+void render(std::vector<float>& buf, const Voice& v, Oscillator& osc, double start, double dur, double f0, double f1,
+            double gain) {
+    long long s0 = std::llround(start * kRate);
+    long long n = std::llround(dur * kRate);
+    double alpha = v.lowpass > 0 ? 1 - std::exp(-2 * std::numbers::pi * v.lowpass / kRate) : 1;
+    double lp = 0;
+    bool slide = f1 > 0 && f1 != f0;
+    for (long long i = 0; i < n; ++i) {
+        long long at = s0 + i;
+        if (at < 0 || at >= static_cast<long long>(buf.size())) break;
+        double t = static_cast<double>(i) / kRate;
+        double f = slide ? f0 * std::pow(f1 / f0, t / dur) : f0;
+        double x = osc.next(f);
+        lp += alpha * (x - lp);
+        buf[static_cast<size_t>(at)] += static_cast<float>(lp * envelopeAt(v.env, t, dur) * gain);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> synthesizeClip(const Json& recipe, const std::string& name, const std::string& where,
+                                                std::string& err) {
+    Reader r{where, err};
+    if (!recipe.is_object()) { r.fail("(top)", "expected an object"); return nullptr; }
+    if (!r.onlyKeys(recipe, "", {"gain", "length", "voices"})) return nullptr;
+    double gain = 1, length = -1;
+    if (!r.number(recipe, "gain", "(top)", gain, 0, 4)) return nullptr;
+    if (!r.number(recipe, "length", "(top)", length, 0, kMaxSeconds)) return nullptr;
+    if (!recipe.contains("voices") || !recipe["voices"].is_array() || recipe["voices"].empty()) {
+        r.fail("voices", "expected a list of at least one voice");
+        return nullptr;
+    }
+    const Json& vs = recipe["voices"];
+    if (vs.size() > kMaxVoices) { r.fail("voices", "more than " + std::to_string(kMaxVoices) + " voices"); return nullptr; }
+    std::vector<Voice> voices(vs.size());
+    double end = 0;
+    for (size_t i = 0; i < vs.size(); ++i) {
+        if (!parseVoice(r, vs[i], "voices[" + std::to_string(i) + "]", i, voices[i])) return nullptr;
+        end = std::max(end, voices[i].start + voices[i].duration);
+    }
+    if (length < 0) length = end;
+    if (length > kMaxSeconds) {
+        r.fail("voices", "the clip would last " + std::to_string(length) + " s, more than " +
+                             std::to_string(static_cast<int>(kMaxSeconds)) + " s");
+        return nullptr;
+    }
+
+    std::vector<float> buf(static_cast<size_t>(std::llround(length * kRate)), 0.0f);
+    for (const Voice& v : voices) {
+        Oscillator osc{v.wave, v.duty, v.seed};
+        if (!v.notes) {
+            render(buf, v, osc, v.start, v.duration, v.freq, v.freqEnd, v.volume * gain);
+            continue;
+        }
+        double beat = 60.0 / v.tempo, t = v.start;
+        for (int rep = 0; rep < v.repeat; ++rep) {
+            for (const Note& n : v.sequence) {
+                double d = n.beats * beat;
+                if (n.freq > 0) {
+                    osc.phase = 0;
+                    render(buf, v, osc, t, d, n.freq, 0, v.volume * gain * n.velocity);
+                }
+                t += d;
+            }
+        }
+    }
+    for (float& s : buf) s = std::clamp(s, -1.0f, 1.0f);
+    return std::make_shared<const AudioClip>(name, std::move(buf));
+}
+
+}  // namespace eng
