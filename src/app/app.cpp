@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/anim/animation_system.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera_system.h"
 #include "engine/ui/ui_system.h"
 #include "engine/prefs/pref_store.h"
 #include "game_registry.h"
+#include "sdk/sdk.h"
 
 namespace app {
 
@@ -29,10 +33,15 @@ std::unique_ptr<eng::Engine> makeEngine(const Options& opt) {
     cfg.dataDir = opt.dataDir;
     cfg.seed = opt.seed;
     auto engine = std::make_unique<eng::Engine>(cfg);
+    // Physics first: its layer names must be known before any scene is built.
+    eng::installPhysics(*engine);
     // Input first: the UI turns this frame's pointer into clicks after it.
     eng::installInput(*engine);
     eng::installUi(*engine);
+    eng::installAnimation(*engine);
+    eng::installAudio(*engine, nullptr);
     eng::installRender(*engine);
+    sdk::installServices(*engine, {opt.ads, opt.events, opt.seed});
     return engine;
 }
 

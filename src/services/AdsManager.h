@@ -83,6 +83,8 @@ public:
 
 private:
     void subscribe();
+    // Pays the pending kind's reward when a rewarded video closes.
+    void payReward();
     bool duplicate_ = false;
-    bool subscribed_ = false;
+    int subscription_ = 0;  // id of our notice subscription, 0 when none
 };

@@ -1,0 +1,58 @@
+#include "sdk/analytics/analytics_service.h"
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace sdk::analytics {
+
+AnalyticsService::AnalyticsService(std::filesystem::path dataDir) : file_(std::move(dataDir) / "events.jsonl") {}
+
+AnalyticsService::~AnalyticsService() { waitForDependencyCheck(); }
+
+void AnalyticsService::checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> onDone) {
+    waitForDependencyCheck();
+    DependencyStatus status = status_;
+    worker_ = std::thread([status, onDone = std::move(onDone)] {
+        if (onDone) onDone(status);
+    });
+}
+
+void AnalyticsService::waitForDependencyCheck() {
+    if (worker_.joinable()) worker_.join();
+}
+
+void AnalyticsService::logEvent(const std::string& name) { append({name, "", "", now_}); }
+
+void AnalyticsService::logEvent(const std::string& name, const std::string& paramName,
+                                const std::string& paramValue) {
+    append({name, paramName, paramValue, now_});
+}
+
+std::vector<std::string> AnalyticsService::eventNames() const {
+    std::vector<std::string> out;
+    out.reserve(events_.size());
+    for (auto& e : events_) out.push_back(e.name);
+    return out;
+}
+
+void AnalyticsService::append(const Event& e) {
+    events_.push_back(e);
+    if (printNames_) {
+        std::printf("%s\n", e.name.c_str());
+        std::fflush(stdout);
+    }
+    nlohmann::json j;
+    j["name"] = e.name;
+    j["time"] = e.time;
+    if (!e.paramName.empty()) j["params"] = {{e.paramName, e.paramValue}};
+    std::error_code ec;
+    if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ec);
+    std::ofstream out(file_, std::ios::app | std::ios::binary);
+    // A full disk loses an analytics line, nothing more.
+    if (out) out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace sdk::analytics

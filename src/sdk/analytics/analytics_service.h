@@ -1,0 +1,68 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace sdk::analytics {
+
+// Result of the dependency check; 0 means the service can be used.
+enum class DependencyStatus {
+    Available = 0,
+    UnavailableDisabled = 1,
+    UnavailableInvalid = 2,
+    UnavailableMissing = 3,
+    UnavailablePermission = 4,
+    UnavailableUpdateRequired = 5,
+    UnavailableUpdating = 6,
+    UnavailableOther = 7,
+};
+
+struct Event {
+    std::string name;
+    std::string paramName;   // empty when the event has no parameter
+    std::string paramValue;
+    double time = 0;         // game seconds when it was sent
+};
+
+// A stand-in analytics service. Every event is appended as one JSON line to events.jsonl in
+// the data directory and kept in memory; optionally its name is printed on stdout as sent.
+class AnalyticsService : public eng::EngineModule {
+public:
+    explicit AnalyticsService(std::filesystem::path dataDir);
+    ~AnalyticsService() override;
+
+    // Runs the check on a worker thread and calls onDone there with the status.
+    void checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> onDone);
+    // Waits for a running check (tests, shutdown).
+    void waitForDependencyCheck();
+    // What the next check reports (tests).
+    void setDependencyStatus(DependencyStatus s) { status_ = s; }
+
+    void logEvent(const std::string& name);
+    void logEvent(const std::string& name, const std::string& paramName, const std::string& paramValue);
+
+    const std::vector<Event>& events() const { return events_; }
+    std::vector<std::string> eventNames() const;
+    void clearEvents() { events_.clear(); }
+    void setPrintNames(bool on) { printNames_ = on; }
+    const std::filesystem::path& file() const { return file_; }
+
+    void beginFrame(float dt) override { now_ += dt; }
+
+private:
+    void append(const Event& e);
+
+    std::filesystem::path file_;
+    std::vector<Event> events_;
+    bool printNames_ = false;
+    double now_ = 0;
+    DependencyStatus status_ = DependencyStatus::Available;
+    std::thread worker_;
+};
+
+}  // namespace sdk::analytics

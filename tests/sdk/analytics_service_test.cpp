@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "sdk/analytics/analytics_service.h"
+#include "sdk/attribution/attribution_service.h"
+#include "support/test_engine.h"
+
+using sdk::analytics::AnalyticsService;
+using sdk::analytics::DependencyStatus;
+
+namespace {
+std::vector<nlohmann::json> readLines(const std::filesystem::path& f) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(f);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+}  // namespace
+
+TEST(AnalyticsService, EachEventIsOneJsonLineAndKeptInMemory) {
+    testing_support::TempDir dir;
+    AnalyticsService service(dir.path());
+    service.beginFrame(1.5f);
+    service.logEvent("play_level_1");
+    service.logEvent("level_time", "12.5", "3");
+    service.logEvent("quote\"and\nnewline");
+
+    auto lines = readLines(dir.path() / "events.jsonl");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["name"], "play_level_1");
+    EXPECT_DOUBLE_EQ(lines[0]["time"].get<double>(), 1.5);
+    EXPECT_FALSE(lines[0].contains("params"));
+    EXPECT_EQ(lines[1]["params"]["12.5"], "3");
+    EXPECT_EQ(lines[2]["name"], "quote\"and\nnewline");
+    EXPECT_EQ(service.eventNames(), (std::vector<std::string>{"play_level_1", "level_time", "quote\"and\nnewline"}));
+}
+
+TEST(AnalyticsService, AppendsToAnEarlierRunsFile) {
+    testing_support::TempDir dir;
+    {
+        AnalyticsService first(dir.path());
+        first.logEvent("PlayGame");
+    }
+    AnalyticsService second(dir.path());
+    second.logEvent("ClickSetting");
+    auto lines = readLines(dir.path() / "events.jsonl");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["name"], "ClickSetting");
+    EXPECT_EQ(second.events().size(), 1u) << "memory holds this run only";
+}
+
+TEST(AnalyticsService, PrintsNamesOnlyWhenAsked) {
+    testing_support::TempDir dir;
+    AnalyticsService service(dir.path());
+    testing::internal::CaptureStdout();
+    service.logEvent("silent");
+    service.setPrintNames(true);
+    service.logEvent("win_level_125");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "win_level_125\n");
+}
+
+TEST(AnalyticsService, DependencyCheckCompletesOnAnotherThread) {
+    testing_support::TempDir dir;
+    AnalyticsService service(dir.path());
+    for (DependencyStatus s : {DependencyStatus::Available, DependencyStatus::UnavailableMissing}) {
+        service.setDependencyStatus(s);
+        std::thread::id where;
+        DependencyStatus got = DependencyStatus::UnavailableOther;
+        service.checkAndFixDependenciesAsync([&](DependencyStatus st) {
+            where = std::this_thread::get_id();
+            got = st;
+        });
+        service.waitForDependencyCheck();
+        EXPECT_NE(where, std::this_thread::get_id());
+        EXPECT_EQ(got, s);
+    }
+}
+
+TEST(AttributionService, RecordsEachConnectWithItsKey) {
+    sdk::attribution::AttributionService service;
+    auto& a = service.client("KEYA");
+    EXPECT_EQ(&a, &service.client("KEYA")) << "one client per key";
+    a.connect();
+    service.beginFrame(2.0f);
+    service.client("KEYB").connect();
+    ASSERT_EQ(service.connects().size(), 2u);
+    EXPECT_EQ(service.connects()[0].apiKey, "KEYA");
+    EXPECT_EQ(service.connects()[1].apiKey, "KEYB");
+    EXPECT_DOUBLE_EQ(service.connects()[1].time, 2.0);
+}
