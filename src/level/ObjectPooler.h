@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+
+// The play scene's pool of objects handed out by tag and made on demand from templates.
+// A pooled object is free while it is inactive in the hierarchy; its user deactivating it
+// is the only way back. Its object also parents the hero.
+class ObjectPooler : public eng::Component {
+public:
+    struct ObjectPoolItem {
+        std::int32_t amountToPool = 0;  // set in content; never read (no pre-creation, no cap)
+        std::string objectToPool;       // template resource path; the template's tag is the key
+        bool shouldExpand = false;      // requests may create new instances only when true
+    };
+
+    // The pool of the scene.
+    static ObjectPooler* sharedInstance;
+
+    std::vector<ObjectPoolItem> itemsToPool;  // in priority order
+    // Every object the pool has made, in creation order; empty when the pool starts, only grows.
+    // An entry reads null once something destroyed its object.
+    std::vector<eng::Ref<eng::GameObject>> pooledObjects;
+
+    // A free object with that tag, made from the first expandable item if none is free, or
+    // nullptr. The object comes back inactive; the caller places and activates it. A new one goes
+    // under `parent`, or under the pool's object when none is given.
+    eng::GameObject* GetPooledObject(const std::string& tag, eng::GameObject* parent = nullptr);
+
+    // The tag of an item's template ("" when it cannot be loaded).
+    static std::string templateTag(const ObjectPoolItem& item);
+
+    void onCreate() override;
+    void onStart() override;
+    void onDestroy() override;
+};
