@@ -372,6 +372,7 @@ void PhysicsWorld::Impl::forget(Collider& c) {
     c.rec_ = nullptr;
     c.world_ = nullptr;
     garbage = true;
+    flushEnds();
     collectGarbage();
 }
 
@@ -652,6 +653,14 @@ bool PhysicsWorld::Impl::listens(ColliderRec& r) {
     return r.listens;
 }
 
+namespace {
+bool beingDestroyed(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p->isDestroyPending()) return true;
+    return false;
+}
+}  // namespace
+
 Contact PhysicsWorld::Impl::contactFor(const Pair& p, bool sideA) {
     Contact ct;
     ColliderRec* self = sideA ? p.a : p.b;
@@ -701,7 +710,7 @@ void PhysicsWorld::Impl::deliver(const Notice& n) {
         bool computed = false;
         Contact ct;
         for (GameObject* t : targets) {
-            if (!t || !t->activeInHierarchy()) continue;
+            if (!t || !t->activeInHierarchy() || beingDestroyed(*t)) continue;
             if (t == so ? !listens(*self) : false) continue;
             if (n.kind != Notice::Overlap && !computed) {
                 if (n.kind == Notice::End) {
@@ -733,6 +742,22 @@ void PhysicsWorld::Impl::deliver(const Notice& n) {
             }
         }
     }
+}
+
+void PhysicsWorld::Impl::flushEnds() {
+    if (dispatching || dirtyPairs.empty() || world.IsLocked()) return;
+    // Taken out between steps: the survivors hear of it now, while the other object still exists.
+    dispatching = true;
+    for (int round = 0; round < 8 && !dirtyPairs.empty(); ++round) {
+        makeNotices(false);
+        for (size_t i = 0; i < notices.size(); ++i) {
+            Notice n = notices[i];
+            deliver(n);
+        }
+    }
+    notices.clear();
+    dispatching = false;
+    collectGarbage();
 }
 
 void PhysicsWorld::Impl::dispatch() {
@@ -946,6 +971,7 @@ void PhysicsWorld::colliderDisabled(Collider& c) {
         return;
     }
     if (r->body) impl_->detach(*r);
+    impl_->flushEnds();
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
@@ -959,6 +985,7 @@ void PhysicsWorld::bodyEnabled(RigidBody& b) { impl_->pendingBodies.emplace_back
 
 void PhysicsWorld::bodyDisabled(RigidBody& b) {
     if (b.rec_ && !impl_->world.IsLocked()) impl_->destroyBody(*b.rec_, true);
+    impl_->flushEnds();
 }
 
 void PhysicsWorld::bodyForget(RigidBody& b) {

@@ -171,6 +171,7 @@ struct PhysicsWorld::Impl {
     int pairIndex(physics_detail::ColliderRec* a, physics_detail::ColliderRec* b);
     void releasePair(int idx);
     void dispatch();
+    void flushEnds();
     void makeNotices(bool withStays);
     void deliver(const Notice& n);
     bool listens(physics_detail::ColliderRec& r);

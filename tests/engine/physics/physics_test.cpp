@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/circle_collider.h"
+#include "engine/physics/edge_collider.h"
+#include "engine/physics/fluid_emitter.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/polygon_collider.h"
+#include "engine/physics/rigid_body.h"
+#include "support/test_engine.h"
+
+using namespace eng;
+using testing_support::TestEngine;
+using testing_support::testData;
+
+namespace {
+
+// Writes every notice it gets as "<self>:<kind>:<other>" into one journal.
+struct Journal {
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> l;
+        return l;
+    }
+    static int count(const std::string& s) {
+        int n = 0;
+        for (auto& x : lines()) n += x == s;
+        return n;
+    }
+    static int countPrefix(const std::string& s) {
+        int n = 0;
+        for (auto& x : lines()) n += x.rfind(s, 0) == 0;
+        return n;
+    }
+};
+
+class Listener : public Component {
+public:
+    std::function<void(Listener&, const Contact&)> onBegin;
+    void note(const std::string& kind, GameObject* other) {
+        Journal::lines().push_back(gameObject().name + ":" + kind + ":" + (other ? other->name : "?"));
+    }
+    void onContactBegin(const Contact& c) override {
+        note("begin", c.other);
+        if (onBegin) onBegin(*this, c);
+    }
+    void onContactStay(const Contact& c) override { note("stay", c.other); }
+    void onContactEnd(const Contact& c) override { note("end", c.other); }
+    void onOverlapBegin(Collider& other) override { note("overlap", &other.gameObject()); }
+};
+
+// Marks particle objects made from the test template.
+class ParticleTag : public Component {};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registry().component<ParticleTag>("ParticleTag");
+        Journal::lines().clear();
+    }
+    TestEngine t{testData("engine/physics/data")};
+    PhysicsWorld& world() { return *PhysicsWorld::of(*t); }
+
+    // A box object; no body unless a type is given.
+    GameObject* box(const std::string& name, Vec2 pos, Vec2 size, std::optional<BodyType> type = std::nullopt,
+                    int layer = 0, bool trigger = false) {
+        GameObject* o = t->createObject(name);
+        o->layer = layer;
+        o->transform().setPosition({pos, 0});
+        if (type) {
+            BodyDef d;
+            d.bodyType = *type;
+            o->addComponent<RigidBody>(d);
+        }
+        ColliderDef cd;
+        cd.isTrigger = trigger;
+        o->addComponent<BoxCollider>(size, cd);
+        return o;
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) t->frame(0.02f);  // one fixed step per frame
+    }
+};
+
+TEST_F(PhysicsTest, ContentNamesLayersAndMissingSettingsMeanDefaults) {
+    EXPECT_EQ(t->layers().byName("Hero"), 9);
+    EXPECT_FALSE(world().layersCollide(9, 12));
+    EXPECT_TRUE(world().layersCollide(9, 14));
+    EXPECT_EQ(world().defaultCastMask(), kAllLayers & ~(1u << 4));
+    EXPECT_FLOAT_EQ(world().gravity().y, -10.0f);
+
+    testing_support::TempDir empty;
+    TestEngine bare{empty.path()};
+    PhysicsWorld* w = PhysicsWorld::of(*bare);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(w->gravity().y, -9.81f);
+    EXPECT_EQ(w->defaultCastMask(), kAllLayers);
+    for (int a : {0, 9, 31}) EXPECT_TRUE(w->layersCollide(a, 31 - a));
+}
+
+TEST_F(PhysicsTest, RayHitsCollidersContainingTheOriginFirstTriggersBeforeSolid) {
+    GameObject* solid = box("Solid", {0, 0}, {2, 2});
+    GameObject* trigger = box("Trigger", {0, 0}, {1, 1}, std::nullopt, 0, true);
+    box("Far", {0, 5}, {1, 1});
+    GameObject* near = box("Near", {0, 3}, {1, 1});
+
+    RaycastHit h = world().raycast({0.1f, 0.1f}, {0, 1});
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h.object, trigger);
+    EXPECT_FLOAT_EQ(h.distance, 0.0f);
+
+    trigger->getComponent<BoxCollider>()->setEnabled(false);
+    h = world().raycast({0.1f, 0.1f}, {0, 1});
+    EXPECT_EQ(h.object, solid);
+
+    // From outside everything: the nearest along the ray, whatever the creation order.
+    solid->setActive(false);
+    h = world().raycast({0, 1.5f}, {0, 7});
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h.object, near);
+    EXPECT_NEAR(h.distance, 1.0f, 1e-3f);
+    EXPECT_NEAR(h.point.y, 2.5f, 1e-3f);
+
+    // A zero direction only finds what contains the origin.
+    EXPECT_FALSE(world().raycast({0, 1.5f}, {0, 0}));
+    EXPECT_EQ(world().raycast({0, 3}, {0, 0}).object, near);
+}
+
+TEST_F(PhysicsTest, RaysSkipLayersNotSeenByCastsUnlessAskedFor) {
+    box("Puddle", {0, 2}, {1, 1}, std::nullopt, /*Water*/ 4);
+    GameObject* wall = box("Wall", {0, 4}, {1, 1}, std::nullopt, 14);
+    EXPECT_EQ(world().raycast({0, 0}, {0, 1}).object, wall);
+    EXPECT_EQ(world().raycast({0, 0}, {0, 1}, layerMask({"Water"})).object->name, "Puddle");
+}
+
+TEST_F(PhysicsTest, LineCastSeesOnlyTheMasksLayers) {
+    box("Hero", {2, 0}, {0.5f, 1}, BodyType::Kinematic, 9);
+    box("Wall", {-2, 0}, {0.5f, 2}, std::nullopt, 14);
+    struct Case {
+        Vec2 to;
+        LayerMask mask;
+        const char* hit;
+    };
+    const Case cases[] = {
+        {{4, 0}, layerMask({"Hero"}), "Hero"},
+        {{4, 0}, layerMask({"WallBorder"}), nullptr},
+        {{-4, 0}, layerMask({"WallBorder"}), "Wall"},
+        {{-4, 0}, layerMask({"Hero", "Princess"}), nullptr},
+        {{1, 0}, layerMask({"Hero"}), nullptr},  // stops short of him
+        {{4, 0}, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        RaycastHit h;
+        bool any = world().linecast({0, 0}, c.to, c.mask, &h);
+        EXPECT_EQ(any, c.hit != nullptr) << c.to.x;
+        if (c.hit && h) {
+            EXPECT_EQ(h.object->name, c.hit);
+        }
+    }
+    LogCapture log;
+    EXPECT_EQ(layerMask({"NoSuchLayer"}), 0u);
+    EXPECT_TRUE(log.contains("NoSuchLayer"));
+}
+
+TEST_F(PhysicsTest, RestingContactBeginsOnceThenStaysEveryStep) {
+    GameObject* ground = box("Ground", {0, 0}, {10, 1});
+    ground->addComponent<Listener>();
+    GameObject* crate = box("Crate", {0, 0.9f}, {1, 1}, BodyType::Dynamic);
+    crate->addComponent<Listener>();
+    steps(30);
+    EXPECT_EQ(Journal::count("Crate:begin:Ground"), 1);
+    EXPECT_EQ(Journal::count("Ground:begin:Crate"), 1);
+    int stays = Journal::count("Crate:stay:Ground");
+    EXPECT_GT(stays, 20);
+    steps(10);
+    EXPECT_EQ(Journal::count("Crate:stay:Ground"), stays + 10);
+    EXPECT_EQ(Journal::count("Ground:stay:Crate"), stays + 10);
+    EXPECT_EQ(Journal::countPrefix("Crate:end"), 0);
+}
+
+TEST_F(PhysicsTest, TakingAColliderOutWhileTouchingEndsItsContacts) {
+    const std::vector<std::pair<const char*, std::function<void(GameObject*)>>> ways = {
+        {"switched off", [](GameObject* o) { o->getComponent<BoxCollider>()->setEnabled(false); }},
+        {"deactivated", [](GameObject* o) { o->setActive(false); }},
+        {"destroyed", [](GameObject* o) { o->engine()->destroy(o); }},
+    };
+    for (auto& [how, takeOut] : ways) {
+        Journal::lines().clear();
+        GameObject* ground = box("Ground", {0, 0}, {10, 1});
+        ground->addComponent<Listener>();
+        GameObject* crate = box("Crate", {0, 0.9f}, {1, 1}, BodyType::Dynamic);
+        crate->addComponent<Listener>();
+        steps(10);
+        ASSERT_EQ(Journal::count("Ground:begin:Crate"), 1) << how;
+        takeOut(crate);
+        steps(3);
+        EXPECT_EQ(Journal::count("Ground:end:Crate"), 1) << how;
+        int stays = Journal::count("Ground:stay:Crate");
+        steps(3);
+        EXPECT_EQ(Journal::count("Ground:stay:Crate"), stays) << how;
+        EXPECT_EQ(Journal::count("Ground:end:Crate"), 1) << how;
+        // Nothing reaches an inactive object.
+        if (std::string(how) != "switched off") {
+            EXPECT_EQ(Journal::countPrefix("Crate:end"), 0) << how;
+        }
+        t->destroy(ground);
+        t->destroy(crate);
+        steps(1);
+    }
+}
+
+TEST_F(PhysicsTest, ObjectDeactivatedByAnEarlierHandlerOfTheSameStepHearsNothing) {
+    GameObject* ground = box("Ground", {0, 0}, {10, 1});
+    auto* g = ground->addComponent<Listener>();
+    GameObject* a = box("A", {-2, 0.9f}, {1, 1}, BodyType::Dynamic);
+    GameObject* b = box("B", {2, 0.9f}, {1, 1}, BodyType::Dynamic);
+    a->addComponent<Listener>();
+    b->addComponent<Listener>();
+    // Whichever box touches first, the ground's handler puts the other one away.
+    g->onBegin = [&](Listener&, const Contact& c) { (c.other == a ? b : a)->setActive(false); };
+    steps(5);
+    const int beganA = Journal::count("A:begin:Ground"), beganB = Journal::count("B:begin:Ground");
+    EXPECT_EQ(beganA + beganB, 1);
+    GameObject* gone = beganA ? b : a;
+    EXPECT_EQ(Journal::countPrefix(gone->name + ":"), 0);
+    EXPECT_EQ(Journal::count("Ground:begin:" + gone->name), 0);
+    EXPECT_EQ(Journal::count("Ground:end:" + gone->name), 0);
+}
+
+TEST_F(PhysicsTest, TriggersReportOverlapOnceToBothSidesAndNeverPush) {
+    GameObject* gate = box("Gate", {0, 0}, {2, 2}, std::nullopt, 0, true);
+    gate->addComponent<Listener>();
+    GameObject* ball = t->createObject("Ball");
+    ball->transform().setPosition({0, 3, 0});
+    ball->addComponent<RigidBody>();
+    ball->addComponent<CircleCollider>(0.25f);
+    ball->addComponent<Listener>();
+    steps(60);
+    EXPECT_EQ(Journal::count("Gate:overlap:Ball"), 1);
+    EXPECT_EQ(Journal::count("Ball:overlap:Gate"), 1);
+    EXPECT_EQ(Journal::countPrefix("Ball:begin"), 0);
+    EXPECT_LT(ball->transform().position().y, -1.0f);  // fell straight through
+}
+
+TEST_F(PhysicsTest, CollisionMatrixFromContentIsRespected) {
+    struct Case {
+        int floorLayer;
+        bool lands;
+    };
+    for (Case c : {Case{12, false}, Case{14, true}, Case{0, true}}) {
+        GameObject* floor = box("Floor", {0, 0}, {4, 0.5f}, std::nullopt, c.floorLayer);
+        GameObject* hero = box("Hero", {0, 1}, {0.5f, 0.5f}, BodyType::Dynamic, 9);
+        steps(50);
+        EXPECT_EQ(hero->transform().position().y > 0, c.lands) << c.floorLayer;
+        t->destroy(floor);
+        t->destroy(hero);
+        steps(1);
+    }
+    // Changed at run time, colliders already in the world follow.
+    GameObject* floor = box("Floor", {0, 0}, {4, 0.5f}, std::nullopt, 14);
+    GameObject* hero = box("Hero", {0, 1}, {0.5f, 0.5f}, BodyType::Dynamic, 9);
+    steps(40);
+    ASSERT_GT(hero->transform().position().y, 0);
+    world().setLayersCollide(9, 14, false);
+    steps(40);
+    EXPECT_LT(hero->transform().position().y, 0);
+    (void)floor;
+}
+
+TEST_F(PhysicsTest, DynamicBodiesWriteTheirPoseBackUnderAScaledParent) {
+    GameObject* parent = t->createObject("Holder");
+    parent->transform().setPosition({5, 0, 0});
+    parent->transform().setLocalScale({2, 2, 1});
+    GameObject* ball = t->createObject("Ball", parent);
+    ball->transform().setLocalPosition({0, 10, 3});
+    auto* rb = ball->addComponent<RigidBody>();
+    ball->addComponent<CircleCollider>(0.1f);
+    steps(50);  // one second of free fall
+    Vec3 p = ball->transform().position();
+    EXPECT_NEAR(p.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(p.y, 20.0f - 5.0f, 0.15f);
+    EXPECT_NEAR(ball->transform().localPosition().y, (20.0f - 5.0f) / 2, 0.1f);
+    EXPECT_FLOAT_EQ(ball->transform().localPosition().z, 3.0f);  // depth is the game's
+    EXPECT_NEAR(rb->velocity().y, -10.0f, 0.1f);
+    // The world sees the ball where the object says it is.
+    RaycastHit h = world().raycast({p.x, 0}, {0, 1}, kAllLayers);
+    ASSERT_TRUE(h);
+    EXPECT_NEAR(h.point.y, p.y - 0.2f, 0.01f);  // radius 0.1 at scale 2
+}
+
+TEST_F(PhysicsTest, ForcesLastOneStepAndImpulsesChangeVelocityAtOnce) {
+    world().setGravity({0, 0});
+    GameObject* o = t->createObject("Puck");
+    BodyDef d;
+    d.mass = 2;
+    auto* rb = o->addComponent<RigidBody>(d);
+    o->addComponent<CircleCollider>(0.5f);
+    rb->addImpulse({4, 0});
+    EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(rb->mass(), 2.0f, 1e-4f);
+    rb->addForce({0, 100});  // 50 units/s^2 for one step of 0.02 s
+    steps(3);
+    EXPECT_NEAR(rb->velocity().y, 1.0f, 1e-3f);
+    EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, TransformMovesPushDynamicBodies) {
+    world().setGravity({0, 0});
+    struct Case {
+        const char* what;
+        std::optional<BodyType> type;
+    };
+    for (Case c : {Case{"bodiless pin", std::nullopt}, Case{"kinematic body", BodyType::Kinematic}}) {
+        GameObject* pin = box("Pin", {0, 0}, {1, 1}, c.type);
+        GameObject* crate = box("Crate", {1.2f, 0}, {1, 1}, BodyType::Dynamic);
+        steps(1);
+        for (int i = 0; i < 50; ++i) {
+            pin->transform().translate({0.04f, 0, 0});  // 2 units/s, set by game code
+            t->frame(0.02f);
+        }
+        EXPECT_NEAR(pin->transform().position().x, 2.0f, 1e-4f) << c.what;
+        EXPECT_GT(crate->transform().position().x, 2.0f + 0.9f) << c.what;
+        EXPECT_GT(crate->getComponent<RigidBody>()->velocity().x, 1.0f) << c.what;
+        // The pin is where the game put it.
+        EXPECT_EQ(world().raycast({2, 0}, {0, 0}, kAllLayers).object, pin) << c.what;
+        t->destroy(pin);
+        t->destroy(crate);
+        steps(1);
+    }
+}
+
+TEST_F(PhysicsTest, DynamicBodyMovedByItsTransformJumpsThere) {
+    GameObject* hero = box("Hero", {0, 0}, {0.5f, 0.5f}, BodyType::Dynamic);
+    steps(5);
+    hero->transform().setPosition({10, 20, 0});
+    steps(1);
+    Vec3 p = hero->transform().position();
+    EXPECT_NEAR(p.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(p.y, 20.0f, 0.1f);
+    EXPECT_EQ(world().raycast({10, p.y}, {0, 0}, kAllLayers).object, hero);
+}
+
+TEST_F(PhysicsTest, ScaleAndShapesFollowTheObject) {
+    GameObject* o = t->createObject("Ramp");
+    o->transform().setLocalScale({-2, 1, 1});
+    o->addComponent<PolygonCollider>(std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0.5f, 0.3f}, {0, 1}});  // concave
+    o->addComponent<BoxCollider>(Vec2{1, 1}, ColliderDef{{5, 0}});
+    // Mirrored: the polygon lies at negative x, the box's offset too.
+    EXPECT_TRUE(world().overlapPoint({-1.8f, 0.5f}));
+    EXPECT_FALSE(world().overlapPoint({-1.0f, 0.5f}));  // in the notch
+    EXPECT_FALSE(world().overlapPoint({1.0f, 0.5f}));
+    EXPECT_TRUE(world().overlapPoint({-10.0f, 0.2f}));
+    o->transform().setLocalScale({1, 1, 1});
+    steps(1);
+    EXPECT_TRUE(world().overlapPoint({0.9f, 0.5f}));
+    EXPECT_FALSE(world().overlapPoint({0.5f, 0.5f}));
+    EXPECT_TRUE(world().overlapPoint({5.0f, 0.2f}));
+}
+
+TEST_F(PhysicsTest, FluidEmitterFillsItsRegionWithTemplateParticles) {
+    ASSERT_TRUE(t->loadSceneNow("Tank"));
+    t->frame(0.02f);
+    GameObject* emitterObj = t->find("Emitter");
+    auto* emitter = emitterObj->getComponent<FluidEmitter>();
+    ASSERT_NE(emitter, nullptr);
+    auto parts = emitter->particles();
+    ASSERT_EQ(parts.size(), 60u);
+    EXPECT_NEAR(emitter->particleRadius(), 0.06f, 1e-6f);
+    std::vector<ParticleTag*> tags;
+    for (GameObject* p : parts) {
+        EXPECT_EQ(p->parent(), emitterObj);
+        EXPECT_EQ(p->layer, t->layers().byName("Water"));
+        auto* tag = p->getComponent<ParticleTag>();
+        ASSERT_NE(tag, nullptr);
+        tags.push_back(tag);
+        ASSERT_NE(p->getComponent<CircleCollider>(), nullptr);
+        Vec3 pos = p->transform().position();
+        EXPECT_LE(std::abs(pos.x), 0.8f + 1e-3f);
+        EXPECT_GE(pos.y, 0.1f - 1e-3f);
+    }
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(std::unique(tags.begin(), tags.end()), tags.end());  // each its own component
+    // The water settles inside the tank; none escape through the walls or the floor.
+    steps(150);
+    for (GameObject* p : parts) {
+        Vec3 pos = p->transform().position();
+        EXPECT_LT(std::abs(pos.x), 1.0f);
+        EXPECT_GT(pos.y, 0.0f);
+    }
+    // Recycled particles come back first.
+    emitter->recycle(parts[0]);
+    EXPECT_EQ(emitter->activeCount(), 59);
+    EXPECT_EQ(emitter->spawn({0, 2}), parts[0]);
+    EXPECT_EQ(emitter->activeCount(), 60);
+}
+
+TEST_F(PhysicsTest, FluidEmitterUsesAFactoryWithoutContent) {
+    GameObject* holder = t->createObject("Pool");
+    GameObject* e = t->createObject("Emitter");
+    auto* em = e->addComponent<FluidEmitter>();
+    em->count = 25;
+    em->radius = 0.05f;
+    em->parent = holder;
+    em->regionSize = {0.5f, 0.5f};
+    int calls = 0;
+    em->setFactory([&](Engine& eng, Vec2 pos, GameObject* parent) {
+        ++calls;
+        GameObject* p = eng.createObject("Drop", parent);
+        p->transform().setPosition({pos, 0});
+        p->addComponent<RigidBody>();
+        p->addComponent<CircleCollider>(0.2f);
+        return p;
+    });
+    EXPECT_EQ(em->fill(), 25);
+    EXPECT_EQ(calls, 25);
+    EXPECT_EQ(holder->childCount(), 25);
+    EXPECT_FLOAT_EQ(holder->child(3)->getComponent<CircleCollider>()->radius(), 0.05f);
+}
+
+}  // namespace
