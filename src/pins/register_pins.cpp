@@ -1,4 +1,34 @@
+#include "engine/anim/animator.h"
 #include "game_registry.h"
+#include "pins/KeyControl.h"
+#include "pins/KeyMoveTarget.h"
+#include "pins/SwipeControl.h"
+#include "pins/SwipeTrail.h"
+#include "pins/Test.h"
 
 // Registers this subsystem's component types with the reflection registry.
-void registerPinsComponents() {}
+void registerPinsComponents() {
+    eng::registry()
+        .component<SwipeControl>("SwipeControl")
+        .field("startPos", &SwipeControl::startPos)
+        .field("endPos", &SwipeControl::endPos)
+        .field("trailSwipe", &SwipeControl::trailSwipe)
+        .op("SwipeMove", &SwipeControl::SwipeMove);
+    eng::registry()
+        .component<SwipeTrail>("SwipeTrail")
+        .field("maxPoints", &SwipeTrail::maxPoints)
+        .field("lifetime", &SwipeTrail::lifetime)
+        .field("minSpacing", &SwipeTrail::minSpacing);
+    eng::registry()
+        .component<KeyControl>("KeyControl")
+        .field("allAnim", &KeyControl::allAnim)
+        .field("canMove", &KeyControl::canMove)
+        .field("isKeyPov", &KeyControl::isKeyPov)
+        .op("CheckKeyPriority", &KeyControl::CheckKeyPriority);
+    eng::registry()
+        .component<KeyMoveTarget>("KeyMoveTarget")
+        .field("point1", &KeyMoveTarget::point1)
+        .field("point2", &KeyMoveTarget::point2)
+        .field("keyobj", &KeyMoveTarget::keyobj);
+    eng::registry().component<Test>("Test");
+}

@@ -1,0 +1,44 @@
+#include "pins/KeyMoveTarget.h"
+
+#include <string>
+
+#include "pins/KeyControl.h"
+
+namespace {
+struct SlideRow {
+    const char* tag;
+    bool towardSecond;  // toward point2, else point1
+    const char* arrivalTag;
+};
+constexpr SlideRow kRows[] = {
+    {"KeyRight", true, "KeyLeft"},
+    {"KeyLeft", false, "KeyRight"},
+    {"KeyTop", true, "KeyBottom"},
+    {"KeyBottom", false, "KeyTop"},
+};
+
+bool samePlace(eng::Vec3 a, eng::Vec3 b) { return (a - b).sqrLength() < KeyMoveTarget::kArrivedSqr; }
+}  // namespace
+
+void KeyMoveTarget::onUpdate() {
+    if (!keyobj || !keyobj->canMove) return;
+    const std::string& tag = keyobj->gameObject().tag;
+    for (const SlideRow& row : kRows) {
+        if (tag != row.tag) continue;
+        eng::GameObject* stop = row.towardSecond ? point2 : point1;
+        if (!stop) return;
+        const eng::Vec3 goal = stop->transform().position();
+        const eng::Vec3 here = transform().position();
+        if (samePlace(here, goal)) return;
+        // Straight toward the stop in the plane, depth flattened to 0: a stop set at another
+        // depth is reached in x and y but never counts as arrived.
+        const eng::Vec3 flatHere{here.x, here.y, 0};
+        const eng::Vec3 flatGoal{goal.x, goal.y, 0};
+        transform().setPosition(eng::moveTowards(flatHere, flatGoal, kStep));
+        if (samePlace(transform().position(), goal) && keyobj->canMove) {
+            keyobj->canMove = false;
+            keyobj->gameObject().tag = row.arrivalTag;
+        }
+        return;
+    }
+}

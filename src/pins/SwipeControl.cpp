@@ -1,0 +1,96 @@
+#include "pins/SwipeControl.h"
+
+#include "engine/anim/animator.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "frontend/MusicManager.h"
+#include "level/GameController.h"
+#include "pins/KeyControl.h"
+#include "pins/SwipeTrail.h"
+
+bool SwipeControl::isPinTag(const std::string& tag) {
+    return tag == "KeyTop" || tag == "KeyBottom" || tag == "KeyLeft" || tag == "KeyRight";
+}
+
+bool SwipeControl::acceptsTravel(const std::string& tag, eng::Vec2 travel) {
+    if (tag == "KeyTop") return travel.y >= 0;
+    if (tag == "KeyBottom") return travel.y <= 0;
+    if (tag == "KeyRight") return travel.x >= 0;
+    if (tag == "KeyLeft") return travel.x <= 0;
+    return false;
+}
+
+eng::GameObject* SwipeControl::target() const {
+    eng::Collider* c = hitCollider.get();
+    return c ? &c->gameObject() : nullptr;
+}
+
+KeyControl* SwipeControl::targetKey() const {
+    eng::GameObject* t = target();
+    return t ? t->getComponent<KeyControl>() : nullptr;
+}
+
+bool SwipeControl::settingsOpen() const {
+    GameController* gc = GameController::Instance;
+    return gc && gc->animSetting && gc->animSetting->gameObject().activeInHierarchy();
+}
+
+void SwipeControl::SwipeMove() {
+    eng::Input* in = engine().module<eng::Input>();
+    if (!in) return;
+    const eng::PointerState& p = in->pointer();
+    // Each phase looks at the panel again: a press may open it on the same frame.
+    if (p.wentDown && !settingsOpen()) press(p.position);
+    if (p.held && !settingsOpen()) hold(p.position);
+    if (p.wentUp && !settingsOpen()) release(p.position);
+}
+
+void SwipeControl::press(eng::Vec2 screen) {
+    if (trailSwipe) trailSwipe->setActive(false);
+    startPos = screen;
+    eng::Camera* cam = eng::Camera::main();
+    point = cam ? eng::Vec3(cam->screenToWorld(screen), 0) : eng::Vec3(screen, 0);
+    hit = {};
+    // Outward from the world origin through the pressed point; a collider that holds the
+    // point comes first, so a press on a pin picks that pin.
+    if (eng::PhysicsWorld* world = eng::PhysicsWorld::of(engine()))
+        hit = world->raycast(point.xy(), point.xy());
+    hitCollider.reset(hit.collider);
+}
+
+void SwipeControl::hold(eng::Vec2 screen) {
+    if (trailSwipe) {
+        eng::Camera* cam = eng::Camera::main();
+        eng::Vec2 w = cam ? cam->screenToWorld(screen) : screen;
+        trailSwipe->transform().setPosition({w.x, w.y, 0});
+        if (!trailSwipe->activeSelf()) trailSwipe->setActive(true);
+        if (auto* trail = trailSwipe->getComponent<SwipeTrail>()) trail->addPoint(w);
+    }
+    eng::GameObject* t = target();
+    if (t && isPinTag(t->tag))
+        if (KeyControl* key = targetKey()) key->playState("keyhold");
+}
+
+void SwipeControl::release(eng::Vec2 screen) {
+    endPos = screen;
+    eng::GameObject* t = target();
+    if (!t) return;
+    const std::string& tag = t->tag;
+    if (tag == "KeyTop" || tag == "KeyBottom")
+        forceMove = endPos.y - startPos.y;
+    else if (tag == "KeyRight" || tag == "KeyLeft")
+        forceMove = endPos.x - startPos.x;
+    else
+        return;
+    KeyControl* key = targetKey();
+    if (acceptsTravel(tag, endPos - startPos)) {
+        if (MusicManager::Instance) MusicManager::Instance->DragKey_sound();
+        if (key) {
+            key->canMove = true;
+            key->playState("keyidle");
+        }
+    } else if (key) {
+        key->playState("keymovefalse");
+    }
+}

@@ -1,0 +1,3 @@
+#include "pins/Test.h"
+
+void Test::onStart() { gameObject().tag = "KeyRight"; }
