@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 
 namespace eng {
@@ -149,7 +150,9 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Jso
                 if (!e.contains("time")) { r.fail(g + ".time", "missing"); return nullptr; }
                 if (!r.number(e["time"], g + ".time", ev.time)) return nullptr;
                 if (ev.time < 0 || ev.time > st.length) {
-                    r.fail(g + ".time", "outside the clip (0.." + std::to_string(st.length) + " s)");
+                    char range[64];
+                    std::snprintf(range, sizeof range, "outside the clip (0 to %g s)", static_cast<double>(st.length));
+                    r.fail(g + ".time", range);
                     return nullptr;
                 }
                 if (!e.contains("op")) { r.fail(g + ".op", "missing"); return nullptr; }
