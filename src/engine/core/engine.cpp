@@ -147,10 +147,20 @@ void Engine::activateSubtree(GameObject& obj) {
             componentEnabled(*c);
         }
     }
-    for (size_t i = 0; i < obj.children_.size(); ++i) {
-        if (life.expired() || !obj.activeInHierarchy()) return;
-        GameObject* ch = obj.children_[i].get();
-        if (ch->activeSelf_) activateSubtree(*ch);
+    // A creation hook may move a child out (marked to survive: it goes to the root), which
+    // would shift the list under an index; walk a snapshot instead, so no sibling is skipped.
+    std::vector<std::pair<GameObject*, WeakLife>> kids;
+    kids.reserve(obj.children_.size());
+    for (auto& ch : obj.children_) kids.emplace_back(ch.get(), ch->lifeToken());
+    for (auto& [ch, chLife] : kids) {
+        if (life.expired()) return;
+        if (chLife.expired()) continue;
+        if (ch->parent_ == &obj) {
+            if (!obj.activeInHierarchy()) return;
+        } else if (ch->parent_ != nullptr) {
+            continue;  // moved under another parent, which activates it
+        }
+        if (ch->activeSelf_ && ch->activeInHierarchy()) activateSubtree(*ch);
     }
 }
 
