@@ -9,6 +9,7 @@
 #include "level/LoadingScene.h"
 #include "level/MapController.h"
 #include "level/ObjectPooler.h"
+#include "level/RatingManager.h"
 
 // Registers this subsystem's component types with the reflection registry.
 void registerLevelComponents() {
@@ -92,4 +93,9 @@ void registerLevelComponents() {
     r.component<LoadingScene>("LoadingScene").field("anim", &LoadingScene::anim);
 
     r.component<LoadCSVGameplay>("LoadCSVGameplay");
+
+    r.component<RatingManager>("RatingManager")
+        .field("lstStar", &RatingManager::lstStar)
+        .op("BtnSlectStar", &RatingManager::BtnSlectStar)
+        .op("BtnConfirmRate", &RatingManager::BtnConfirmRate);
 }
