@@ -28,6 +28,12 @@ double passesOver(double x, double e) { return x + 1e-9 >= e ? std::floor(x - e 
 
 }  // namespace
 
+void Animator::warnOnce(const std::string& msg) const {
+    if (std::find(warned_.begin(), warned_.end(), msg) != warned_.end()) return;
+    warned_.push_back(msg);
+    log::warn(msg);
+}
+
 bool Animator::ensureController() {
     if (asset_ && loadedPath_ == controller) return true;
     if (controller.empty()) return false;
@@ -83,7 +89,9 @@ void Animator::enter(int state) {
 
 void Animator::play(const std::string& state) {
     if (!ensureController()) {
-        log::error(who(*this) + ": cannot play '" + state + "' without a controller");
+        // Pins play states every frame while held: one line per animator is enough.
+        if (!warnedNoController_) log::error(who(*this) + ": cannot play '" + state + "' without a controller");
+        warnedNoController_ = true;
         return;
     }
     int s = asset_->stateIndex(state);
@@ -99,12 +107,13 @@ int Animator::paramFor(const std::string& name, AnimParamType type, const char* 
     // component's creation hook, before this animator was activated, is not lost.
     if (!const_cast<Animator*>(this)->ensureController()) return -1;
     int i = asset_->parameterIndex(name);
+    // Game code sets parameters every frame: each mistake is reported once per animator.
     if (i < 0 || static_cast<size_t>(i) >= values_.size()) {
-        log::warn(who(*this) + ": no parameter named '" + name + "'");
+        warnOnce(who(*this) + ": no parameter named '" + name + "'");
         return -1;
     }
     if (asset_->parameters()[static_cast<size_t>(i)].type != type) {
-        log::warn(who(*this) + ": parameter '" + name + "' is not " + what);
+        warnOnce(who(*this) + ": parameter '" + name + "' is not " + what);
         return -1;
     }
     return i;
@@ -195,11 +204,7 @@ void Animator::fireEvents(double from, double to) {
             if (at < from || at >= to) continue;
             int n = callOnObject(gameObject(), ev.op, ev.arg);
             if (life.expired()) return;
-            if (n == 0 && std::find(warnedOps_.begin(), warnedOps_.end(), ev.op) == warnedOps_.end()) {
-                warnedOps_.push_back(ev.op);
-                log::warn(who(*this) + ": event '" + ev.op + "' of state '" + st.name +
-                          "' has no receiver on the object");
-            }
+            if (n == 0) warnOnce(who(*this) + ": event '" + ev.op + "' of state '" + st.name + "' has no receiver on the object");
             // The handler played another state, or switched this animator off: the rest of
             // this state's events are no longer due.
             if (entered_ != entry || !isActiveAndEnabled()) return;

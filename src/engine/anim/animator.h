@@ -70,6 +70,7 @@ private:
     void fireEvents(double from, double to);
     bool conditionsHold(const AnimTransition& t, double prevNorm, double norm) const;
     int paramFor(const std::string& name, AnimParamType type, const char* what) const;
+    void warnOnce(const std::string& msg) const;
 
     std::shared_ptr<const AnimatorController> asset_;
     std::string loadedPath_;
@@ -78,7 +79,8 @@ private:
     double time_ = 0;
     long long entered_ = 0;         // counts state entries, so an event that plays a state stops the rest
     std::vector<float> values_;     // by parameter index
-    std::vector<std::string> warnedOps_;
+    mutable std::vector<std::string> warned_;   // problems already logged by this animator
+    bool warnedNoController_ = false;
     AnimationSystem* system_ = nullptr;
     int slot_ = -1;
 };
