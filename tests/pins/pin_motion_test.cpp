@@ -1,0 +1,177 @@
+// Released pins: the fly-out, leaving the screen, the release order and sliding pins.
+#include <cmath>
+
+#include "pins/KeyMoveTarget.h"
+#include "pins/Test.h"
+#include "pins/pin_play.h"
+
+namespace {
+using namespace pin_play;
+using eng::Vec2;
+
+struct FlyCase {
+    const char* pin;
+    Vec2 at;
+    Vec2 dir;  // unit direction of the flight
+};
+
+TEST(PinFlight, EachPinFliesAlongItsOwnDownwardAxisAtTenUnitsPerSecond) {
+    const FlyCase cases[] = {
+        {"PinTop", {-2, 1}, {0, 1}},
+        {"PinBottom", {-1, 1}, {0, -1}},
+        {"PinLeft", {1, 2.5f}, {-1, 0}},
+        {"PinRight", {1, 0.5f}, {1, 0}},
+    };
+    for (const FlyCase& c : cases) {
+        SCOPED_TRACE(c.pin);
+        Play p({.level = 3});
+        p.start();
+        p.tap(c.at);
+        const Vec2 a = pos(p.obj(c.pin));
+        p.frames(6);
+        const Vec2 d = pos(p.obj(c.pin)) - a;
+        const float step = 10.0f * 6 * p.dt();
+        EXPECT_NEAR(d.x, c.dir.x * step, 1e-3f);
+        EXPECT_NEAR(d.y, c.dir.y * step, 1e-3f);
+    }
+}
+
+TEST(PinFlight, RotationTurnsTheFlightAndScalePlaysNoPart) {
+    Play p({.level = 6});
+    p.start();
+    p.tap({0, 0});
+    const Vec2 a = pos(p.obj("Tilted"));
+    p.frames(3);
+    const Vec2 d = pos(p.obj("Tilted")) - a;
+    const Vec2 want = eng::rotate({0, -1}, 30) * (10.0f * 3 * p.dt());
+    EXPECT_NEAR(d.x, want.x, 1e-3f);
+    EXPECT_NEAR(d.y, want.y, 1e-3f);
+}
+
+TEST(PinFlight, APinLeavingTheScreenIsSwitchedOffForGood) {
+    Play p({.level = 3});
+    p.start();
+    p.tap({-2, 1});
+    KeyControl* k = p.key("PinTop");
+    eng::GameObject* pin = p.obj("PinTop");
+    ASSERT_TRUE(p.runUntil([&] { return !pin->activeSelf(); }, 2.0f));
+    EXPECT_FALSE(k->canMove);
+    // Wholly out of the view (5 units up) before it went.
+    EXPECT_GT(pos(pin).y - 1.5f, 5.0f - 0.2f);
+    p.seconds(1);
+    EXPECT_FALSE(pin->activeSelf());
+}
+
+class ReleaseOrder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        p = std::make_unique<Play>(Options{.level = 4});
+        p->start();
+    }
+    // Pulls a pin and runs until it has gone.
+    void pull(const char* name, Vec2 at) {
+        p->tap(at);
+        eng::GameObject* o = p->obj(name);
+        ASSERT_TRUE(p->runUntil([&] { return !o->activeSelf(); }, 2.0f)) << name << " never left";
+    }
+    bool running() { return p->hero()->isRun; }
+    std::unique_ptr<Play> p;
+};
+
+TEST_F(ReleaseOrder, TheHeroGoesWhenTheLastBlockingPinIsGone) {
+    pull("A", {0, 3});
+    EXPECT_FALSE(running());
+    pull("D", {2, -1});  // not a blocking pin
+    EXPECT_FALSE(running());
+    pull("B", {0, 1.5f});
+    EXPECT_TRUE(running());
+}
+
+TEST_F(ReleaseOrder, TheAlternativeSetStartsHimWhileBlockingPinsRemain) {
+    pull("C", {-2, -1});
+    EXPECT_TRUE(running());
+    EXPECT_TRUE(p->obj("A")->activeSelf());
+    EXPECT_TRUE(p->obj("B")->activeSelf());
+}
+
+TEST_F(ReleaseOrder, APinCarriedOffScreenCountsAsGoneThoughItWasNotReleased) {
+    pull("A", {0, 3});
+    eng::GameObject* b = p->obj("B");
+    b->transform().setPosition({30, 1.5f, 0});
+    p->frames(1);
+    EXPECT_FALSE(b->activeSelf());
+    EXPECT_TRUE(running());
+}
+
+TEST_F(ReleaseOrder, WithoutAHeroThePinsChangeNothing) {
+    HeroController* h = p->hero();
+    GameController::Instance->objPlayer = nullptr;
+    pull("C", {-2, -1});
+    EXPECT_FALSE(h->isRun);
+}
+
+TEST(ReleaseOrderEmptyList, AnyPinLeavingStartsTheHero) {
+    Play p({.level = 3});  // its map has no blocking pins
+    p.start();
+    EXPECT_FALSE(p.hero()->isRun);
+    p.tap({1, 0.5f});
+    ASSERT_TRUE(p.runUntil([&] { return !p.obj("PinRight")->activeSelf(); }, 2.0f));
+    EXPECT_TRUE(p.hero()->isRun);
+}
+
+class Sliding : public ::testing::TestWithParam<float> {};
+
+TEST_P(Sliding, ASlidingPinStepsAFixedDistancePerFrame) {
+    const float fps = GetParam();
+    Play p({.level = 5, .fps = fps});
+    p.start();
+    eng::GameObject* pin = p.obj("Slide")->find("Pin");
+    KeyControl* k = pin->getComponent<KeyControl>();
+    p.tap(pos(pin));
+    ASSERT_TRUE(k->canMove);
+    const float x0 = pos(pin).x;
+    p.seconds(1.0f);  // fps frames
+    EXPECT_NEAR(pos(pin).x - x0, 0.03f * fps, 1e-3f);
+    // On to the second stop, where it rests with its tag turned around.
+    ASSERT_TRUE(p.runUntil([&] { return !k->canMove; }, 4.0f));
+    EXPECT_NEAR(pos(pin).x, 1.2f, 1e-5f);
+    EXPECT_NEAR(pos(pin).y, 2.5f, 1e-5f);
+    EXPECT_EQ(pin->tag, "KeyLeft");
+    EXPECT_TRUE(pin->activeSelf());
+    // A swipe to the right is now the wrong way; to the left brings it back.
+    p.swipe(pos(pin), pos(pin) + Vec2{1, 0});
+    EXPECT_FALSE(k->canMove);
+    p.swipe(pos(pin), pos(pin) + Vec2{-1, 0});
+    EXPECT_TRUE(k->canMove);
+    ASSERT_TRUE(p.runUntil([&] { return !k->canMove; }, 4.0f));
+    EXPECT_NEAR(pos(pin).x, -1.2f, 1e-5f);
+    EXPECT_EQ(pin->tag, "KeyRight");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, Sliding, ::testing::Values(30.0f, 60.0f));
+
+TEST(SlidingDeep, AStopAtAnotherDepthIsReachedButNeverCountsAsArrived) {
+    Play p({.level = 5});
+    p.start();
+    eng::GameObject* pin = p.obj("DeepPin");
+    KeyControl* k = pin->getComponent<KeyControl>();
+    p.tap(pos(pin));
+    p.seconds(3.0f);
+    EXPECT_NEAR(pos(pin).x, 1.2f, 1e-5f);
+    EXPECT_NEAR(pos(pin).y, -1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(pin->transform().position().z, 0.0f);
+    EXPECT_TRUE(k->canMove);
+    EXPECT_EQ(pin->tag, "KeyRight");
+}
+
+TEST(TestComponent, MarksItsObjectAsARightPinWhenItStarts) {
+    Play p({.level = 3});
+    p.start();
+    eng::GameObject* o = p.e().createObject("Marked");
+    o->addComponent<::Test>();  // the game's Test, not the test framework's
+    EXPECT_EQ(o->tag, "Untagged");
+    p.frames(1);
+    EXPECT_EQ(o->tag, "KeyRight");
+}
+
+}  // namespace
