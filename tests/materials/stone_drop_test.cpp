@@ -1,0 +1,152 @@
+// Stones of the map that rest on pins: harmless while they rest, deadly ("StoneDrop") from
+// the moment the pin slides away until they land, and harmless for good once on the ground.
+#include <gtest/gtest.h>
+
+#include "engine/physics/rigid_body.h"
+#include "materials/StoneDrop.h"
+#include "materials/scenario.h"
+
+namespace {
+
+using scenario::Level;
+
+constexpr const char* kFloorMap = "materials/data/Map/Floor.json";
+
+enum class Surface { Ground, Lava, LandedStone, Plain };
+
+// Something to land on with its top at y = 0 around x.
+void buildSurface(Level& lv, Surface s, float x) {
+    switch (s) {
+    case Surface::Ground: lv.box("Ground", lv.layer("Ground"), {x, -0.25f}, {3, 0.5f}); break;
+    case Surface::LandedStone: lv.box("Rock", 0, {x, -0.25f}, {3, 0.5f}, "Stone"); break;
+    case Surface::Plain: lv.box("Floor", 0, {x, -0.25f}, {3, 0.5f}); break;
+    case Surface::Lava:
+        lv.box("Tray", 0, {x, -0.6f}, {3, 0.5f});
+        lv.box("TrayL", 0, {x - 0.8f, 0}, {0.1f, 1.0f});
+        lv.box("TrayR", 0, {x + 0.8f, 0}, {0.1f, 1.0f});
+        for (int row = 0; row < 3; ++row)
+            for (int i = 0; i < 12; ++i)
+                lv.place("Prefab/LavaParticle", {x - 0.66f + 0.12f * static_cast<float>(i), -0.28f + 0.12f * static_cast<float>(row)});
+        break;
+    }
+}
+
+struct Rest {
+    eng::GameObject* stone;
+    eng::GameObject* pin;
+};
+
+// A stone resting on a pin 1.2 units above the surface at x.
+Rest stoneOnPin(Level& lv, float x) {
+    eng::GameObject* pin = lv.box("Pin", lv.layer("Pin"), {x, 1.2f}, {1.2f, 0.16f}, "KeyLeft", true);
+    eng::GameObject* stone = lv.place("Prefab/StoneBoulder", {x, 1.52f});
+    lv.run(0.5f);
+    return {stone, pin};
+}
+
+void pullPin(eng::GameObject* pin) {
+    const eng::Vec3 p = pin->transform().position();
+    pin->transform().setPosition({p.x + 10, p.y, p.z});
+}
+
+struct LandingCase {
+    Surface surface;
+    const char* landedTag;
+    bool converted;
+};
+
+class StoneLanding : public ::testing::TestWithParam<LandingCase> {};
+
+TEST_P(StoneLanding, DeadlyFromThePullUntilItLands) {
+    Level lv(kFloorMap);
+    buildSurface(lv, GetParam().surface, 0);
+    Rest r = stoneOnPin(lv, 0);
+    auto* drop = r.stone->getComponent<StoneDrop>();
+    ASSERT_EQ(r.stone->tag, "Untagged");
+
+    pullPin(r.pin);
+    ASSERT_TRUE(lv.runUntil([&] { return r.stone->tag == "StoneDrop"; }, 0.1f));
+    // Deadly all the way down.
+    while (r.stone->transform().position().y > 0.5f && lv.engine().time().time < 10) {
+        lv.frames(1);
+        ASSERT_EQ(r.stone->tag, "StoneDrop") << "at height " << r.stone->transform().position().y;
+    }
+    lv.run(1.5f);
+    EXPECT_EQ(r.stone->tag, GetParam().landedTag);
+    EXPECT_EQ(drop->isConvert, GetParam().converted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, StoneLanding,
+                         ::testing::Values(LandingCase{Surface::Ground, "Stone", true},
+                                           LandingCase{Surface::Lava, "Stone", false},
+                                           LandingCase{Surface::LandedStone, "Untagged", false}),
+                         [](const auto& info) {
+                             switch (info.param.surface) {
+                             case Surface::Ground: return std::string("ground");
+                             case Surface::Lava: return std::string("lava");
+                             case Surface::LandedStone: return std::string("landed_stone");
+                             default: return std::string("plain");
+                             }
+                         });
+
+struct SecondFallCase {
+    Surface firstLanding;
+    bool deadlyAgain;
+};
+
+class StoneSecondFall : public ::testing::TestWithParam<SecondFallCase> {};
+
+// Once a stone has landed on the ground it never kills again, even when it later rests on a
+// pin that is pulled; one that only landed on another stone does.
+TEST_P(StoneSecondFall, DeadlyAgainOnlyIfItNeverLandedOnTheGround) {
+    Level lv(kFloorMap);
+    buildSurface(lv, GetParam().firstLanding, -4);
+    buildSurface(lv, Surface::Plain, 4);
+    eng::GameObject* stone = lv.place("Prefab/StoneBoulder", {-4, 1.0f});
+    stone->tag = "StoneDrop";
+    lv.run(1.5f);
+    ASSERT_NE(stone->tag, "StoneDrop");
+
+    eng::GameObject* pin = lv.box("Pin", lv.layer("Pin"), {4, 1.2f}, {1.2f, 0.16f}, "KeyLeft", true);
+    stone->transform().setPosition({4, 1.52f, 0});
+    stone->transform().setRotation(0);
+    stone->getComponent<eng::RigidBody>()->setVelocity({0, 0});
+    lv.run(0.5f);
+    ASSERT_EQ(stone->tag, "Untagged");
+
+    pullPin(pin);
+    bool sawDeadly = false;
+    for (int i = 0; i < 30; ++i) {
+        lv.frames(1);
+        sawDeadly = sawDeadly || stone->tag == "StoneDrop";
+    }
+    EXPECT_EQ(sawDeadly, GetParam().deadlyAgain);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstLanding, StoneSecondFall,
+                         ::testing::Values(SecondFallCase{Surface::Ground, false},
+                                           SecondFallCase{Surface::LandedStone, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.firstLanding == Surface::Ground ? "ground" : "stone");
+                         });
+
+TEST(StoneLandingSound, PlaysOnTheFirstGroundLandingOnly) {
+    Level lv(kFloorMap);
+    buildSurface(lv, Surface::Ground, 0);
+    eng::GameObject* stone = lv.place("Prefab/StoneBoulder", {0, 1.0f});
+    stone->tag = "StoneDrop";
+    lv.run(1.5f);
+    EXPECT_EQ(stone->tag, "Stone");
+    EXPECT_EQ(lv.sounds("chestDrop"), 1);
+
+    // Lifted and dropped again: it lands as a "Stone" again, silently.
+    stone->transform().setPosition({0, 1.0f, 0});
+    stone->getComponent<eng::RigidBody>()->setVelocity({0, 0});
+    lv.run(0.2f);
+    ASSERT_GT(stone->transform().position().y, 0.3f);
+    lv.run(1.5f);
+    EXPECT_EQ(stone->tag, "Stone");
+    EXPECT_EQ(lv.sounds("chestDrop"), 1);
+}
+
+}  // namespace
