@@ -74,12 +74,14 @@ void TimeHeart::onDisable() {
 }
 
 eng::Routine TimeHeart::_CD() {
+    const int mine = ++run_;
     for (;;) {
         timeCD -= 1;
         DataParam::timeheart = timeCD;
         engine().prefs().setInt(DataParam::TIMEHEART, DataParam::timeheart);
         if (txtTimeCD) txtTimeCD->setText(countdownText(timeCD));
         co_await eng::waitSeconds(1.0f);
+        if (mine != run_) co_return;
         if (timeCD < 1) {
             AddHeart();
             co_return;

@@ -29,6 +29,8 @@ public:
     void onDisable() override;
 
 private:
-    // One second of the countdown per run.
+    // One second of the countdown per run. A newer run supersedes an older one, so the
+    // countdown never runs twice as fast.
     eng::Routine _CD();
+    int run_ = 0;
 };
