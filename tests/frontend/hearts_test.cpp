@@ -208,7 +208,9 @@ TEST(HeartVideo, AHeartPerVideoUntilFull) {
         EXPECT_EQ(isShown(*t, "Canvas/HeartPanel"), c.panelOpen) << c.hearts;
         EXPECT_EQ(eventNames(*t), std::vector<std::string>{"Watch_ads_extraplay"}) << c.hearts;
         // Full hearts leave no countdown behind for a later refill to pay out.
-        if (!c.panelOpen) EXPECT_EQ(t->prefs().getInt("timeheart"), 0);
+        if (!c.panelOpen) {
+            EXPECT_EQ(t->prefs().getInt("timeheart"), 0);
+        }
         if (c.panelOpen && c.hearts < 3) {
             EXPECT_EQ(objectAt(*t, "Canvas/HeartPanel/HeartSlider")->getComponent<eng::Slider>()->value,
                       static_cast<float>(c.want));
