@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 inline constexpr const char* kSceneJson = R"({
   "objects": [
     { "template": "Prefab/Services" },
-    { "name": "GameController", "components": [ { "type": "GameController" } ] },
+    { "name": "GameController", "components": [ { "type": "GameController", "designReward": "Design/DesignReward" } ] },
     { "name": "Pool", "components": [ { "type": "ObjectPooler", "itemsToPool": [
         { "amountToPool": 20, "objectToPool": "Prefab/Stone", "shouldExpand": true },
         { "amountToPool": 20, "objectToPool": "Prefab/ParticleStone", "shouldExpand": true },
@@ -45,7 +45,7 @@ public:
     // `mapFile` is relative to tests/, e.g. "materials/data/Map/Floor.json".
     explicit Level(const std::string& mapFile, std::uint64_t seed = 1) {
         const fs::path game = testing_support::gameContent();
-        for (const char* dir : {"Prefab", "Anim", "audio"})
+        for (const char* dir : {"Prefab", "Anim", "audio", "Design"})
             fs::copy(game / dir, content_.path() / dir, fs::copy_options::recursive);
         for (const char* file : {"physics.json", "settings.json"})
             if (fs::exists(game / file)) fs::copy_file(game / file, content_.path() / file);
