@@ -76,6 +76,7 @@ public:
         ASSERT_TRUE(e().loadSceneNow(scene));
         ASSERT_TRUE(runUntil([] { return GameController::Instance && GameController::Instance->objPlayer; }, 1.0f))
             << "map or hero did not load";
+        frames(1);  // the map's start hooks run on the frame after it was made
     }
 
     void frames(int n) {
