@@ -1,0 +1,138 @@
+// The game's own play scene and reward table: the layout the level controller addresses by
+// position, and a table entry for every level.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/anim/animator.h"
+#include "engine/content/resources.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "level/DesignReward.h"
+#include "level/GameController.h"
+#include "level/LoadingScene.h"
+#include "level/ObjectPooler.h"
+#include "level/RatingManager.h"
+#include "support/test_engine.h"
+
+namespace {
+
+class PlaySceneContent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(t->loadSceneNow("PlayGame"));
+        gc = GameController::Instance;
+        ASSERT_NE(gc, nullptr);
+    }
+    testing_support::TestEngine t{testing_support::gameContent()};
+    GameController* gc = nullptr;
+};
+
+TEST_F(PlaySceneContent, EveryContentFieldOfTheControllerIsFilled) {
+    const std::pair<const char*, const void*> refs[] = {
+        {"loadingPanel", gc->loadingPanel}, {"victoryPanel", gc->victoryPanel}, {"losePanel", gc->losePanel},
+        {"onSound", gc->onSound}, {"offSound", gc->offSound}, {"onMusic", gc->onMusic}, {"offMusic", gc->offMusic},
+        {"animUIingame", gc->animUIingame}, {"txtCurrenLevel", gc->txtCurrenLevel},
+        {"processIngame", gc->processIngame}, {"counthealth", gc->counthealth}, {"showHeart", gc->showHeart},
+        {"txtTotalGold", gc->txtTotalGold}, {"txtGoldReward", gc->txtGoldReward}, {"txtLevelWin", gc->txtLevelWin},
+        {"txtIQ", gc->txtIQ}, {"ratingPanel", gc->ratingPanel}, {"finishPanel", gc->finishPanel},
+        {"btnSkiplevel", gc->btnSkiplevel}, {"animSetting", gc->animSetting},
+    };
+    for (auto [name, p] : refs) EXPECT_NE(p, nullptr) << name;
+    ASSERT_GE(gc->lstProcess.size(), 4u);
+    for (auto* step : gc->lstProcess) {
+        ASSERT_NE(step, nullptr);
+        ASSERT_NE(step->child(0), nullptr) << step->name << " has no mark";
+        EXPECT_FALSE(step->child(0)->activeSelf());
+    }
+    EXPECT_EQ(gc->designReward.rewardFinish.size(), 125u);
+}
+
+TEST_F(PlaySceneContent, PanelsStartHiddenAndHaveTheAddressedChildren) {
+    for (auto* p : {gc->victoryPanel, gc->losePanel, gc->finishPanel, gc->ratingPanel, gc->loadingPanel,
+                    &gc->animSetting->gameObject()})
+        EXPECT_FALSE(p->activeSelf()) << p->name;
+    ASSERT_NE(gc->victoryPanel->child(1), nullptr);
+    EXPECT_GE(gc->victoryPanel->child(1)->childCount(), 3);
+    ASSERT_GE(gc->losePanel->childCount(), 3);
+    EXPECT_GE(gc->losePanel->child(1)->childCount(), 3);
+    EXPECT_NE(gc->loadingPanel->getComponent<LoadingScene>(), nullptr);
+    auto* rating = gc->ratingPanel->getComponent<RatingManager>();
+    ASSERT_NE(rating, nullptr);
+    ASSERT_GE(rating->lstStar.size(), 5u);
+    for (auto* s : rating->lstStar) EXPECT_NE(s, nullptr);
+    EXPECT_NE(gc->txtGoldReward->getComponent<eng::Animator>(), nullptr);
+}
+
+TEST_F(PlaySceneContent, AnimatorsKnowTheStatesTheCodePlays) {
+    struct Need {
+        eng::Animator* a;
+        std::vector<const char*> states;
+    };
+    auto* loading = gc->loadingPanel->getComponent<LoadingScene>();
+    const Need needs[] = {
+        {gc->animUIingame, {"OnUIingame", "OffUIingame"}},
+        {gc->animSetting, {"OnSetting", "OffSetting"}},
+        {gc->txtGoldReward->getComponent<eng::Animator>(), {"AnimPlusCoin", "AnimPlusCoinIdle"}},
+        {loading->anim, {"LoadingAnim"}},
+    };
+    for (const auto& n : needs) {
+        ASSERT_NE(n.a, nullptr);
+        ASSERT_TRUE(n.a->ensureController()) << n.a->controller;
+        for (auto* s : n.states) EXPECT_GE(n.a->controllerAsset()->stateIndex(s), 0) << n.a->controller << " " << s;
+    }
+}
+
+TEST_F(PlaySceneContent, EveryButtonBindingNamesAnOperationOfItsTarget) {
+    int buttons = 0;
+    for (auto& root : t->sceneRoots())
+        for (auto* b : root->getComponentsInChildren<eng::Button>(true)) {
+            ++buttons;
+            std::string err;
+            auto bind = eng::ButtonBinding::parse(b->onClick, err);
+            ASSERT_TRUE(bind) << b->gameObject().name << ": " << err;
+            eng::GameObject* target = b->target ? b->target.get() : &b->gameObject();
+            eng::Component* c = target->getComponent(bind->component);
+            ASSERT_NE(c, nullptr) << b->gameObject().name << " -> " << bind->component;
+            const eng::OpInfo* op = c->typeInfo()->op(bind->operation);
+            ASSERT_NE(op, nullptr) << b->onClick;
+            EXPECT_EQ(op->takesInt, bind->arg.has_value()) << b->onClick;
+        }
+    EXPECT_GE(buttons, 15);
+}
+
+TEST_F(PlaySceneContent, PoolCanMakeEveryTagTheGameRequests) {
+    auto* pool = ObjectPooler::sharedInstance;
+    ASSERT_NE(pool, nullptr);
+    std::set<std::string> tags;
+    for (auto& item : pool->itemsToPool)
+        if (item.shouldExpand) tags.insert(ObjectPooler::templateTag(item));
+    for (const char* tag : {"Princess", "Enemy1", "Stone", "ParticleStone"}) EXPECT_TRUE(tags.count(tag)) << tag;
+}
+
+TEST(RewardTable, OneEntryPerLevelGrowingWithTheLevel) {
+    testing_support::TestEngine t{testing_support::gameContent()};
+    auto asset = t->resources().load("Design/DesignReward");
+    ASSERT_NE(asset, nullptr);
+    DesignReward table;
+    struct NoRefs : eng::FieldContext {
+        void deferObject(const std::string&, std::function<bool(eng::GameObject*)>) override { FAIL(); }
+    } ctx;
+    std::string err;
+    ASSERT_TRUE(eng::decodeValue(eng::Json("Design/DesignReward"), table, ctx, err)) << err;
+    ASSERT_EQ(table.rewardFinish.size(), 125u);
+    for (int i = 0; i < 125; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(table.entry(i), nullptr);
+        EXPECT_GT(table.entry(i)->goldreward, 0);
+        EXPECT_GT(table.entry(i)->iqreward, 0.0f);
+        if (i > 0) {
+            EXPECT_GT(table.entry(i)->goldreward, table.entry(i - 1)->goldreward);
+            EXPECT_GT(table.entry(i)->iqreward, table.entry(i - 1)->iqreward);
+        }
+    }
+    EXPECT_EQ(table.entry(125), nullptr);
+    EXPECT_EQ(table.entry(-1), nullptr);
+}
+
+}  // namespace

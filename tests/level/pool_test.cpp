@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "level_scene.h"
+
+using level_scene::LevelScene;
+
+namespace {
+
+class Pool : public LevelScene {
+protected:
+    void SetUp() override {
+        // Level 2's map has no princess, so the pool starts untouched.
+        start({.currentlevel = 1});
+        pool = ObjectPooler::sharedInstance;
+        ASSERT_NE(pool, nullptr);
+    }
+    ObjectPooler* pool = nullptr;
+};
+
+TEST_F(Pool, StartsEmptyAndMakesInactiveObjectsUnderItself) {
+    EXPECT_TRUE(pool->pooledObjects.empty());
+    eng::GameObject* p = pool->GetPooledObject("Princess");
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->activeSelf()) << "the caller activates it";
+    EXPECT_EQ(p->parent(), &pool->gameObject());
+    EXPECT_FLOAT_EQ(p->transform().localPosition().x, 0.5f) << "keeps the template's local pose";
+    ASSERT_EQ(pool->pooledObjects.size(), 1u);
+    EXPECT_EQ(pool->pooledObjects[0].get(), p);
+}
+
+TEST_F(Pool, AGivenParentHoldsTheNewObject) {
+    eng::GameObject* holder = e().createObject("Holder");
+    holder->transform().setPosition({10, 0, 0});
+    eng::GameObject* s = pool->GetPooledObject("Stone", holder);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->parent(), holder);
+}
+
+TEST_F(Pool, AFreeObjectIsHandedOutAgainBeforeMakingAnother) {
+    eng::GameObject* a = pool->GetPooledObject("Princess");
+    EXPECT_EQ(pool->GetPooledObject("Princess"), a) << "still inactive, so still free";
+    a->setActive(true);
+    eng::GameObject* b = pool->GetPooledObject("Princess");
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b, a) << "an active one is in use: a second is made";
+    b->setActive(true);
+    EXPECT_EQ(pool->pooledObjects.size(), 2u);
+
+    // Both free again: the earlier one comes first.
+    b->setActive(false);
+    a->setActive(false);
+    EXPECT_EQ(pool->GetPooledObject("Princess"), a);
+    EXPECT_EQ(pool->pooledObjects.size(), 2u);
+}
+
+TEST_F(Pool, ObjectUnderAnInactiveParentCountsAsFree) {
+    eng::GameObject* s = pool->GetPooledObject("Stone");
+    s->setActive(true);
+    eng::GameObject* holder = e().createObject("Holder");
+    eng::GameObject* inner = pool->GetPooledObject("Stone", holder);
+    ASSERT_NE(inner, s);
+    inner->setActive(true);
+    holder->setActive(false);
+    EXPECT_EQ(pool->GetPooledObject("Stone"), inner) << "active itself but not in the hierarchy";
+}
+
+TEST_F(Pool, StonesComeFromTheFirstExpandableItemOnly) {
+    eng::GameObject* s = pool->GetPooledObject("Stone");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->name, "Stone") << "the non-expandable StoneFixed item is passed over";
+}
+
+TEST_F(Pool, TagsWithoutAnExpandableItemGiveNothing) {
+    for (const char* tag : {"Locked", "Enemy1", "princess", ""}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(pool->GetPooledObject(tag), nullptr);
+    }
+    EXPECT_TRUE(pool->pooledObjects.empty());
+}
+
+TEST_F(Pool, ADestroyedPooledObjectIsNeverHandedOut) {
+    eng::GameObject* s = pool->GetPooledObject("Stone");
+    e().destroy(s);
+    frames(1);
+    eng::GameObject* again = pool->GetPooledObject("Stone");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(pool->pooledObjects.size(), 2u);
+    EXPECT_EQ(pool->pooledObjects[0].get(), nullptr);
+}
+
+TEST_F(Pool, PrincessIsPlacedAgainOnRequestWhileTheFirstIsAlive) {
+    ASSERT_TRUE(runUntil([] { return MapController::Instance != nullptr; }, 0.5f));
+    MapController* map = MapController::Instance;
+    map->spawnPrince->setActive(true);
+    map->InitData();
+    map->InitData();
+    ASSERT_EQ(pool->pooledObjects.size(), 2u);
+    for (auto& r : pool->pooledObjects) {
+        ASSERT_NE(r.get(), nullptr);
+        EXPECT_TRUE(r->activeSelf());
+        EXPECT_FLOAT_EQ(r->transform().position().x, map->spawnPrince->transform().position().x);
+    }
+}
+
+}  // namespace
