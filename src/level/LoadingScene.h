@@ -30,5 +30,9 @@ public:
     void onStart() override;
 
 private:
+    // Lets the load take over once the panel has been up for the minimum time.
+    eng::Routine releaseAfter(float seconds);
+
     std::shared_ptr<eng::SceneLoad> load_;
+    double loadStartedAt_ = 0;  // game time the background load began
 };
