@@ -1,0 +1,520 @@
+#include "engine/render/draw_system.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <typeinfo>
+
+#include "engine/content/resources.h"
+#include "engine/core/capture.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/camera_system.h"
+#include "engine/render/font.h"
+#include "engine/render/liquid_renderer.h"
+#include "engine/render/looks.h"
+#include "engine/render/painter.h"
+#include "engine/render/palette.h"
+#include "engine/render/rig_renderer.h"
+#include "engine/render/shape_renderer.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+
+namespace eng {
+
+using gfx::Affine;
+using gfx::IRect;
+using gfx::Paint;
+using gfx::Painter;
+namespace pal = eng::palette;
+
+namespace {
+
+Affine objectAffine(const Transform& t, bool withScale) {
+    Vec3 p = t.position();
+    Affine m = Affine::translation(p.xy()) * Affine::rotation(t.rotation());
+    if (withScale) {
+        Vec3 s = t.lossyScale();
+        m = m * Affine::scaling({s.x, s.y});
+    }
+    return m;
+}
+
+float seedOf(const GameObject& o) {
+    // Stable per object for the frame's life: derived from where it was first seen is not
+    // available, so the name and sibling slot stand in.
+    float h = 0;
+    for (char c : o.name) h = h * 1.3f + static_cast<float>(static_cast<unsigned char>(c));
+    return std::fmod(h * 0.618f + static_cast<float>(o.siblingIndex()) * 1.37f, 97.0f);
+}
+
+// Axis-aligned rectangles come back as boxes so walls built from box colliders get brick joints.
+looks::Shape polygonShape(std::vector<Vec2> pts) {
+    looks::Shape s;
+    if (pts.size() == 4) {
+        Vec2 mn = pts[0], mx = pts[0];
+        for (Vec2 p : pts) {
+            mn = {std::min(mn.x, p.x), std::min(mn.y, p.y)};
+            mx = {std::max(mx.x, p.x), std::max(mx.y, p.y)};
+        }
+        bool axis = std::all_of(pts.begin(), pts.end(), [&](Vec2 p) {
+            return (std::fabs(p.x - mn.x) < 1e-4f || std::fabs(p.x - mx.x) < 1e-4f) &&
+                   (std::fabs(p.y - mn.y) < 1e-4f || std::fabs(p.y - mx.y) < 1e-4f);
+        });
+        if (axis) {
+            s.kind = looks::Shape::Kind::Box;
+            s.centre = (mn + mx) * 0.5f;
+            s.size = mx - mn;
+            return s;
+        }
+    }
+    s.kind = looks::Shape::Kind::Polygon;
+    s.points = std::move(pts);
+    return s;
+}
+
+void collectShapes(ShapeRenderer& r, std::vector<looks::Shape>& out) {
+    const Vec3 sc3 = r.transform().lossyScale();
+    const Vec2 sc{sc3.x, sc3.y};
+    const Vec2 asc{std::fabs(sc.x), std::fabs(sc.y)};
+    auto scaled = [&](Vec2 p) { return Vec2{p.x * sc.x, p.y * sc.y}; };
+    if (r.fromCollider) {
+        std::vector<ColliderShape> shapes;
+        for (Collider* c : r.gameObject().getComponents<Collider>())
+            if (c->enabled()) c->localShapes(shapes);
+        for (auto& cs : shapes) {
+            if (cs.kind == ColliderShape::Kind::Circle) {
+                looks::Shape s;
+                s.kind = looks::Shape::Kind::Circle;
+                s.centre = scaled(cs.centre);
+                float d = cs.radius * 2 * std::max(asc.x, asc.y);
+                s.size = {d, d};
+                out.push_back(s);
+            } else if (cs.kind == ColliderShape::Kind::Polygon) {
+                std::vector<Vec2> pts;
+                for (Vec2 p : cs.points) pts.push_back(scaled(p));
+                if (pts.size() >= 3) out.push_back(polygonShape(std::move(pts)));
+            } else {
+                looks::Shape s;
+                s.kind = looks::Shape::Kind::Chain;
+                for (Vec2 p : cs.points) s.points.push_back(scaled(p));
+                s.loop = cs.loop;
+                s.width = r.outlineWidth > 0 ? r.outlineWidth : 0.12f;
+                if (s.points.size() >= 2) out.push_back(std::move(s));
+            }
+        }
+        if (!out.empty()) return;
+    }
+    looks::Shape s;
+    s.centre = scaled(r.offset);
+    s.size = {r.size.x * asc.x, r.size.y * asc.y};
+    if (r.shape == "roundBox") {
+        s.kind = looks::Shape::Kind::RoundBox;
+        s.corner = r.cornerRadius * std::min(asc.x, asc.y);
+    } else if (r.shape == "circle") {
+        s.kind = looks::Shape::Kind::Circle;
+    } else if (r.shape == "capsule") {
+        s.kind = looks::Shape::Kind::Capsule;
+    } else if (r.shape == "polygon") {
+        if (r.points.size() < 3) return;
+        std::vector<Vec2> pts;
+        for (Vec2 p : r.points) pts.push_back(scaled(p + r.offset));
+        out.push_back(polygonShape(std::move(pts)));
+        return;
+    } else {
+        s.kind = looks::Shape::Kind::Box;
+    }
+    out.push_back(s);
+}
+
+void drawBone(Painter& p, const RigBone& b) {
+    const Vec2 c = b.offset;
+    const Vec2 h = b.size * 0.5f;
+    const float w = b.outlineWidth;
+    const bool outline = w > 0 && b.outline.a > 0;
+    const Paint fill = Paint::linear({0, c.y + h.y}, pal::lighten(b.color, 0.12f), {0, c.y - h.y}, pal::shade(b.color, 0.9f));
+    const Paint line = Paint::solid(b.outline);
+    if (b.shape == "circle") {
+        if (outline) p.ellipse(c, h + Vec2{w, w}, line);
+        p.ellipse(c, h, fill);
+    } else if (b.shape == "box" || b.shape == "roundBox") {
+        float r = b.shape == "roundBox" ? b.corner : 0.0f;
+        if (outline) p.roundBox(c, b.size + Vec2{2 * w, 2 * w}, r > 0 ? r + w : 0, line);
+        p.roundBox(c, b.size, r, fill);
+    } else if (b.shape == "capsule") {
+        float r = std::min(b.size.x, b.size.y) * 0.5f;
+        Vec2 axis = b.size.y >= b.size.x ? Vec2{0, h.y - r} : Vec2{h.x - r, 0};
+        if (outline) p.capsule(c - axis, c + axis, r + w, line);
+        p.capsule(c - axis, c + axis, r, fill);
+    } else if (b.shape == "polygon" && b.points.size() >= 3) {
+        std::vector<Vec2> pts;
+        for (Vec2 q : b.points) pts.push_back(q + c);
+        if (outline) {
+            p.polygon(pts, line);
+            p.strokePolygon(pts, 2 * w, line);
+        }
+        p.polygon(pts, fill);
+    }
+}
+
+bool pressedAncestor(const GameObject& o, const GameObject*& buttonObj) {
+    for (const GameObject* g = &o; g; g = g->parent()) {
+        if (auto* b = g->getComponent<Button>(); b && b->enabled() && b->pressed()) {
+            buttonObj = g;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sprites whose own look shows the press; the rest are darkened by the button's pressedTint.
+bool pressLookBuiltIn(const std::string& s) { return s == "button" || s == "buttonRound"; }
+
+float luminance(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+}  // namespace
+
+DrawSystem::DrawSystem(Engine& engine) : engine_(engine) {
+    Vec2 s{720, 1280};
+    if (Input* in = engine_.module<Input>()) s = in->screenSize();
+    surface_.resize(static_cast<int>(s.x), static_cast<int>(s.y));
+    view_ = fitView(surface_.width(), surface_.height());
+}
+
+DrawSystem::~DrawSystem() = default;
+
+IRect DrawSystem::fitView(int w, int h) {
+    if (w <= 0 || h <= 0) return {0, 0, 0, 0};
+    // 9:16, whole pixels, centred.
+    int vw = w, vh = static_cast<int>(std::lround(static_cast<double>(w) * 16.0 / 9.0));
+    if (vh > h) {
+        vh = h;
+        vw = static_cast<int>(std::lround(static_cast<double>(h) * 9.0 / 16.0));
+    }
+    return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+}
+
+void DrawSystem::setSurfaceSize(int width, int height) {
+    width = std::clamp(width, 1, 8192);
+    height = std::clamp(height, 1, 8192);
+    explicitSize_ = true;
+    if (width != surface_.width() || height != surface_.height()) surface_.resize(width, height);
+    view_ = fitView(width, height);
+    if (Input* in = engine_.module<Input>())
+        in->setScreenSize(static_cast<float>(view_.w), static_cast<float>(view_.h));
+    drawnAtFrame_ = -1;
+}
+
+Vec2 DrawSystem::windowToScreen(Vec2 w) const {
+    return {w.x - static_cast<float>(view_.x), static_cast<float>(view_.y + view_.h) - w.y};
+}
+
+int DrawSystem::addOverlay(Overlay o) {
+    overlays_.emplace_back(nextOverlay_, std::move(o));
+    return nextOverlay_++;
+}
+
+void DrawSystem::removeOverlay(int id) {
+    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [&](const auto& kv) { return kv.first == id; }),
+                    overlays_.end());
+}
+
+void DrawSystem::render() {
+    if (everyFrame_) drawNow();
+}
+
+void DrawSystem::drawNow() {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!explicitSize_) {
+        // Headless: the surface follows whatever screen the input module was given.
+        if (Input* in = engine_.module<Input>()) {
+            Vec2 s = in->screenSize();
+            int w = std::max(1, static_cast<int>(s.x)), h = std::max(1, static_cast<int>(s.y));
+            if (w != surface_.width() || h != surface_.height()) surface_.resize(w, h);
+            view_ = {0, 0, w, h};
+        }
+    }
+    record();
+    lastCommands_ = list_.commandCount();
+    list_.execute(surface_);
+    ++framesDrawn_;
+    drawnAtFrame_ = engine_.time().frameCount;
+    lastDrawMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void DrawSystem::record() {
+    list_.clear();
+    list_.setClip(view_);
+    Color bg{0, 0, 0, 1};
+    CameraSystem* cs = engine_.module<CameraSystem>();
+    if (cs) {
+        Camera* first = nullptr;
+        for (Camera* c : cs->cameras())
+            if (!first || c->depth < first->depth) first = c;
+        if (first) bg = first->background;
+    }
+    if (backdrop_.width() != view_.w || backdrop_.height() != view_.h || !(backdropColor_ == bg)) {
+        backdrop_.resize(view_.w, view_.h);
+        looks::paintBackdrop(backdrop_, bg);
+        backdropColor_ = bg;
+    }
+    list_.image(&backdrop_, view_.x, view_.y);
+    recordWorld();
+    recordUi();
+    if (!overlays_.empty()) {
+        OverlayContext ctx{list_, view_, static_cast<float>(view_.h) / UiSystem::kRefHeight,
+                           gfx::Font::ui(engine_.resources().contentDir()), engine_.time().time};
+        auto copy = overlays_;
+        for (auto& [id, o] : copy) {
+            list_.setClip(view_);
+            o(ctx);
+        }
+    }
+    // Bars beside the 9:16 view.
+    if (view_.w != surface_.width() || view_.h != surface_.height()) {
+        list_.setClip(surface_.rect());
+        Painter p(list_);
+        const Paint bar = Paint::solid(pal::kLetterbox);
+        const float W = static_cast<float>(surface_.width()), H = static_cast<float>(surface_.height());
+        const float vx = static_cast<float>(view_.x), vy = static_cast<float>(view_.y);
+        const float vr = static_cast<float>(view_.right()), vb = static_cast<float>(view_.bottom());
+        if (view_.x > 0) p.box({vx * 0.5f, H * 0.5f}, {vx, H}, bar);
+        if (view_.right() < surface_.width()) p.box({(vr + W) * 0.5f, H * 0.5f}, {W - vr, H}, bar);
+        if (view_.y > 0) p.box({W * 0.5f, vy * 0.5f}, {W, vy}, bar);
+        if (view_.bottom() < surface_.height()) p.box({W * 0.5f, (vb + H) * 0.5f}, {W, H - vb}, bar);
+    }
+}
+
+void DrawSystem::recordWorld() {
+    CameraSystem* cs = engine_.module<CameraSystem>();
+    if (!cs || cs->cameras().empty() || view_.empty()) return;
+    std::vector<Camera*> cams = cs->cameras();
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+    struct Item {
+        Renderer* r;
+        int order;
+        float depth;
+    };
+    std::vector<Item> items;
+    for (Renderer* r : cs->shownRenderers()) items.push_back({r, r->sortingOrder, r->depth()});
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return a.depth > b.depth;  // farther back first
+    });
+
+    const double now = engine_.time().time;
+    Painter p(list_);
+    std::vector<looks::Shape> shapes;
+    std::vector<Affine> bones;
+    for (Camera* cam : cams) {
+        if (cam->orthographicSize <= 0) continue;
+        const float ppu = static_cast<float>(view_.h) / (cam->orthographicSize * 2);
+        const Vec2 cp = cam->transform().position().xy();
+        const Affine worldToPixel{ppu, 0, 0, -ppu, static_cast<float>(view_.x) + static_cast<float>(view_.w) * 0.5f - cp.x * ppu,
+                                  static_cast<float>(view_.y) + static_cast<float>(view_.h) * 0.5f + cp.y * ppu};
+        const Vec2 half{static_cast<float>(view_.w) * 0.5f / ppu, static_cast<float>(view_.h) * 0.5f / ppu};
+        const Bounds viewBox{cp - half, cp + half};
+
+        // Each liquid is one surface: gather its particles first, draw it where its first particle sorts.
+        gfx::LiquidLayer layers[2];
+        bool emitted[2] = {false, false};
+        float radiusSum[2] = {0, 0};
+        for (const Item& it : items) {
+            auto* lr = dynamic_cast<LiquidRenderer*>(it.r);
+            if (!lr) continue;
+            const int k = lr->isLava() ? 1 : 0;
+            const float wr = lr->worldRadius();
+            const Vec2 wp = lr->transform().transformPoint(lr->offset);
+            if (wp.x + wr * 3 < viewBox.min.x || wp.x - wr * 3 > viewBox.max.x || wp.y + wr * 3 < viewBox.min.y ||
+                wp.y - wr * 3 > viewBox.max.y)
+                continue;
+            if (layers[k].particles.empty()) layers[k].tint = lr->color;
+            layers[k].particles.push_back(worldToPixel.apply(wp));
+            radiusSum[k] += wr * ppu;
+        }
+        for (int k = 0; k < 2; ++k) {
+            layers[k].look = k ? gfx::LiquidLook::Lava : gfx::LiquidLook::Water;
+            layers[k].time = static_cast<float>(std::fmod(now, 10000.0));
+            if (!layers[k].particles.empty()) layers[k].radius = radiusSum[k] / static_cast<float>(layers[k].particles.size());
+        }
+
+        for (const Item& it : items) {
+            Renderer* r = it.r;
+            if (auto* lr = dynamic_cast<LiquidRenderer*>(r)) {
+                const int k = lr->isLava() ? 1 : 0;
+                if (!emitted[k] && !layers[k].particles.empty()) {
+                    list_.liquid(std::move(layers[k]));
+                    emitted[k] = true;
+                }
+                continue;
+            }
+            if (auto* tr = dynamic_cast<TrailRenderer*>(r)) {
+                tr->record();
+                std::vector<Vec2> pts;
+                for (const auto& pt : tr->points()) pts.push_back(pt.pos);
+                p.setTransform(worldToPixel);
+                looks::drawTrail(p, pts, tr->width, tr->color);
+                continue;
+            }
+            if (!r->worldBounds().intersects(viewBox)) continue;
+            if (auto* sr = dynamic_cast<ShapeRenderer*>(r)) {
+                shapes.clear();
+                collectShapes(*sr, shapes);
+                looks::Style st;
+                st.name = sr->style;
+                st.color = sr->color;
+                st.outline = sr->outlineColor;
+                st.outlineWidth = sr->outlineWidth;
+                st.handleEnd = sr->handleEnd;
+                st.seed = seedOf(sr->gameObject());
+                p.setTransform(worldToPixel * objectAffine(sr->transform(), false));
+                for (const auto& s : shapes) looks::drawShape(p, s, st, now);
+            } else if (auto* rr = dynamic_cast<RigRenderer*>(r)) {
+                const Rig* rig = rr->currentRig();
+                if (!rig || !rr->currentPose(now, bones)) continue;
+                const Affine obj = worldToPixel * objectAffine(rr->transform(), true);
+                for (int bi : rig->drawOrder) {
+                    const size_t i = static_cast<size_t>(bi);
+                    const RigBone& b = rig->bones[i];
+                    if (b.shape == "none" || i >= bones.size()) continue;
+                    if (rr->hiddenBone(bi)) continue;
+                    RigBone tinted = b;
+                    tinted.color = pal::tint(b.color, rr->color);
+                    p.setTransform(obj * bones[i]);
+                    drawBone(p, tinted);
+                }
+            } else if (typeid(*r) == typeid(Renderer)) {
+                p.setTransform(worldToPixel * objectAffine(r->transform(), true));
+                p.roundBox(r->offset, r->size, std::min(r->size.x, r->size.y) * 0.15f, Paint::solid(r->color));
+            }
+        }
+    }
+}
+
+void DrawSystem::recordUi() {
+    UiSystem* ui = engine_.module<UiSystem>();
+    if (!ui) return;
+    const gfx::Font& font = gfx::Font::ui(engine_.resources().contentDir());
+    const double now = engine_.time().time;
+    Painter p(list_);
+    const float vx = static_cast<float>(view_.x), vtop = static_cast<float>(view_.y + view_.h);
+    for (const UiDrawItem& item : ui->drawList()) {
+        Widget* w = item.widget;
+        if (!w) continue;
+        const float k = std::max(0.01f, (std::fabs(item.pixelScale.x) + std::fabs(item.pixelScale.y)) * 0.5f);
+        looks::UiBox box{{vx + item.rect.min.x, vtop - (item.rect.min.y + item.rect.size.y)}, item.rect.size};
+        if (box.size.x < 0) {
+            box.min.x += box.size.x;
+            box.size.x = -box.size.x;
+        }
+        if (box.size.y < 0) {
+            box.min.y += box.size.y;
+            box.size.y = -box.size.y;
+        }
+        const GameObject* pressedObj = nullptr;
+        const bool inPressed = pressedAncestor(w->gameObject(), pressedObj);
+        Button* ownButton = w->getComponent<Button>();
+        // Children of a held button sink with its face.
+        if (inPressed && pressedObj != &w->gameObject()) box.min.y += std::min(7 * k, 60.0f) * 0.7f;
+        const bool disabled = ownButton && !ownButton->interactable;
+        p.setTransform({});
+        if (auto* img = dynamic_cast<Image*>(w)) {
+            const bool pressed = ownButton && ownButton->pressed();
+            Color c = img->color;
+            if (pressed && !pressLookBuiltIn(img->sprite)) c = pal::tint(c, ownButton->pressedTint);
+            looks::drawImage(p, box, img->sprite, c, img->cornerRadius, k, pressed, disabled, now);
+        } else if (auto* sl = dynamic_cast<Slider*>(w)) {
+            looks::drawSlider(p, box, sl->normalizedValue(), sl->backColor, sl->fillColor, sl->interactable, k);
+        } else if (auto* tx = dynamic_cast<Text*>(w)) {
+            if (!font.loaded() || tx->text.empty() || tx->color.a <= 0) continue;
+            std::vector<std::string> lines;
+            size_t start = 0;
+            while (true) {
+                size_t nl = tx->text.find('\n', start);
+                lines.push_back(tx->text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+                if (nl == std::string::npos) break;
+                start = nl + 1;
+            }
+            float px = tx->fontSize * k;
+            if (px < 1) continue;
+            float widest = 0;
+            for (auto& l : lines) widest = std::max(widest, font.measure(l, px));
+            // Long texts shrink to fit their box rather than spill over the panel.
+            if (widest > box.size.x && widest > 0) px *= box.size.x / widest;
+            const float lineH = 1.12f;
+            const float total = px * lineH * static_cast<float>(lines.size());
+            if (total > box.size.y * 1.05f && total > 0) px *= box.size.y * 1.05f / total;
+            px = std::max(px, 6.0f);
+            const float lh = px * lineH;
+            const float blockTop = box.min.y + (box.size.y - lh * static_cast<float>(lines.size())) * 0.5f;
+            const float asc = font.ascent(px), desc = font.descent(px);
+            const bool light = luminance(tx->color) > 0.55f;
+            Color color = tx->color;
+            if (disabled) color = pal::mix(color, {0.6f, 0.6f, 0.6f, color.a}, 0.6f);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const float lw = font.measure(lines[i], px);
+                float x = box.min.x;
+                TextAlign a = tx->alignment();
+                if (a == TextAlign::Center) x = box.min.x + (box.size.x - lw) * 0.5f;
+                else if (a == TextAlign::Right) x = box.min.x + box.size.x - lw;
+                const float baseline = blockTop + lh * static_cast<float>(i) + (lh + asc - desc) * 0.5f;
+                gfx::DrawList::TextCmd cmd;
+                cmd.text = lines[i];
+                cmd.pen = {x, baseline};
+                cmd.px = px;
+                cmd.color = color;
+                cmd.font = &font;
+                if (light) {
+                    cmd.outline = std::max(1.0f, px / 12.0f);
+                    cmd.outlineColor = pal::withAlpha(pal::kTextOutline, pal::kTextOutline.a * color.a);
+                }
+                list_.text(std::move(cmd));
+            }
+        }
+    }
+}
+
+bool DrawSystem::saveCapture(const std::filesystem::path& file, int scale) {
+    scale = std::clamp(scale, 1, 4);
+    if (scale == 1) {
+        if (!surfaceCurrent()) drawNow();
+        return surface_.writePng(file);
+    }
+    // A larger capture is drawn again at that size, so text and edges stay sharp.
+    const bool hadExplicit = explicitSize_;
+    const int w = surface_.width(), h = surface_.height();
+    const Vec2 screenBefore = engine_.module<Input>() ? engine_.module<Input>()->screenSize() : Vec2{};
+    setSurfaceSize(w * scale, h * scale);
+    drawNow();
+    bool ok = surface_.writePng(file);
+    setSurfaceSize(w, h);
+    explicitSize_ = hadExplicit;
+    if (Input* in = engine_.module<Input>()) in->setScreenSize(screenBefore.x, screenBefore.y);
+    drawnAtFrame_ = -1;
+    return ok;
+}
+
+DrawSystem& installDrawing(Engine& engine) {
+    registerShapeRenderer();
+    registerLiquidRenderer();
+    registerRigRenderer();
+    registerTrailRenderer();
+    DrawSystem* ds = engine.module<DrawSystem>();
+    if (!ds) ds = static_cast<DrawSystem*>(engine.addModule(std::make_unique<DrawSystem>(engine)));
+    // Resolved at call time, so the writer never outlives the engine it draws.
+    capture::setWriter([](const std::filesystem::path& file, int scale) {
+        Engine* e = Engine::current();
+        DrawSystem* d = e ? e->module<DrawSystem>() : nullptr;
+        return d && d->saveCapture(file, scale);
+    });
+    return *ds;
+}
+
+}  // namespace eng

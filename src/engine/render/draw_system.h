@@ -1,0 +1,99 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/surface.h"
+
+namespace eng {
+
+namespace gfx {
+class Font;
+}
+
+// What an overlay (the ad network's full-screen ad, say) draws with: the frame's draw list,
+// the view rectangle and the UI font. Coordinates are surface pixels, y down.
+struct OverlayContext {
+    gfx::DrawList& list;
+    gfx::IRect view;       // the letterboxed 9:16 view inside the surface
+    float uiScale;         // surface pixels per UI reference pixel (720 x 1280 reference)
+    const gfx::Font& font;
+    double time;           // game seconds
+};
+
+// The drawing module. In the render slot of the frame it records the scene into a draw list —
+// backdrop, every shown world renderer through each camera (sorted by sortingOrder, then depth,
+// then hierarchy), each liquid as one surface, the UI widgets, overlays — and plays it into an
+// off-screen RGBA surface. The window presents that surface; headless runs draw only when a
+// capture asks, so tests and the level checker pay nothing for pictures they do not take.
+//
+// The surface may have any shape: the game's view is the largest 9:16 rectangle centred in it,
+// with bars beside or above it. Input's screen is that view (pixels, y up).
+class DrawSystem : public EngineModule {
+public:
+    explicit DrawSystem(Engine& engine);
+    ~DrawSystem() override;
+    static DrawSystem* of(const Engine& engine) { return engine.module<DrawSystem>(); }
+
+    // Surface pixels (the window's drawable size). Sets Input's screen to the view's size.
+    void setSurfaceSize(int width, int height);
+    const gfx::Surface& surface() const { return surface_; }
+    gfx::IRect view() const { return view_; }
+    // The largest 9:16 rectangle centred in a w x h surface.
+    static gfx::IRect fitView(int width, int height);
+    // Window pixel (y down, origin top-left) to Input's screen pixel (y up, origin at the view's
+    // bottom-left). Points in the bars fall outside 0..view size.
+    Vec2 windowToScreen(Vec2 windowPx) const;
+
+    // true: draw in every frame's render slot (the window); false: only on demand (headless).
+    void setDrawEveryFrame(bool on) { everyFrame_ = on; }
+    bool drawsEveryFrame() const { return everyFrame_; }
+    // Records and plays the scene as it is now.
+    void drawNow();
+    long long framesDrawn() const { return framesDrawn_; }
+    // Was the surface drawn after the last frame's update (so it shows the current state)?
+    bool surfaceCurrent() const { return drawnAtFrame_ == engine_.time().frameCount; }
+    // The surface of the current state as a PNG; scale > 1 draws it that many times larger.
+    bool saveCapture(const std::filesystem::path& file, int scale = 1);
+
+    // Something drawn over everything, every frame it is registered; returns an id for removal.
+    using Overlay = std::function<void(OverlayContext&)>;
+    int addOverlay(Overlay o);
+    void removeOverlay(int id);
+
+    // Milliseconds the last draw took (record and play), and its command count.
+    double lastDrawMs() const { return lastDrawMs_; }
+    int lastCommandCount() const { return lastCommands_; }
+    const gfx::DrawList& drawList() const { return list_; }
+
+    void render() override;
+
+private:
+    void record();
+    void recordWorld();
+    void recordUi();
+
+    Engine& engine_;
+    gfx::Surface surface_;
+    gfx::IRect view_;
+    gfx::DrawList list_;
+    gfx::Surface backdrop_;           // painted once per view size and camera colour
+    Color backdropColor_{-1, -1, -1, -1};
+    bool explicitSize_ = false;       // false: the surface follows Input's screen (headless)
+    bool everyFrame_ = false;
+    long long framesDrawn_ = 0;
+    long long drawnAtFrame_ = -1;
+    double lastDrawMs_ = 0;
+    int lastCommands_ = 0;
+    std::vector<std::pair<int, Overlay>> overlays_;
+    int nextOverlay_ = 1;
+};
+
+// Registers the drawing components (ShapeRenderer, LiquidRenderer, RigRenderer, TrailRenderer),
+// adds the DrawSystem (after installRender) and makes it the capture writer.
+DrawSystem& installDrawing(Engine& engine);
+
+}  // namespace eng

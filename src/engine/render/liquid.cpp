@@ -1,0 +1,210 @@
+#include "engine/render/liquid.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/render/palette.h"
+#include "engine/render/raster.h"
+
+namespace eng::gfx {
+
+namespace {
+
+// Kernel reach as a multiple of the particle radius, and the cut: an isolated particle shows as
+// a blob a little larger than itself, so touching particles merge without gaps.
+constexpr float kReach = 2.2f;
+constexpr float kThreshold = 0.53f;
+
+struct SineTable {
+    static constexpr int N = 1024;
+    std::array<float, N> v{};
+    SineTable() {
+        for (int i = 0; i < N; ++i) v[static_cast<size_t>(i)] = std::sin(2 * kPi * static_cast<float>(i) / N);
+    }
+    float operator()(float rad) const {
+        int k = static_cast<int>(rad * (N / (2 * kPi)));
+        return v[static_cast<size_t>(k & (N - 1))];
+    }
+};
+const SineTable& sines() {
+    static const SineTable t;
+    return t;
+}
+
+// Smooth value noise on a 64 x 64 lattice that wraps, for the lava crust.
+struct Noise {
+    static constexpr int N = 64;
+    std::array<float, N * N> v{};
+    Noise() {
+        std::uint32_t s = 0x9E3779B9u;
+        for (auto& x : v) {
+            s ^= s << 13;
+            s ^= s >> 17;
+            s ^= s << 5;
+            x = static_cast<float>(s & 0xFFFF) / 65535.0f;
+        }
+    }
+    float at(float x, float y) const {
+        float fx = std::floor(x), fy = std::floor(y);
+        int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+        float u = x - fx, w = y - fy;
+        u = u * u * (3 - 2 * u);
+        w = w * w * (3 - 2 * w);
+        auto g = [&](int a, int b) { return v[static_cast<size_t>((a & (N - 1)) + (b & (N - 1)) * N)]; };
+        float a = g(ix, iy) + (g(ix + 1, iy) - g(ix, iy)) * u;
+        float b = g(ix, iy + 1) + (g(ix + 1, iy + 1) - g(ix, iy + 1)) * u;
+        return a + (b - a) * w;
+    }
+};
+const Noise& noise() {
+    static const Noise n;
+    return n;
+}
+
+inline float sat(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline float smooth(float a, float b, float v) {
+    float t = sat((v - a) / (b - a));
+    return t * t * (3 - 2 * t);
+}
+
+struct Rgb {
+    float r, g, b;
+};
+inline Rgb rgbOf(const Color& c, const Color& t) { return {c.r * t.r, c.g * t.g, c.b * t.b}; }
+inline Rgb mixRgb(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+inline Pixel pack(Rgb c) {
+    auto ch = [](float v) { return static_cast<std::uint8_t>(sat(v) * 255.0f + 0.5f); };
+    return packPixel(ch(c.r), ch(c.g), ch(c.b));
+}
+
+}  // namespace
+
+int LiquidDrawer::cellSize(float radius) { return std::clamp(static_cast<int>(radius * 0.6f), 2, 6); }
+
+void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
+    const IRect clip = clipIn.intersect(s.rect());
+    if (clip.empty() || L.particles.empty()) return;
+    const float r = std::max(1.0f, L.radius);
+    const float R = r * kReach, R2 = R * R, invR2 = 1.0f / R2;
+    const int C = cellSize(r);
+    const float invC = 1.0f / static_cast<float>(C);
+
+    float minx = 1e30f, miny = 1e30f, maxx = -1e30f, maxy = -1e30f;
+    for (Vec2 p : L.particles) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        minx = std::min(minx, p.x);
+        maxx = std::max(maxx, p.x);
+        miny = std::min(miny, p.y);
+        maxy = std::max(maxy, p.y);
+    }
+    if (minx > maxx) return;
+    IRect region{static_cast<int>(std::floor(minx - R)), static_cast<int>(std::floor(miny - R)), 0, 0};
+    region.w = static_cast<int>(std::ceil(maxx + R)) - region.x + 1;
+    region.h = static_cast<int>(std::ceil(maxy + R)) - region.y + 1;
+    region = region.intersect(clip);
+    if (region.empty()) return;
+
+    // Field samples sit at pixel (ox + i*C, oy + j*C); one extra column and row close the grid.
+    const int ox = region.x, oy = region.y;
+    const int gw = region.w / C + 2, gh = region.h / C + 2;
+    field_.assign(static_cast<size_t>(gw) * static_cast<size_t>(gh), 0.0f);
+    for (Vec2 p : L.particles) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        int i0 = std::max(0, static_cast<int>(std::ceil((p.x - R - static_cast<float>(ox)) * invC)));
+        int i1 = std::min(gw - 1, static_cast<int>(std::floor((p.x + R - static_cast<float>(ox)) * invC)));
+        int j0 = std::max(0, static_cast<int>(std::ceil((p.y - R - static_cast<float>(oy)) * invC)));
+        int j1 = std::min(gh - 1, static_cast<int>(std::floor((p.y + R - static_cast<float>(oy)) * invC)));
+        for (int j = j0; j <= j1; ++j) {
+            float dy = static_cast<float>(oy + j * C) - p.y;
+            float dy2 = dy * dy;
+            float* f = field_.data() + static_cast<size_t>(j) * static_cast<size_t>(gw);
+            for (int i = i0; i <= i1; ++i) {
+                float dx = static_cast<float>(ox + i * C) - p.x;
+                float q = (dx * dx + dy2) * invR2;
+                if (q < 1) {
+                    float k = 1 - q;
+                    f[i] += k * k;
+                }
+            }
+        }
+    }
+
+    const bool water = L.look == LiquidLook::Water;
+    const float T = kThreshold;
+    const float skipBelow = T - 2.0f / R;
+    const float t = L.time;
+    const Rgb cBase = rgbOf(water ? palette::kWater : palette::kLava, L.tint);
+    const Rgb cDeep = rgbOf(water ? palette::kWaterDeep : palette::kLava, L.tint);
+    const Rgb cRim = rgbOf(water ? palette::kWaterRim : palette::kLavaHot, L.tint);
+    const Rgb cEdge = rgbOf(water ? palette::kWaterEdge : palette::kLavaEdge, L.tint);
+    const Rgb cCrust = rgbOf(palette::kLavaCrust, L.tint);
+    const Rgb cHot = rgbOf(palette::kLavaHot, L.tint);
+    const float bodyAlpha = (water ? 0.9f : 1.0f) * sat(L.tint.a);
+    const SineTable& sn = sines();
+    const Noise& nz = noise();
+    const float depthScale = 1.0f / 1.6f;
+
+    std::vector<float> col(static_cast<size_t>(gw)), dcol(static_cast<size_t>(gw));
+    for (int y = region.y; y < region.bottom(); ++y) {
+        const float fy = (static_cast<float>(y) + 0.5f - static_cast<float>(oy)) * invC;
+        int j = static_cast<int>(fy);
+        if (j >= gh - 1) j = gh - 2;
+        const float vy = fy - static_cast<float>(j);
+        const float* f0 = field_.data() + static_cast<size_t>(j) * static_cast<size_t>(gw);
+        const float* f1 = f0 + gw;
+        bool any = false;
+        for (int i = 0; i < gw; ++i) {
+            col[static_cast<size_t>(i)] = f0[i] + (f1[i] - f0[i]) * vy;
+            dcol[static_cast<size_t>(i)] = (f1[i] - f0[i]) * invC;
+            any = any || col[static_cast<size_t>(i)] >= skipBelow;
+        }
+        if (!any) continue;
+        // Per-row parts of the texture.
+        const float rowPhase = 1.7f * sn(static_cast<float>(y) * 0.031f + t * 0.9f) + t * 1.2f;
+        Pixel* row = s.row(y);
+        for (int i = 0; i + 1 < gw; ++i) {
+            const float a0 = col[static_cast<size_t>(i)], a1 = col[static_cast<size_t>(i) + 1];
+            if (a0 < skipBelow && a1 < skipBelow) continue;
+            const float d0 = dcol[static_cast<size_t>(i)], d1 = dcol[static_cast<size_t>(i) + 1];
+            const float gx = (a1 - a0) * invC;
+            const int xs = std::max(region.x, ox + i * C), xe = std::min(region.right(), ox + (i + 1) * C);
+            for (int x = xs; x < xe; ++x) {
+                const float u = (static_cast<float>(x) + 0.5f - static_cast<float>(ox + i * C)) * invC;
+                const float v = a0 + (a1 - a0) * u;
+                const float gy = d0 + (d1 - d0) * u;
+                float g = std::sqrt(gx * gx + gy * gy);
+                if (g < 1e-4f) g = 1e-4f;
+                const float dist = (v - T) / g;  // pixels inside the edge (negative outside)
+                const float cover = sat(dist + 0.5f);
+                if (cover <= 0) continue;
+                const float up = gy / g;  // 1 where the surface faces straight up
+                const float depth = sat((v - T) * depthScale);
+                Rgb c;
+                if (water) {
+                    c = mixRgb(cBase, cDeep, depth);
+                    float w = sn(static_cast<float>(x) * 0.045f + rowPhase);
+                    if (w > 0.78f) c = mixRgb(c, cRim, (w - 0.78f) * 1.1f);
+                    if (up > 0.2f && dist < 5.0f) c = mixRgb(c, cRim, (1 - dist / 5.0f) * sat((up - 0.2f) * 1.6f) * 0.85f);
+                } else {
+                    const float px = static_cast<float>(x), py = static_cast<float>(y);
+                    float n = nz.at(px * 0.034f + t * 0.11f, py * 0.034f + t * 0.045f) * 0.7f +
+                              nz.at(px * 0.09f - t * 0.07f, py * 0.09f + t * 0.05f) * 0.3f;
+                    c = mixRgb(cBase, cHot, smooth(0.35f, 0.1f, n) * 0.8f);
+                    float crust = smooth(0.56f, 0.62f, n);
+                    float crack = 1 - sat(std::fabs(n - 0.56f) * 30.0f);
+                    c = mixRgb(c, cCrust, crust * (0.35f + depth * 0.55f));
+                    c = mixRgb(c, cHot, crack * 0.7f);
+                    if (up > 0.2f && dist < 4.0f) c = mixRgb(c, cHot, (1 - dist / 4.0f) * sat(up - 0.2f) * 0.7f);
+                }
+                if (dist < 1.8f) c = mixRgb(c, cEdge, sat(1.0f - (dist - 0.3f) / 1.5f));
+                unsigned a = static_cast<unsigned>(cover * bodyAlpha * 256.0f + 0.5f);
+                if (a >= 256) row[x] = pack(c);
+                else if (a) row[x] = Rasterizer::blend(row[x], pack(c), a);
+            }
+        }
+    }
+}
+
+}  // namespace eng::gfx

@@ -1,0 +1,226 @@
+#include "engine/render/raster.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace eng::gfx {
+
+Affine Affine::operator*(const Affine& o) const {
+    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
+            a * o.e + c * o.f + e, b * o.e + d * o.f + f};
+}
+
+float Affine::scaleFactor() const { return std::sqrt(std::fabs(a * d - b * c)); }
+
+Affine Affine::rotation(float degrees) {
+    float r = degrees * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
+    return {cs, sn, -sn, cs, 0, 0};
+}
+
+void Path::moveTo(Vec2 p) {
+    close();
+    points.push_back(p);
+}
+
+void Path::lineTo(Vec2 p) { points.push_back(p); }
+
+void Path::close() {
+    int start = ends.empty() ? 0 : ends.back();
+    if (static_cast<int>(points.size()) > start) ends.push_back(static_cast<int>(points.size()));
+}
+
+void Path::addPolygon(const Vec2* pts, int n, bool reverse) {
+    close();
+    if (n <= 0) return;
+    if (reverse)
+        for (int i = n - 1; i >= 0; --i) points.push_back(pts[i]);
+    else
+        points.insert(points.end(), pts, pts + n);
+    ends.push_back(static_cast<int>(points.size()));
+}
+
+float Path::contourArea(int contour) const {
+    if (contour < 0 || contour >= contourCount()) return 0;
+    int s = contour == 0 ? 0 : ends[static_cast<size_t>(contour) - 1];
+    int e = ends[static_cast<size_t>(contour)];
+    float a = 0;
+    for (int i = s; i < e; ++i) {
+        Vec2 p = points[static_cast<size_t>(i)];
+        Vec2 q = points[static_cast<size_t>(i + 1 < e ? i + 1 : s)];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a * 0.5f;
+}
+
+void Path::transform(const Affine& m) {
+    for (auto& p : points) p = m.apply(p);
+}
+
+void Rasterizer::setTarget(Surface* s) {
+    target_ = s;
+    clip_ = s ? s->rect() : IRect{};
+}
+
+void Rasterizer::setClip(const IRect& r) { clip_ = target_ ? r.intersect(target_->rect()) : IRect{}; }
+
+void Rasterizer::buildLut(const Paint& paint, float opacity) {
+    for (int i = 0; i < 256; ++i) {
+        float t = i / 255.0f;
+        Color c{paint.c0.r + (paint.c1.r - paint.c0.r) * t, paint.c0.g + (paint.c1.g - paint.c0.g) * t,
+                paint.c0.b + (paint.c1.b - paint.c0.b) * t, 1};
+        float a = (paint.c0.a + (paint.c1.a - paint.c0.a) * t) * opacity;
+        lut_[static_cast<size_t>(i)] = toPixel(c);
+        lutA_[static_cast<size_t>(i)] = static_cast<std::uint16_t>(std::clamp(a, 0.0f, 1.0f) * 256.0f + 0.5f);
+    }
+}
+
+void Rasterizer::addSpan(float xa, float xb, int x0, int width, int& lo, int& hi) {
+    xa -= static_cast<float>(x0);
+    xb -= static_cast<float>(x0);
+    if (xa < 0) xa = 0;
+    if (xb > static_cast<float>(width)) xb = static_cast<float>(width);
+    if (xb <= xa) return;
+    constexpr float w = 1.0f / kSubSamples;
+    int i0 = static_cast<int>(xa), i1 = static_cast<int>(xb);
+    float fa = xa - static_cast<float>(i0), fb = xb - static_cast<float>(i1);
+    acc_[static_cast<size_t>(i0)] += w * (1 - fa);
+    acc_[static_cast<size_t>(i0) + 1] += w * fa;
+    acc_[static_cast<size_t>(i1)] -= w * (1 - fb);
+    acc_[static_cast<size_t>(i1) + 1] -= w * fb;
+    lo = std::min(lo, i0);
+    hi = std::max(hi, i1 + 1);
+}
+
+void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
+    if (!target_ || clip_.empty() || path.empty()) return;
+    opacity = std::clamp(opacity, 0.0f, 1.0f);
+    if (opacity <= 0) return;
+
+    edges_.clear();
+    float minx = 1e30f, miny = 1e30f, maxx = -1e30f, maxy = -1e30f;
+    int start = 0;
+    for (int end : path.ends) {
+        const int n = end - start;
+        if (n >= 3) {
+            for (int i = 0; i < n; ++i) {
+                Vec2 p = path.points[static_cast<size_t>(start + i)];
+                Vec2 q = path.points[static_cast<size_t>(start + (i + 1) % n)];
+                if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // a broken pose draws nothing
+                minx = std::min(minx, p.x);
+                maxx = std::max(maxx, p.x);
+                miny = std::min(miny, p.y);
+                maxy = std::max(maxy, p.y);
+                if (p.y == q.y) continue;
+                int dir = q.y > p.y ? 1 : -1;
+                if (dir < 0) std::swap(p, q);
+                edges_.push_back({p.x, p.y, q.y, (q.x - p.x) / (q.y - p.y), dir});
+            }
+        }
+        start = end;
+    }
+    if (edges_.empty()) return;
+    const int iy0 = std::max(clip_.y, static_cast<int>(std::floor(miny)));
+    const int iy1 = std::min(clip_.bottom(), static_cast<int>(std::ceil(maxy)));
+    const int ix0 = std::max(clip_.x, static_cast<int>(std::floor(minx)));
+    const int ix1 = std::min(clip_.right(), static_cast<int>(std::ceil(maxx)));
+    if (iy1 <= iy0 || ix1 <= ix0) return;
+    const int width = ix1 - ix0;
+
+    std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    acc_.assign(static_cast<size_t>(width) + 2, 0.0f);
+    active_.clear();
+
+    const bool solid = paint.kind == Paint::Kind::Solid;
+    Pixel solidPx = 0;
+    unsigned solidA = 0;
+    if (solid) {
+        Color c = paint.c0;
+        solidA = static_cast<unsigned>(std::clamp(c.a * opacity, 0.0f, 1.0f) * 256.0f + 0.5f);
+        c.a = 1;
+        solidPx = toPixel(c);
+        if (solidA == 0) return;
+    } else {
+        buildLut(paint, opacity);
+    }
+    // Gradient parameter t = dot(p - p0, g), stepping by g.x per pixel.
+    Vec2 g{};
+    if (paint.kind == Paint::Kind::Linear) {
+        Vec2 d = paint.p1 - paint.p0;
+        float l2 = d.sqrLength();
+        g = l2 > 1e-9f ? d / l2 : Vec2{};
+    }
+    const float invR = paint.radius > 1e-6f ? 1.0f / paint.radius : 0.0f;
+
+    size_t next = 0;
+    for (int y = iy0; y < iy1; ++y) {
+        while (next < edges_.size() && edges_[next].y0 < static_cast<float>(y + 1)) active_.push_back(static_cast<int>(next++));
+        active_.erase(std::remove_if(active_.begin(), active_.end(),
+                                     [&](int i) { return edges_[static_cast<size_t>(i)].y1 <= static_cast<float>(y); }),
+                      active_.end());
+        if (active_.empty()) {
+            if (next >= edges_.size()) break;
+            continue;
+        }
+        int lo = INT_MAX, hi = -1;
+        for (int s = 0; s < kSubSamples; ++s) {
+            const float sy = static_cast<float>(y) + (static_cast<float>(s) + 0.5f) / kSubSamples;
+            xs_.clear();
+            for (int i : active_) {
+                const Edge& e = edges_[static_cast<size_t>(i)];
+                if (sy >= e.y0 && sy < e.y1) xs_.push_back({e.x0 + (sy - e.y0) * e.dxdy, e.dir});
+            }
+            if (xs_.size() < 2) continue;
+            // Few crossings per line: insertion sort beats the general one here.
+            for (size_t i = 1; i < xs_.size(); ++i) {
+                Crossing c = xs_[i];
+                size_t j = i;
+                while (j > 0 && xs_[j - 1].x > c.x) {
+                    xs_[j] = xs_[j - 1];
+                    --j;
+                }
+                xs_[j] = c;
+            }
+            int wind = 0;
+            float spanStart = 0;
+            for (const Crossing& c : xs_) {
+                int before = wind;
+                wind += c.dir;
+                if (before == 0 && wind != 0) spanStart = c.x;
+                else if (before != 0 && wind == 0) addSpan(spanStart, c.x, ix0, width, lo, hi);
+            }
+        }
+        if (hi < 0) continue;
+        Pixel* row = target_->row(y) + ix0;
+        float cov = 0;
+        const int last = std::min(hi, width - 1);
+        for (int i = lo; i <= last; ++i) {
+            cov += acc_[static_cast<size_t>(i)];
+            acc_[static_cast<size_t>(i)] = 0;
+            float c = cov > 1 ? 1 : cov;
+            if (c < 0.002f) continue;
+            const unsigned cov256 = static_cast<unsigned>(c * 256.0f + 0.5f);
+            if (solid) {
+                unsigned a = (solidA * cov256) >> 8;
+                if (a >= 256) row[i] = solidPx;
+                else if (a) row[i] = blend(row[i], solidPx, a);
+            } else {
+                float t;
+                const float px = static_cast<float>(ix0 + i) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                if (paint.kind == Paint::Kind::Linear) {
+                    t = (px - paint.p0.x) * g.x + (py - paint.p0.y) * g.y;
+                } else {
+                    float dx = px - paint.p0.x, dy = py - paint.p0.y;
+                    t = std::sqrt(dx * dx + dy * dy) * invR;
+                }
+                int k = static_cast<int>(std::clamp(t, 0.0f, 1.0f) * 255.0f + 0.5f);
+                unsigned a = (lutA_[static_cast<size_t>(k)] * cov256) >> 8;
+                if (a >= 256) row[i] = lut_[static_cast<size_t>(k)];
+                else if (a) row[i] = blend(row[i], lut_[static_cast<size_t>(k)], a);
+            }
+        }
+        for (int i = last + 1; i <= hi && i < width + 2; ++i) acc_[static_cast<size_t>(i)] = 0;
+    }
+}
+
+}  // namespace eng::gfx

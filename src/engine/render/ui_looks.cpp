@@ -1,0 +1,373 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/render/looks.h"
+#include "engine/render/palette.h"
+
+namespace eng::looks {
+
+using gfx::Affine;
+using gfx::Paint;
+using gfx::Painter;
+using gfx::Path;
+namespace pal = eng::palette;
+
+namespace {
+
+const char* const kIcons[] = {"heart", "star",  "starEmpty", "coin",  "lock",      "home",  "restart", "play",
+                              "close", "sound", "soundOff",  "music", "musicOff",  "video", "settings", "arrowLeft",
+                              "arrowRight", "check", "hand", "gift", "skip", "pause", "plus", "key"};
+const char* const kFrames[] = {"", "panel", "ribbon", "button", "buttonRound", "circle", "bar"};
+
+bool isIcon(const std::string& s) {
+    return std::any_of(std::begin(kIcons), std::end(kIcons), [&](const char* n) { return s == n; });
+}
+
+Vec2 centreOf(const UiBox& b) { return b.min + b.size * 0.5f; }
+
+void shadowBox(Painter& p, const UiBox& b, float radius, float k, float drop) {
+    p.roundBox(centreOf(b) + Vec2{0, drop}, b.size + Vec2{2 * k, 2 * k}, radius + k, Paint::solid(pal::withAlpha(pal::kShadow, 0.18f)));
+    p.roundBox(centreOf(b) + Vec2{0, drop * 0.6f}, b.size, radius, Paint::solid(pal::withAlpha(pal::kShadow, 0.22f)));
+}
+
+void drawPanel(Painter& p, const UiBox& b, const Color& color, float radius, float k) {
+    const bool custom = !pal::isWhite(color);
+    const Color body = custom ? color : pal::kPanel;
+    const Color shadeC = custom ? pal::shade(color, 0.92f) : pal::kPanelShade;
+    const Color frame = custom ? pal::shade(color, 0.55f) : pal::kPanelFrame;
+    const float r = radius > 0 ? radius * k : 34 * k;
+    shadowBox(p, b, r, k, 12 * k);
+    const Vec2 c = centreOf(b);
+    p.roundBox(c, b.size, r, Paint::solid(pal::withAlpha(frame, body.a)));
+    const float inset = 8 * k;
+    const Vec2 inner = b.size - Vec2{inset * 2, inset * 2};
+    if (inner.x <= 0 || inner.y <= 0) return;
+    p.roundBox(c, inner, std::max(0.0f, r - inset), Paint::linear({0, b.min.y}, body, {0, b.min.y + b.size.y}, shadeC));
+    p.strokeRoundBox(c, inner - Vec2{6 * k, 6 * k}, std::max(0.0f, r - inset - 3 * k), 2.5f * k,
+                     Paint::solid(pal::withAlpha({1, 1, 1, 1}, 0.55f * body.a)));
+}
+
+void drawRibbon(Painter& p, const UiBox& b, const Color& color, float k) {
+    const Color base = pal::isWhite(color) ? pal::kRibbon : color;
+    const Color dark = pal::shade(base, 0.7f);
+    const Vec2 c = centreOf(b);
+    const float h = b.size.y, w = b.size.x;
+    // Folded tails behind the band.
+    for (float side : {-1.0f, 1.0f}) {
+        float x0 = c.x + side * (w * 0.5f - h * 0.2f), x1 = c.x + side * (w * 0.5f + h * 0.35f);
+        std::vector<Vec2> tail = {{x0, c.y - h * 0.2f}, {x1, c.y - h * 0.2f}, {x1 - side * h * 0.25f, c.y + h * 0.2f},
+                                  {x1, c.y + h * 0.6f}, {x0, c.y + h * 0.6f}};
+        p.polygon(tail, Paint::solid(dark));
+    }
+    p.roundBox(c + Vec2{0, 5 * k}, b.size, h * 0.2f, Paint::solid(pal::withAlpha(pal::kShadow, 0.25f)));
+    p.roundBox(c, b.size, h * 0.2f, Paint::linear({0, b.min.y}, pal::lighten(base, 0.15f), {0, b.min.y + h}, base));
+    p.strokeRoundBox(c, b.size, h * 0.2f, 3 * k, Paint::solid(dark));
+    p.roundBox(c - Vec2{0, h * 0.28f}, {w - h * 0.4f, h * 0.12f}, h * 0.06f, Paint::solid({1, 1, 1, 0.3f}));
+}
+
+void drawButton(Painter& p, const UiBox& b, const Color& color, float radius, float k, bool pressed, bool round) {
+    const Color base = pal::isWhite(color) ? pal::kButton : color;
+    const float depth = std::min(7 * k, b.size.y * 0.12f);
+    const float press = pressed ? depth * 0.7f : 0.0f;
+    const float r = round ? std::min(b.size.x, b.size.y) * 0.5f : (radius > 0 ? radius * k : std::min(b.size.y * 0.32f, 30 * k));
+    const Vec2 c = centreOf(b);
+    const Color side = pal::shade(base, 0.62f), edge = pal::withAlpha(pal::shade(base, 0.4f), base.a);
+    // Shadow and the button's side, then the face that sinks when pressed.
+    if (!pressed) p.roundBox(c + Vec2{0, depth + 4 * k}, b.size - Vec2{0, depth}, r, Paint::solid(pal::withAlpha(pal::kShadow, 0.25f * base.a)));
+    const Vec2 faceSize{b.size.x, b.size.y - depth};
+    const Vec2 sideC{c.x, b.min.y + depth + faceSize.y * 0.5f};
+    const Vec2 faceC{c.x, b.min.y + faceSize.y * 0.5f + press};
+    p.roundBox(sideC, faceSize + Vec2{2 * k, 2 * k}, r + k, Paint::solid(edge));
+    p.roundBox(sideC, faceSize, r, Paint::solid(side));
+    p.roundBox(faceC, faceSize + Vec2{2 * k, 2 * k}, r + k, Paint::solid(edge));
+    p.roundBox(faceC, faceSize, r, Paint::linear({0, faceC.y - faceSize.y * 0.5f}, pal::lighten(base, 0.22f),
+                                                 {0, faceC.y + faceSize.y * 0.5f}, base));
+    // Gloss on the upper half.
+    const Vec2 glossSize{faceSize.x - 2 * r * 0.6f - 8 * k, faceSize.y * 0.3f};
+    if (glossSize.x > 0 && glossSize.y > 0)
+        p.roundBox({faceC.x, faceC.y - faceSize.y * 0.22f}, glossSize, glossSize.y * 0.5f, Paint::solid({1, 1, 1, 0.28f * base.a}));
+}
+
+// ---- icons: built in a unit box (-1..1, y up), mapped into the widget.
+
+Path heartPath() {
+    Path h;
+    for (int i = 0; i < 48; ++i) {
+        float t = 2 * kPi * static_cast<float>(i) / 48.0f;
+        float s = std::sin(t);
+        float x = 16 * s * s * s, y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
+        h.points.push_back({x / 17.0f, (y + 2.5f) / 17.0f});
+    }
+    h.ends = {48};
+    return h;
+}
+
+Path starPath(float inner) {
+    Path s;
+    for (int i = 0; i < 10; ++i) {
+        float a = kPi / 2 + static_cast<float>(i) * kPi / 5;
+        float r = i % 2 ? inner : 1.0f;
+        s.points.push_back({std::cos(a) * r, std::sin(a) * r - 0.05f});
+    }
+    s.ends = {10};
+    return s;
+}
+
+std::vector<Vec2> arc(Vec2 c, float r, float a0, float a1, int n) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i <= n; ++i) {
+        float t = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n);
+        pts.push_back({c.x + std::cos(t) * r, c.y + std::sin(t) * r});
+    }
+    return pts;
+}
+
+void outlinedPath(Painter& p, Path path, const Paint& fill, const Color& outline, float w) {
+    int start = 0;
+    for (int end : path.ends) {
+        std::vector<Vec2> c(path.points.begin() + start, path.points.begin() + end);
+        p.polyline(c, w, Paint::solid(outline), 1, true);
+        start = end;
+    }
+    p.path(std::move(path), fill);
+}
+
+void drawIcon(Painter& p, const UiBox& b, const std::string& name, const Color& color, float k, double time) {
+    const Vec2 c = centreOf(b);
+    const float s = std::min(b.size.x, b.size.y) * 0.5f;
+    const Affine saved = p.transform();
+    p.setTransform(saved * Affine{s, 0, 0, -s, c.x, c.y});
+    const float ow = std::max(2.5f * k / s, 0.05f);  // outline width in unit space
+    const Color outline = pal::withAlpha(pal::kOutline, 0.75f * color.a);
+    auto col = [&](const Color& def) { return pal::isWhite(color) ? pal::withAlpha(def, color.a) : color; };
+    const Color white = pal::withAlpha({1, 1, 1, 1}, color.a);
+    const Color ink = pal::isWhite(color) ? white : color;
+
+    if (name == "heart") {
+        Color hc = col(pal::kHeart);
+        outlinedPath(p, heartPath(), Paint::linear({0, 0.9f}, pal::lighten(hc, 0.2f), {0, -0.9f}, pal::shade(hc, 0.85f)), outline, ow);
+        p.ellipse({-0.42f, 0.42f}, {0.2f, 0.12f}, Paint::solid({1, 1, 1, 0.6f * color.a}));
+    } else if (name == "star" || name == "starEmpty") {
+        const bool empty = name == "starEmpty";
+        Color sc = empty ? pal::withAlpha(pal::rgb(120, 100, 90), 0.55f * color.a) : col(pal::kStar);
+        outlinedPath(p, starPath(0.48f), Paint::linear({0, 1}, pal::lighten(sc, 0.3f), {0, -1}, sc),
+                     empty ? pal::withAlpha(pal::kOutline, 0.35f * color.a) : pal::withAlpha(pal::kGoldDark, color.a), ow * 1.2f);
+        if (!empty) p.ellipse({-0.2f, 0.3f}, {0.14f, 0.09f}, Paint::solid({1, 1, 1, 0.6f * color.a}));
+    } else if (name == "coin") {
+        Color gc = col(pal::kGold);
+        p.circle({0, 0}, 0.92f, Paint::solid(pal::withAlpha(pal::kGoldDark, color.a)));
+        p.circle({0, 0}, 0.8f, Paint::radial({-0.3f, 0.35f}, 1.3f, pal::withAlpha(pal::kGoldLight, color.a), gc));
+        p.strokeCircle({0, 0}, 0.56f, 0.1f, Paint::solid(pal::withAlpha(pal::kGoldDark, 0.55f * color.a)));
+        p.ellipse({-0.3f, 0.34f}, {0.2f, 0.1f}, Paint::solid({1, 1, 1, 0.7f * color.a}));
+    } else if (name == "lock") {
+        Color lc = col(pal::kGold);
+        p.polyline(arc({0, 0.2f}, 0.42f, 0, kPi, 16), 0.18f + ow * 2, Paint::solid(outline));
+        p.polyline(arc({0, 0.2f}, 0.42f, 0, kPi, 16), 0.18f, Paint::solid(pal::withAlpha(pal::kSteel, color.a)));
+        p.roundBox({0, -0.3f}, {1.35f + ow * 2, 1.05f + ow * 2}, 0.2f, Paint::solid(outline));
+        p.roundBox({0, -0.3f}, {1.35f, 1.05f}, 0.18f, Paint::linear({0, 0.2f}, pal::lighten(lc, 0.2f), {0, -0.8f}, pal::shade(lc, 0.85f)));
+        p.circle({0, -0.22f}, 0.14f, Paint::solid(outline));
+        p.box({0, -0.42f}, {0.1f, 0.26f}, Paint::solid(outline));
+    } else if (name == "home") {
+        Path h;
+        Vec2 roof[3] = {{-0.95f, 0.05f}, {0.95f, 0.05f}, {0, 0.9f}};
+        Vec2 body[4] = {{-0.65f, -0.85f}, {0.65f, -0.85f}, {0.65f, 0.1f}, {-0.65f, 0.1f}};
+        h.addPolygon(roof, 3);
+        h.addPolygon(body, 4);
+        Vec2 door[4] = {{-0.2f, -0.85f}, {0.2f, -0.85f}, {0.2f, -0.3f}, {-0.2f, -0.3f}};
+        h.addPolygon(door, 4, true);
+        outlinedPath(p, h, Paint::solid(ink), outline, ow);
+    } else if (name == "restart") {
+        auto a = arc({0, 0}, 0.62f, kPi * 0.65f, kPi * 2.35f, 28);
+        p.polyline(a, 0.3f + ow * 2, Paint::solid(outline));
+        Path head;
+        Vec2 tip = a.back();
+        Vec2 tri[3] = {{tip.x - 0.38f, tip.y + 0.28f}, {tip.x + 0.34f, tip.y + 0.32f}, {tip.x - 0.02f, tip.y - 0.36f}};
+        head.addPolygon(tri, 3);
+        outlinedPath(p, head, Paint::solid(ink), outline, ow);
+        p.polyline(a, 0.3f, Paint::solid(ink));
+    } else if (name == "play") {
+        Path t;
+        Vec2 tri[3] = {{-0.55f, -0.75f}, {0.8f, 0}, {-0.55f, 0.75f}};
+        t.addPolygon(tri, 3);
+        outlinedPath(p, t, Paint::solid(ink), outline, ow * 1.5f);
+    } else if (name == "pause") {
+        p.roundBox({-0.35f, 0}, {0.38f + ow * 2, 1.4f + ow * 2}, 0.12f, Paint::solid(outline));
+        p.roundBox({0.35f, 0}, {0.38f + ow * 2, 1.4f + ow * 2}, 0.12f, Paint::solid(outline));
+        p.roundBox({-0.35f, 0}, {0.38f, 1.4f}, 0.1f, Paint::solid(ink));
+        p.roundBox({0.35f, 0}, {0.38f, 1.4f}, 0.1f, Paint::solid(ink));
+    } else if (name == "close" || name == "plus") {
+        const float rot = name == "close" ? 45.0f : 0.0f;
+        const Affine m = p.transform();
+        p.setTransform(m * Affine::rotation(rot));
+        Path x;
+        Painter::addRoundBox(x, {0, 0}, {1.6f, 0.36f}, 0.18f, 4);
+        Painter::addRoundBox(x, {0, 0}, {0.36f, 1.6f}, 0.18f, 4);
+        p.path(x, Paint::solid(outline));
+        Path xi;
+        Painter::addRoundBox(xi, {0, 0}, {1.6f - ow * 2, 0.36f - ow * 2}, 0.14f, 4);
+        Painter::addRoundBox(xi, {0, 0}, {0.36f - ow * 2, 1.6f - ow * 2}, 0.14f, 4);
+        p.path(xi, Paint::solid(ink));
+        p.setTransform(m);
+    } else if (name == "sound" || name == "soundOff" || name == "music" || name == "musicOff") {
+        const bool off = name == "soundOff" || name == "musicOff";
+        if (name == "sound" || name == "soundOff") {
+            Path spk;
+            Vec2 pts[6] = {{-0.85f, -0.3f}, {-0.45f, -0.3f}, {0.05f, -0.75f}, {0.05f, 0.75f}, {-0.45f, 0.3f}, {-0.85f, 0.3f}};
+            spk.addPolygon(pts, 6);
+            outlinedPath(p, spk, Paint::solid(ink), outline, ow);
+            if (!off) {
+                p.polyline(arc({0.05f, 0}, 0.4f, -0.8f, 0.8f, 10), 0.14f, Paint::solid(ink));
+                p.polyline(arc({0.05f, 0}, 0.72f, -0.85f, 0.85f, 14), 0.14f, Paint::solid(ink));
+            }
+        } else {
+            p.circle({-0.35f, -0.5f}, 0.3f + ow, Paint::solid(outline));
+            p.circle({0.45f, -0.35f}, 0.3f + ow, Paint::solid(outline));
+            Path beam;
+            Vec2 pts[4] = {{-0.12f, 0.75f}, {0.7f, 0.9f}, {0.7f, 0.62f}, {-0.12f, 0.47f}};
+            beam.addPolygon(pts, 4);
+            outlinedPath(p, beam, Paint::solid(ink), outline, ow);
+            p.box({-0.1f, 0.1f}, {0.14f, 1.25f}, Paint::solid(ink));
+            p.box({0.68f, 0.25f}, {0.14f, 1.2f}, Paint::solid(ink));
+            p.circle({-0.35f, -0.5f}, 0.3f, Paint::solid(ink));
+            p.circle({0.45f, -0.35f}, 0.3f, Paint::solid(ink));
+        }
+        if (off) {
+            p.capsule({-0.8f, 0.8f}, {0.8f, -0.8f}, 0.12f + ow, Paint::solid(outline));
+            p.capsule({-0.8f, 0.8f}, {0.8f, -0.8f}, 0.12f, Paint::solid(pal::withAlpha(pal::kHeart, color.a)));
+        }
+    } else if (name == "video") {
+        p.roundBox({-0.2f, 0}, {1.2f + ow * 2, 0.95f + ow * 2}, 0.2f, Paint::solid(outline));
+        p.roundBox({-0.2f, 0}, {1.2f, 0.95f}, 0.18f, Paint::solid(ink));
+        Path lens;
+        Vec2 pts[4] = {{0.4f, -0.15f}, {0.9f, -0.45f}, {0.9f, 0.45f}, {0.4f, 0.15f}};
+        lens.addPolygon(pts, 4);
+        outlinedPath(p, lens, Paint::solid(ink), outline, ow);
+        Path play;
+        Vec2 tri[3] = {{-0.38f, -0.25f}, {0.05f, 0}, {-0.38f, 0.25f}};
+        play.addPolygon(tri, 3);
+        p.path(play, Paint::solid(pal::withAlpha(pal::kButtonDark, color.a)));
+    } else if (name == "settings") {
+        Path g;
+        const int teeth = 8;
+        for (int i = 0; i < teeth * 4; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(teeth * 4);
+            float r = (i % 4 == 1 || i % 4 == 2) ? 0.9f : 0.68f;
+            g.points.push_back({std::cos(a) * r, std::sin(a) * r});
+        }
+        g.ends = {teeth * 4};
+        Painter::addEllipse(g, {0, 0}, {0.3f, 0.3f}, 20, true);
+        outlinedPath(p, g, Paint::solid(ink), outline, ow);
+    } else if (name == "arrowLeft" || name == "arrowRight") {
+        const float d = name == "arrowRight" ? 1.0f : -1.0f;
+        Path a;
+        Vec2 pts[7] = {{-0.8f * d, 0.2f}, {0.05f * d, 0.2f}, {0.05f * d, 0.7f}, {0.85f * d, 0},
+                       {0.05f * d, -0.7f}, {0.05f * d, -0.2f}, {-0.8f * d, -0.2f}};
+        a.addPolygon(pts, 7);
+        outlinedPath(p, a, Paint::solid(ink), outline, ow);
+    } else if (name == "check") {
+        std::vector<Vec2> pts = {{-0.7f, 0.0f}, {-0.2f, -0.5f}, {0.75f, 0.55f}};
+        p.polyline(pts, 0.32f + ow * 2, Paint::solid(outline));
+        p.polyline(pts, 0.32f, Paint::solid(ink));
+    } else if (name == "hand") {
+        // A pointing hand for the tutorial; it bobs slowly.
+        const float bob = 0.08f * std::sin(static_cast<float>(time) * 3.0f);
+        const Color skin = col(pal::kSkin);
+        p.capsule({0.0f, 0.1f + bob}, {0.0f, 0.85f + bob}, 0.18f + ow, Paint::solid(outline));
+        p.roundBox({0.12f, -0.35f + bob}, {0.95f + ow * 2, 0.9f + ow * 2}, 0.32f, Paint::solid(outline));
+        p.capsule({0.0f, 0.1f + bob}, {0.0f, 0.85f + bob}, 0.18f, Paint::solid(skin));
+        p.roundBox({0.12f, -0.35f + bob}, {0.95f, 0.9f}, 0.3f, Paint::solid(skin));
+        for (int i = 0; i < 3; ++i)
+            p.box({0.02f + 0.22f * static_cast<float>(i), -0.02f + bob}, {0.05f, 0.22f}, Paint::solid(pal::withAlpha(pal::kOutline, 0.4f)));
+    } else if (name == "gift") {
+        const Color gc = col(pal::kHeart);
+        p.roundBox({0, -0.3f}, {1.4f + ow * 2, 1.0f + ow * 2}, 0.12f, Paint::solid(outline));
+        p.roundBox({0, -0.3f}, {1.4f, 1.0f}, 0.1f, Paint::solid(gc));
+        p.roundBox({0, 0.3f}, {1.6f + ow * 2, 0.36f + ow * 2}, 0.1f, Paint::solid(outline));
+        p.roundBox({0, 0.3f}, {1.6f, 0.36f}, 0.08f, Paint::solid(pal::lighten(gc, 0.15f)));
+        p.box({0, -0.12f}, {0.28f, 1.36f}, Paint::solid(pal::withAlpha(pal::kGold, color.a)));
+        p.strokeCircle({-0.25f, 0.65f}, 0.2f, 0.12f, Paint::solid(pal::withAlpha(pal::kGold, color.a)));
+        p.strokeCircle({0.25f, 0.65f}, 0.2f, 0.12f, Paint::solid(pal::withAlpha(pal::kGold, color.a)));
+    } else if (name == "skip") {
+        Path t;
+        Vec2 a[3] = {{-0.85f, -0.65f}, {0.0f, 0}, {-0.85f, 0.65f}};
+        Vec2 b2[3] = {{-0.05f, -0.65f}, {0.8f, 0}, {-0.05f, 0.65f}};
+        t.addPolygon(a, 3);
+        t.addPolygon(b2, 3);
+        outlinedPath(p, t, Paint::solid(ink), outline, ow);
+    } else if (name == "key") {
+        const Color kc = col(pal::kGold);
+        p.strokeCircle({-0.45f, 0.2f}, 0.32f, 0.2f + ow * 2, Paint::solid(outline));
+        p.strokeCircle({-0.45f, 0.2f}, 0.32f, 0.2f, Paint::solid(kc));
+        p.capsule({-0.15f, 0.0f}, {0.8f, -0.55f}, 0.1f + ow, Paint::solid(outline));
+        p.capsule({-0.15f, 0.0f}, {0.8f, -0.55f}, 0.1f, Paint::solid(kc));
+        p.box({0.55f, -0.62f}, {0.14f, 0.3f}, Paint::solid(kc));
+    }
+    p.setTransform(saved);
+}
+
+}  // namespace
+
+bool knownSprite(const std::string& sprite) {
+    return isIcon(sprite) || std::any_of(std::begin(kFrames), std::end(kFrames), [&](const char* n) { return sprite == n; });
+}
+
+void drawImage(Painter& p, const UiBox& b, const std::string& sprite, const Color& colorIn, float cornerRadius, float k,
+               bool pressed, bool disabled, double time) {
+    if (b.size.x <= 0 || b.size.y <= 0) return;
+    Color color = colorIn;
+    if (disabled) {
+        float g = (color.r + color.g + color.b) / 3.0f;
+        color = {g * 0.8f + 0.1f, g * 0.8f + 0.1f, g * 0.8f + 0.1f, color.a};
+        if (pal::isWhite(colorIn)) color = {0.72f, 0.72f, 0.72f, colorIn.a};
+    }
+    if (sprite.empty() || sprite == "bar") {
+        const float r = cornerRadius > 0 ? cornerRadius * k : (sprite == "bar" ? b.size.y * 0.5f : 0.0f);
+        if (r > 0) p.roundBox(centreOf(b), b.size, r, Paint::solid(color));
+        else p.box(centreOf(b), b.size, Paint::solid(color));
+        return;
+    }
+    if (sprite == "panel") return drawPanel(p, b, color, cornerRadius, k);
+    if (sprite == "ribbon") return drawRibbon(p, b, color, k);
+    if (sprite == "button") return drawButton(p, b, color, cornerRadius, k, pressed, false);
+    if (sprite == "buttonRound") return drawButton(p, b, color, cornerRadius, k, pressed, true);
+    if (sprite == "circle") {
+        p.ellipse(centreOf(b), b.size * 0.5f, Paint::solid(color));
+        return;
+    }
+    if (isIcon(sprite)) {
+        UiBox ib = b;
+        if (pressed) ib.min.y += 3 * k;
+        return drawIcon(p, ib, sprite, color, k, time);
+    }
+    // A name this renderer does not know: a plain rectangle keeps the layout readable.
+    const float r = cornerRadius > 0 ? cornerRadius * k : 0.0f;
+    p.roundBox(centreOf(b), b.size, r, Paint::solid(color));
+}
+
+void drawSlider(Painter& p, const UiBox& b, float v, const Color& backIn, const Color& fillIn, bool knob, float k) {
+    if (b.size.x <= 0 || b.size.y <= 0) return;
+    v = std::clamp(v, 0.0f, 1.0f);
+    const float h = b.size.y, r = h * 0.5f;
+    const Vec2 c = centreOf(b);
+    const Color back = backIn, fill = fillIn;
+    p.roundBox(c, b.size + Vec2{4 * k, 4 * k}, r + 2 * k, Paint::solid(pal::withAlpha(pal::shade(back, 0.6f), std::max(back.a, 0.6f))));
+    p.roundBox(c, b.size, r, Paint::solid(back));
+    const float fw = b.size.x * v;
+    if (fw > 0.5f) {
+        // A fill narrower than the bar's height keeps its round end by shrinking in height too.
+        const float fh = std::min(h, std::max(fw, h * 0.35f));
+        const Vec2 fc{b.min.x + fw * 0.5f, c.y};
+        p.roundBox(fc, {fw, fh}, std::min(fh, fw) * 0.5f,
+                   Paint::linear({0, c.y - h * 0.5f}, pal::lighten(fill, 0.25f), {0, c.y + h * 0.5f}, fill));
+        if (fw > h)
+            p.roundBox({fc.x, c.y - h * 0.2f}, {fw - h * 0.6f, h * 0.2f}, h * 0.1f, Paint::solid({1, 1, 1, 0.3f * fill.a}));
+    }
+    if (knob) {
+        const Vec2 kc{b.min.x + fw, c.y};
+        p.circle(kc, h * 0.85f + 2 * k, Paint::solid(pal::withAlpha(pal::kOutline, 0.6f)));
+        p.circle(kc, h * 0.85f, Paint::radial(kc - Vec2{h * 0.2f, h * 0.3f}, h, {1, 1, 1, 1}, pal::kPanelShade));
+    }
+}
+
+}  // namespace eng::looks
