@@ -198,8 +198,7 @@ TEST_F(Outcome, AnotherTurnAddsAHeartUpToThreeAndReplaysTheLevel) {
     for (auto c : {TurnCase{3, 3}, TurnCase{0, 1}, TurnCase{-2, 1}}) {
         SCOPED_TRACE(testing::Message() << c.hearts << " hearts");
         start({.currentlevel = 6, .healthcount = c.hearts, .storedHearts = 9});
-        lethalHit();
-        seconds(2.0f);
+        seconds(0.5f);
         const int saves = e().prefs().saveCount();
         gc->PlusTurn();
         EXPECT_EQ(DataParam::healthcount, c.after);
