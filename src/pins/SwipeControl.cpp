@@ -49,20 +49,23 @@ void SwipeControl::SwipeMove() {
 void SwipeControl::press(eng::Vec2 screen) {
     if (trailSwipe) trailSwipe->setActive(false);
     startPos = screen;
-    eng::Camera* cam = eng::Camera::main();
-    point = cam ? eng::Vec3(cam->screenToWorld(screen), 0) : eng::Vec3(screen, 0);
     hit = {};
+    hitCollider.reset();
+    // Without a camera there is no world point under the finger, so nothing is picked.
+    eng::Camera* cam = eng::Camera::main();
+    eng::PhysicsWorld* world = eng::PhysicsWorld::of(engine());
+    if (!cam || !world) return;
+    point = eng::Vec3(cam->screenToWorld(screen), 0);
     // Outward from the world origin through the pressed point; a collider that holds the
     // point comes first, so a press on a pin picks that pin.
-    if (eng::PhysicsWorld* world = eng::PhysicsWorld::of(engine()))
-        hit = world->raycast(point.xy(), point.xy());
+    hit = world->raycast(point.xy(), point.xy());
     hitCollider.reset(hit.collider);
 }
 
 void SwipeControl::hold(eng::Vec2 screen) {
-    if (trailSwipe) {
-        eng::Camera* cam = eng::Camera::main();
-        eng::Vec2 w = cam ? cam->screenToWorld(screen) : screen;
+    eng::Camera* cam = eng::Camera::main();
+    if (trailSwipe && cam) {
+        const eng::Vec2 w = cam->screenToWorld(screen);
         trailSwipe->transform().setPosition({w.x, w.y, 0});
         if (!trailSwipe->activeSelf()) trailSwipe->setActive(true);
         if (auto* trail = trailSwipe->getComponent<SwipeTrail>()) trail->addPoint(w);
