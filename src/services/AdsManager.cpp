@@ -185,20 +185,20 @@ bool AdsManager::isInterstitialReady() {
     return net && net->isInterstitialReady();
 }
 
-void AdsManager::LoadISDemandOnlyInterstitial(const std::string& id) {
+void AdsManager::LoadDemandOnlyInterstitial(const std::string& id) {
     say("loading demand-only interstitial " + id);
     if (auto* net = network()) net->loadDemandOnlyInterstitial(id);
 }
-void AdsManager::ShowISDemandOnlyInterstitial(const std::string& id) {
+void AdsManager::ShowDemandOnlyInterstitial(const std::string& id) {
     auto* net = network();
     if (net && net->isDemandOnlyInterstitialReady(id)) net->showDemandOnlyInterstitial(id);
     else say("demand-only interstitial " + id + " not ready");
 }
-void AdsManager::LoadISDemandOnlyRewardedVideo(const std::string& id) {
+void AdsManager::LoadDemandOnlyRewardedVideo(const std::string& id) {
     say("loading demand-only rewarded video " + id);
     if (auto* net = network()) net->loadDemandOnlyRewardedVideo(id);
 }
-void AdsManager::ShowISDemandOnlyRewardedVideo(const std::string& id) {
+void AdsManager::ShowDemandOnlyRewardedVideo(const std::string& id) {
     auto* net = network();
     if (net && net->isDemandOnlyRewardedVideoAvailable(id)) net->showDemandOnlyRewardedVideo(id);
     else say("demand-only rewarded video " + id + " not available");

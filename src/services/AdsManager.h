@@ -33,10 +33,10 @@ public:
     bool isInterstitialReady();
 
     // Demand-only variants, addressed by instance identifier.
-    void LoadISDemandOnlyInterstitial(const std::string& instanceId);
-    void ShowISDemandOnlyInterstitial(const std::string& instanceId);
-    void LoadISDemandOnlyRewardedVideo(const std::string& instanceId);
-    void ShowISDemandOnlyRewardedVideo(const std::string& instanceId);
+    void LoadDemandOnlyInterstitial(const std::string& instanceId);
+    void ShowDemandOnlyInterstitial(const std::string& instanceId);
+    void LoadDemandOnlyRewardedVideo(const std::string& instanceId);
+    void ShowDemandOnlyRewardedVideo(const std::string& instanceId);
 
     // ---- notices of the ad network
     void BannerAdLoadedEvent();

@@ -209,11 +209,11 @@ TEST(AdsDemandOnly, LoadAndShowByInstance) {
     AdsScene s;
     eng::LogCapture log;
     auto* ads = AdsManager::instance;
-    ads->LoadISDemandOnlyRewardedVideo(AdsManager::demandOnlyRewardedId);
-    ads->LoadISDemandOnlyInterstitial(AdsManager::demandOnlyInterstitialId);
+    ads->LoadDemandOnlyRewardedVideo(AdsManager::demandOnlyRewardedId);
+    ads->LoadDemandOnlyInterstitial(AdsManager::demandOnlyInterstitialId);
     s.t->runFrames(2);
-    ads->ShowISDemandOnlyRewardedVideo(AdsManager::demandOnlyRewardedId);
-    ads->ShowISDemandOnlyInterstitial("pinfold-ad-0000000000000000/0000000000");
+    ads->ShowDemandOnlyRewardedVideo(AdsManager::demandOnlyRewardedId);
+    ads->ShowDemandOnlyInterstitial("pinfold-ad-0000000000000000/0000000000");
     s.t->runFrames(2);
     EXPECT_EQ(s.net->showCount(AdFormat::RewardedDemandOnly), 1);
     EXPECT_EQ(s.net->showCount(AdFormat::InterstitialDemandOnly), 0) << "that unit never loaded";
