@@ -13,12 +13,11 @@ const DesignReward::Info* DesignReward::entry(std::int32_t levelIndex) const {
 }
 
 std::string formatGeneral(float value) {
+    // "%.7G" is the general form: seven significant digits, trailing zeros dropped, and an
+    // exponent ("1.234568E+07") only for very large or very small values.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(value));
-    std::string s = buf;
-    // "%G" writes "1.5E+07"; the caption's form is the same but with at least two exponent
-    // digits, which "%G" already gives.
-    return s;
+    return buf;
 }
 
 namespace {
