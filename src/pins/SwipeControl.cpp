@@ -4,10 +4,10 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/trail_renderer.h"
 #include "frontend/MusicManager.h"
 #include "level/GameController.h"
 #include "pins/KeyControl.h"
-#include "pins/SwipeTrail.h"
 
 bool SwipeControl::isPinTag(const std::string& tag) {
     return tag == "KeyTop" || tag == "KeyBottom" || tag == "KeyLeft" || tag == "KeyRight";
@@ -68,7 +68,8 @@ void SwipeControl::hold(eng::Vec2 screen) {
         const eng::Vec2 w = cam->screenToWorld(screen);
         trailSwipe->transform().setPosition({w.x, w.y, 0});
         if (!trailSwipe->activeSelf()) trailSwipe->setActive(true);
-        if (auto* trail = trailSwipe->getComponent<SwipeTrail>()) trail->addPoint(w);
+        // Recorded now rather than at the trail's own tick, which may come earlier in the frame.
+        if (auto* trail = trailSwipe->getComponent<eng::TrailRenderer>()) trail->record();
     }
     eng::GameObject* t = target();
     if (t && isPinTag(t->tag))

@@ -3,7 +3,6 @@
 #include "pins/KeyControl.h"
 #include "pins/KeyMoveTarget.h"
 #include "pins/SwipeControl.h"
-#include "pins/SwipeTrail.h"
 #include "pins/Test.h"
 
 // Registers this subsystem's component types with the reflection registry.
@@ -14,11 +13,6 @@ void registerPinsComponents() {
         .field("endPos", &SwipeControl::endPos)
         .field("trailSwipe", &SwipeControl::trailSwipe)
         .op("SwipeMove", &SwipeControl::SwipeMove);
-    eng::registry()
-        .component<SwipeTrail>("SwipeTrail")
-        .field("maxPoints", &SwipeTrail::maxPoints)
-        .field("lifetime", &SwipeTrail::lifetime)
-        .field("minSpacing", &SwipeTrail::minSpacing);
     eng::registry()
         .component<KeyControl>("KeyControl")
         .field("allAnim", &KeyControl::allAnim)

@@ -6,7 +6,11 @@
 #include "characters/PrincessControl.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/box_collider.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/content/resources.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/rig.h"
+#include "engine/render/rig_renderer.h"
 #include "pins/pin_play.h"
 
 namespace {
@@ -268,6 +272,43 @@ TEST(Hero1Variant, BehavesLikeTheHero) {
     p.seconds(1.4f);
     EXPECT_NEAR(pos(&h->gameObject()).x, 1.5f, 1e-3f);
     EXPECT_TRUE(p.runUntil([] { return GameController::stateGame == GameController::StateGame::Win; }, 3.0f));
+}
+
+}  // namespace
+
+namespace {
+using namespace pin_play;
+
+TEST(HeroTemplate, ItsRigAndEveryPoseReadWithoutAWarning) {
+    std::string err;
+    auto json = eng::Resources::readJsonFile(testing_support::gameContent() / "Anim/Hero.json", err);
+    ASSERT_TRUE(json) << err;
+    auto ctrl = eng::AnimatorController::fromJson(*json, "Anim/Hero", "Anim/Hero.json", err);
+    ASSERT_TRUE(ctrl) << err;
+    std::vector<std::string> warnings;
+    auto rig = eng::Rig::fromJson(ctrl->rig(), warnings);
+    ASSERT_TRUE(rig);
+    for (const auto& s : ctrl->states()) eng::RigClip::fromJson(*rig, s.pose, warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    for (const char* p : {"TypeStatus", "isMove", "jump", "jump2", "isDie"}) EXPECT_GE(ctrl->parameterIndex(p), 0) << p;
+    // The jump calls both events, the take-off's end before the air phase.
+    const auto& jump = ctrl->states()[static_cast<size_t>(ctrl->stateIndex("jump"))];
+    ASSERT_EQ(jump.events.size(), 2u);
+    EXPECT_EQ(jump.events[0].op, "OffJump1");
+    EXPECT_EQ(jump.events[1].op, "SetJump2");
+}
+
+TEST(HeroTemplate, TheModelIsDrawnFromItsRig) {
+    Play p({.level = 20, .layers = {"pins/data", "characters/data/hero"}});
+    p.start();
+    auto* rig = dynamic_cast<eng::RigRenderer*>(p.hero()->skeMecamin);
+    ASSERT_NE(rig, nullptr);
+    ASSERT_NE(rig->currentRig(), nullptr);
+    std::vector<eng::gfx::Affine> bones;
+    EXPECT_TRUE(rig->currentPose(p.e().time().time, bones));
+    EXPECT_EQ(bones.size(), rig->currentRig()->bones.size());
+    eng::DrawSystem::of(p.e())->drawNow();
+    EXPECT_GE(eng::DrawSystem::of(p.e())->framesDrawn(), 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw_system.h"
 #include "level/GameController.h"
 #include "level/MapController.h"
 #include "pins/KeyControl.h"
@@ -64,6 +65,8 @@ public:
         DataParam::tutorial = o.tutorial;
         DataParam::currenProcess = 0;
         te_ = std::make_unique<testing_support::TestEngine>(content_.path());
+        // The templates use the drawing module's renderers; the app may not have installed it.
+        if (!eng::DrawSystem::of(e())) eng::installDrawing(e());
         if (o.storedTutorial >= 0) e().prefs().setInt(DataParam::TUTORIAL, o.storedTutorial);
         e().settings().headlessFrameTime = 1.0f / o.fps;
     }

@@ -1,7 +1,7 @@
 // Pulling pins with the pointer: which swipes release a pin, which refuse, what is picked.
 #include "engine/audio/audio_system.h"
 #include "pins/SwipeControl.h"
-#include "pins/SwipeTrail.h"
+#include "engine/render/trail_renderer.h"
 #include "pins/pin_play.h"
 
 namespace {
@@ -137,7 +137,7 @@ TEST_F(Swipe, AMovingPinCanBeSwipedAgainWithoutStopping) {
 
 TEST_F(Swipe, TheTrailFollowsThePointerAndStartsAfreshAtEachPress) {
     eng::GameObject* trail = p->obj("Trail");
-    auto* t = trail->getComponent<SwipeTrail>();
+    auto* t = trail->getComponent<eng::TrailRenderer>();
     EXPECT_FALSE(trail->activeSelf());
     p->press({0, 0});
     p->move({0.5f, 0.5f});
