@@ -1,8 +1,30 @@
 // A whole level played headless: the right swipe wins it, the wrong one does not.
+#include "engine/input/input_script.h"
 #include "pins/pin_play.h"
 
 namespace {
 using namespace pin_play;
+
+// Plays a swipe given as input-script lines (world coordinates) and runs 8 seconds.
+GameController::StateGame playScript(const std::string& script) {
+    Play p;
+    p.start();
+    std::string err;
+    auto s = eng::InputScript::parse(script, "swipe", err);
+    EXPECT_TRUE(s) << err;
+    if (!s) return GameController::stateGame;
+    p.input().setScript(std::move(*s));
+    p.seconds(8.0f);
+    EXPECT_TRUE(p.input().scriptFinished());
+    return GameController::stateGame;
+}
+
+TEST(LevelWithOnePin, AScriptedSwipeUpWinsAndDownDoesNot) {
+    EXPECT_EQ(playScript("0.2 down world 0 -1.5\n0.25 move world 0 -1\n0.3 move world 0.1 0\n0.35 up world 0.1 0.5\n"),
+              GameController::StateGame::Win);
+    EXPECT_EQ(playScript("0.2 down world 0 -1.5\n0.25 move world 0 -2\n0.35 up world 0.1 -2.5\n"),
+              GameController::StateGame::Begin);
+}
 
 TEST(LevelWithOnePin, SwipeUpWinsOnTheGold) {
     Play p;
