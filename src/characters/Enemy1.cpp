@@ -136,6 +136,9 @@ void Enemy1::die() {
         ri2d->setVelocity({0, 0});
     }
     if (boxEne) boxEne->setEnabled(false);
+    // Killed mid-swing, the attack animation never reaches its switch-off; a dead enemy's
+    // club must not go on killing whoever walks past.
+    if (boxAtk) boxAtk->setEnabled(false);
     if (everythingReached() && HeroController::Instance) HeroController::Instance->HeroWin();
 }
 

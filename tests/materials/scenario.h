@@ -60,6 +60,8 @@ public:
         // The level controller loads the map and the hero 0.1 s after the level starts.
         runUntil([] { return MapController::Instance != nullptr; }, 1.0f);
         if (!MapController::Instance) ADD_FAILURE() << "the map " << mapFile << " was not loaded";
+        // Past the map's start hook (it places the princess) and the hero's first frame.
+        frames(2);
     }
 
     eng::Engine& engine() { return **te_; }
