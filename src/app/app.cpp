@@ -1,4 +1,7 @@
 #include "app/app.h"
+#include "app/desktop.h"
+#include "app/desktop_capture.h"
+#include "app/solution_player.h"
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera_system.h"
+#include "engine/render/draw_system.h"
 #include "engine/ui/ui_system.h"
 #include "engine/prefs/pref_store.h"
 #include "game_registry.h"
@@ -26,7 +30,7 @@ std::string defaultContentDir() {
     return "content";
 }
 
-std::unique_ptr<eng::Engine> makeEngine(const Options& opt) {
+std::unique_ptr<eng::Engine> makeEngine(const Options& opt, std::unique_ptr<eng::AudioBackend> audio) {
     registerGameComponents();
     eng::EngineConfig cfg;
     cfg.contentDir = opt.contentDir.empty() ? defaultContentDir() : opt.contentDir;
@@ -39,13 +43,15 @@ std::unique_ptr<eng::Engine> makeEngine(const Options& opt) {
     eng::installInput(*engine);
     eng::installUi(*engine);
     eng::installAnimation(*engine);
-    eng::installAudio(*engine, nullptr);
+    eng::installAudio(*engine, std::move(audio));
     eng::installRender(*engine);
+    eng::installDrawing(*engine);
     sdk::installServices(*engine, {opt.ads, opt.events, opt.seed});
     return engine;
 }
 
 int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
+    if (opt.demo) return runDemo(opt);
     auto wallStart = std::chrono::steady_clock::now();
     auto engine = makeEngine(opt);
     std::optional<eng::InputScript> script;
@@ -65,12 +71,15 @@ int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
     long long maxFrames = opt.frames.value_or(-1);
     double maxSeconds = opt.seconds.value_or(-1);
     if (maxFrames < 0 && maxSeconds < 0 && hooks.empty()) maxFrames = 600;
+    CaptureSchedule captures(opt);
     while (!engine->quitRequested()) {
         if (maxFrames >= 0 && engine->time().frameCount >= maxFrames) break;
         if (maxSeconds >= 0 && engine->time().time + 1e-9 >= maxSeconds) break;
         engine->frame(engine->settings().headlessFrameTime);
         for (auto& h : hooks) h(*engine);
+        captures.afterFrame(*engine);
     }
+    captures.atEnd(*engine);
     if (!engine->quitRequested()) engine->notifyQuit();
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("pinfold: ran %lld frames (%.2f s of game time) in %.2f s; scene '%s', %d objects\n",
@@ -79,6 +88,9 @@ int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
     return 0;
 }
 
-int runApp(const Options& opt) { return runHeadless(opt); }
+int runApp(const Options& opt) {
+    if (!opt.headless && !opt.demo && displayAvailable()) return runDesktop(opt);
+    return runHeadless(opt);
+}
 
 }  // namespace app

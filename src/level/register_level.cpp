@@ -6,6 +6,7 @@
 #include "level/DesignReward.h"
 #include "level/GameController.h"
 #include "level/LoadCSVGameplay.h"
+#include "level/LevelSolution.h"
 #include "level/LoadingScene.h"
 #include "level/MapController.h"
 #include "level/ObjectPooler.h"
@@ -93,6 +94,8 @@ void registerLevelComponents() {
     r.component<LoadingScene>("LoadingScene").field("anim", &LoadingScene::anim);
 
     r.component<LoadCSVGameplay>("LoadCSVGameplay");
+
+    registerLevelSolution();
 
     r.component<RatingManager>("RatingManager")
         .field("lstStar", &RatingManager::lstStar)

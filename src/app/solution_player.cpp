@@ -1,0 +1,311 @@
+#include "app/solution_player.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "app/app.h"
+#include "app/options.h"
+#include "data/DataParam.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw_system.h"
+#include "level/GameController.h"
+#include "level/LevelSolution.h"
+#include "level/MapController.h"
+#include "pins/KeyControl.h"
+
+namespace app {
+namespace fs = std::filesystem;
+
+const char* outcomeName(Outcome o) {
+    switch (o) {
+        case Outcome::Win: return "win";
+        case Outcome::Lose: return "lose";
+        case Outcome::Timeout: return "timeout";
+        case Outcome::Error: return "error";
+    }
+    return "error";
+}
+
+namespace {
+
+// Screen pixels kept free of presses: the HUD's captions along the top and its buttons along
+// the bottom would take the press themselves.
+constexpr float kTopMargin = 220.0f;
+constexpr float kBottomMargin = 150.0f;
+constexpr float kSideMargin = 8.0f;
+// The swipe: four moves of this many pixels, then the release one step further.
+constexpr float kSwipeStep = 30.0f;
+constexpr int kSwipeMoves = 4;
+// The map and the hero arrive 0.1 s after the scene starts; allow for a slow start.
+constexpr float kMapArrivalLimit = 3.0f;
+
+// A folder for the preference store of one play, removed with it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::error_code ec;
+        fs::path base = fs::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string tmpl = (base / "pinfold-play-XXXXXX").string();
+        if (char* made = ::mkdtemp(tmpl.data())) path_ = made;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// One engine with the play scene of one level, driven frame by frame.
+class Session {
+public:
+    explicit Session(const PlayerConfig& cfg) : cfg_(cfg) {}
+    ~Session() {
+        // The map's shared instance must not outlive its engine for the next session's wait.
+        engine_.reset();
+        MapController::Instance = nullptr;
+    }
+
+    bool start(int level, std::string& error) {
+        if (level < 1 || level > DataParam::kLevelCount) {
+            error = "level " + std::to_string(level) + " is outside 1.." + std::to_string(DataParam::kLevelCount);
+            return false;
+        }
+        Options opt;
+        opt.headless = true;
+        opt.contentDir = cfg_.contentDir;
+        opt.seed = cfg_.seed;
+        if (cfg_.dataDir.empty()) {
+            scratch_ = std::make_unique<ScratchDir>();
+            if (scratch_->path().empty()) {
+                error = "cannot make a scratch folder for the preference store";
+                return false;
+            }
+            opt.dataDir = scratch_->path().string();
+        } else {
+            opt.dataDir = cfg_.dataDir;
+        }
+        DataParam::currentlevel = level - 1;
+        DataParam::currenProcess = 0;
+        // The first level plays its two-step lesson; the later ones come after it.
+        DataParam::tutorial = level == 1 ? 0 : 2;
+        MapController::Instance = nullptr;
+        engine_ = makeEngine(opt);
+        // The maps draw with the drawing module's renderers; headless it draws only for captures.
+        if (!eng::DrawSystem::of(*engine_)) eng::installDrawing(*engine_);
+        engine_->settings().headlessFrameTime = cfg_.frameTime;
+        engine_->prefs().setInt(DataParam::TUTORIAL, DataParam::tutorial);
+        if (!engine_->loadSceneNow(cfg_.scene)) {
+            error = "cannot load the scene '" + cfg_.scene + "'";
+            return false;
+        }
+        const double limit = now() + kMapArrivalLimit;
+        while (!mapReady()) {
+            if (now() > limit) {
+                error = "the map of level " + std::to_string(level) + " did not arrive";
+                return false;
+            }
+            frame();
+        }
+        return true;
+    }
+
+    eng::Engine& engine() { return *engine_; }
+    double now() const { return engine_->time().time; }
+    void frame() {
+        engine_->frame(cfg_.frameTime);
+        if (cfg_.onFrame) cfg_.onFrame(*engine_);
+    }
+    static bool decided() {
+        return GameController::stateGame == GameController::StateGame::Win ||
+               GameController::stateGame == GameController::StateGame::Lose;
+    }
+    static eng::GameObject* mapRoot() { return MapController::Instance ? &MapController::Instance->gameObject() : nullptr; }
+
+    eng::GameObject* findPin(const std::string& name) const {
+        eng::GameObject* found = nullptr;
+        if (eng::GameObject* root = mapRoot())
+            root->forEachInSubtree([&](eng::GameObject& o) {
+                if (!found && o.name == name && o.getComponent<KeyControl>()) found = &o;
+            });
+        return found;
+    }
+
+private:
+    static bool mapReady() {
+        return MapController::Instance && GameController::Instance && GameController::Instance->objPlayer;
+    }
+
+    const PlayerConfig& cfg_;
+    std::unique_ptr<ScratchDir> scratch_;
+    std::unique_ptr<eng::Engine> engine_;
+};
+
+// Screen direction of a pull for the pin's tag as it is now (a sliding pin turns it around).
+std::optional<eng::Vec2> pullDirection(const std::string& tag) {
+    if (tag == "KeyTop") return eng::Vec2{0, 1};
+    if (tag == "KeyBottom") return eng::Vec2{0, -1};
+    if (tag == "KeyRight") return eng::Vec2{1, 0};
+    if (tag == "KeyLeft") return eng::Vec2{-1, 0};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<eng::Vec2> pressPointOf(eng::Engine& engine, eng::GameObject& pin) {
+    if (!pin.activeInHierarchy()) return std::nullopt;
+    auto* key = pin.getComponent<KeyControl>();
+    eng::BoxCollider* touch = key ? key->touchCollider() : pin.getComponent<eng::BoxCollider>();
+    eng::Camera* cam = eng::Camera::main(engine);
+    eng::PhysicsWorld* world = eng::PhysicsWorld::of(engine);
+    if (!touch || !cam || !world) return std::nullopt;
+    const eng::Vec2 screen = cam->screenSize();
+    const eng::Vec2 size = touch->size();
+    const bool alongY = size.y >= size.x;
+    const float length = alongY ? size.y : size.x;
+    // The middle first, then outward: the middle of a pin is what a player aims at.
+    for (float t : {0.0f, 0.2f, -0.2f, 0.35f, -0.35f, 0.45f, -0.45f}) {
+        const eng::Vec2 local = touch->offset() + (alongY ? eng::Vec2{0, t * length} : eng::Vec2{t * length, 0});
+        const eng::Vec2 p = pin.transform().transformPoint(local);
+        const eng::Vec2 s = cam->worldToScreen(p);
+        if (s.x < kSideMargin || s.x > screen.x - kSideMargin || s.y < kBottomMargin || s.y > screen.y - kTopMargin)
+            continue;
+        // The press's own cast: outward from the origin through the point.
+        const eng::Vec2 dir = p.sqrLength() > 1e-8f ? p : eng::Vec2{0, 1};
+        eng::RaycastHit hit = world->raycast(p, dir);
+        if (hit.object == &pin) return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<MapInfo> inspectLevel(const PlayerConfig& cfg, int level, std::string& error) {
+    Session s(cfg);
+    if (!s.start(level, error)) return std::nullopt;
+    MapInfo info;
+    eng::GameObject* root = Session::mapRoot();
+    root->forEachInSubtree([&](eng::GameObject& o) {
+        if (o.getComponent<KeyControl>()) info.pins.push_back(o.name);
+    });
+    if (auto* sol = root->getComponent<LevelSolution>()) {
+        info.hasSolution = true;
+        info.solution = sol->solution;
+        info.losing = sol->losing;
+        info.idea = sol->idea;
+    }
+    return info;
+}
+
+PlayResult playLevel(const PlayerConfig& cfg, int level, const PullPlan& plan) {
+    PlayResult r;
+    Session s(cfg);
+    if (!s.start(level, r.detail)) return r;
+    const double t0 = s.now();
+    auto finish = [&](Outcome o, std::string detail = {}) {
+        r.outcome = o;
+        r.seconds = s.now() - t0;
+        if (!detail.empty()) r.detail = std::move(detail);
+        return r;
+    };
+    auto decidedResult = [&] {
+        return finish(GameController::stateGame == GameController::StateGame::Win ? Outcome::Win : Outcome::Lose);
+    };
+    eng::Input* input = s.engine().module<eng::Input>();
+    eng::Camera* cam = eng::Camera::main(s.engine());
+    if (!input || !cam) return finish(Outcome::Error, "the play scene has no input or no camera");
+
+    double nextPress = t0 + plan.settle;
+    for (const std::string& name : plan.pins) {
+        eng::GameObject* pin = s.findPin(name);
+        if (!pin) return finish(Outcome::Error, "the map has no pin named '" + name + "'");
+        while (s.now() + 1e-9 < nextPress) {
+            s.frame();
+            if (Session::decided()) return decidedResult();
+        }
+        // A covered pin (the first level's lesson) is waited for, as a player waits for the hint.
+        const double giveUp = s.now() + plan.timeout;
+        std::optional<eng::Vec2> at;
+        while (!(at = pressPointOf(s.engine(), *pin))) {
+            if (!pin->activeInHierarchy()) return finish(Outcome::Error, "pin '" + name + "' is gone before its pull");
+            if (s.now() > giveUp) return finish(Outcome::Error, "pin '" + name + "' cannot be pressed");
+            s.frame();
+            if (Session::decided()) return decidedResult();
+        }
+        auto dir = pullDirection(pin->tag);
+        if (!dir) return finish(Outcome::Error, "pin '" + name + "' has no pin tag");
+        const eng::Vec2 from = cam->worldToScreen(*at);
+        input->pointerDown(from.x, from.y);
+        s.frame();
+        for (int i = 1; i <= kSwipeMoves; ++i) {
+            const eng::Vec2 p = from + *dir * (kSwipeStep * static_cast<float>(i));
+            input->pointerMove(p.x, p.y);
+            s.frame();
+        }
+        const eng::Vec2 to = from + *dir * (kSwipeStep * static_cast<float>(kSwipeMoves + 1));
+        input->pointerUp(to.x, to.y);
+        s.frame();
+        auto* key = pin->getComponent<KeyControl>();
+        if (pin->activeInHierarchy() && key && !key->canMove && !Session::decided())
+            return finish(Outcome::Error, "the swipe on pin '" + name + "' was not taken");
+        ++r.pulled;
+        if (Session::decided()) return decidedResult();
+        nextPress = s.now() + plan.pause;
+    }
+    const double end = s.now() + plan.timeout;
+    while (s.now() < end) {
+        s.frame();
+        if (Session::decided()) return decidedResult();
+    }
+    return finish(Outcome::Timeout);
+}
+
+int runDemo(const PlayerConfig& cfg, int levels) {
+    int won = 0;
+    for (int level = 1; level <= levels; ++level) {
+        std::string error;
+        auto info = inspectLevel(cfg, level, error);
+        if (!info) {
+            std::printf("level %d: cannot be played: %s\n", level, error.c_str());
+            continue;
+        }
+        if (!info->hasSolution || info->solution.empty()) {
+            std::printf("level %d: no stored solution\n", level);
+            continue;
+        }
+        PullPlan plan;
+        plan.pins = info->solution;
+        PlayResult r = playLevel(cfg, level, plan);
+        std::string order;
+        for (const auto& p : info->solution) order += (order.empty() ? "" : ", ") + p;
+        std::printf("level %d: %s after %.1f s (pulled %s)%s%s\n", level, outcomeName(r.outcome), r.seconds,
+                    order.c_str(), r.detail.empty() ? "" : ": ", r.detail.c_str());
+        std::fflush(stdout);
+        if (r.outcome == Outcome::Win) ++won;
+    }
+    std::printf("demo: %d of %d levels won\n", won, levels);
+    return won == levels ? 0 : 1;
+}
+
+int runDemo(const Options& opt) {
+    PlayerConfig cfg;
+    cfg.contentDir = opt.contentDir;
+    // Without --data-dir the demo keeps away from the player's own record.
+    cfg.dataDir = opt.dataDir;
+    cfg.seed = opt.seed;
+    return runDemo(cfg, opt.demoLevels);
+}
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace eng {
+class Engine;
+class GameObject;
+}  // namespace eng
+
+namespace app {
+
+struct Options;
+
+// Plays a level of the real play scene headless by swiping its pins in a given order through
+// the input module, as a player would: press on the pin where a press picks it, travel the way
+// it is pulled, release. Shared by the level checker and the app's --demo.
+
+enum class Outcome { Win, Lose, Timeout, Error };
+const char* outcomeName(Outcome o);
+
+struct PullPlan {
+    std::vector<std::string> pins;  // pin object names, in pull order
+    float settle = 1.0f;            // game seconds from the map's arrival to the first press
+    float pause = 1.0f;             // game seconds from one pull's release to the next press
+    float timeout = 30.0f;          // game seconds after the last pull without a result = Timeout
+};
+
+struct PlayResult {
+    Outcome outcome = Outcome::Error;
+    double seconds = 0;  // game seconds from the map's arrival to the result
+    int pulled = 0;      // pulls made before the result
+    std::string detail;  // what went wrong (Error), or what decided the level
+};
+
+// What a map holds for the player: its pins and the orders stored on it (LevelSolution).
+struct MapInfo {
+    std::vector<std::string> pins;  // every pin of the map, in hierarchy order
+    std::vector<std::string> solution;
+    std::vector<std::string> losing;
+    std::string idea;
+    bool hasSolution = false;  // the map carries a LevelSolution
+};
+
+struct PlayerConfig {
+    std::string contentDir;          // empty: the game's content
+    std::string dataDir;             // empty: a scratch folder per play, removed afterwards
+    std::string scene = "PlayGame";  // the scene that loads the map of DataParam::currentlevel
+    std::uint64_t seed = 1;
+    float frameTime = 1.0f / 60.0f;  // the headless frame time
+    // Called after every frame of a play (captures, a debug view).
+    std::function<void(eng::Engine&)> onFrame;
+};
+
+// Loads the level's map in the play scene and reads its pins and stored orders.
+// nullopt with a message when the scene or the map does not load.
+std::optional<MapInfo> inspectLevel(const PlayerConfig& cfg, int level, std::string& error);
+
+// Plays one order on a fresh engine and play scene; level is 1..125.
+PlayResult playLevel(const PlayerConfig& cfg, int level, const PullPlan& plan);
+
+// Where a press picks the pin: a point of its touch area that the press's ray cast gives to
+// this pin, inside the view; nullopt when none does at the moment (covered, off screen).
+std::optional<eng::Vec2> pressPointOf(eng::Engine& engine, eng::GameObject& pin);
+
+// The headless demo: plays levels 1..levels with their stored solutions and prints each result.
+// Returns 0 when every level was won.
+int runDemo(const PlayerConfig& cfg, int levels);
+// The same for the command line's --demo N (content and data folders, seed).
+int runDemo(const Options& opt);
+
+}  // namespace app

@@ -1,0 +1,11 @@
+#include "level/LevelSolution.h"
+
+#include "engine/core/reflect.h"
+
+void registerLevelSolution() {
+    eng::registry()
+        .component<LevelSolution>("LevelSolution")
+        .field("solution", &LevelSolution::solution)
+        .field("losing", &LevelSolution::losing)
+        .field("idea", &LevelSolution::idea);
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+
+// On the root of a map: the order of pins that wins it and, where the map has one, an order
+// that loses, both by pin object name. The level checker and the headless demo play them; the
+// game itself never reads them. A sliding pin may appear twice (pulled open, pulled back).
+class LevelSolution : public eng::Component {
+public:
+    std::vector<std::string> solution;  // pins in pull order; playing them wins the level
+    std::vector<std::string> losing;    // an order that loses; empty when every order wins
+    std::string idea;                   // the puzzle the map is built on, for the checker's report
+};
+
+// Registers LevelSolution with the reflection registry ("solution", "losing", "idea").
+void registerLevelSolution();

@@ -1,0 +1,655 @@
+// The level checker: plays maps headless in the real play scene and frame loop, pulling pins by
+// scripted swipes. Default: each map's stored solution at several pauses between pulls, and its
+// stored losing order. --exhaustive: every ordered subset of the map's pins.
+//
+// Maps run in child processes (the game keeps process-wide state: the player record, the level
+// state, the running engine), each the checker itself started with --one.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/solution_player.h"
+#include "data/DataParam.h"
+#include "engine/core/capture.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "levelcheck/orders.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using levelcheck::orderedSubsetCount;
+using levelcheck::orderedSubsets;
+
+struct Args {
+    std::vector<int> levels;
+    int jobs = 0;
+    bool exhaustive = false;
+    std::string jsonFile;
+    std::vector<float> pauses{0.5f, 1.0f, 2.0f};
+    float losingPause = 1.0f;
+    float exhaustivePause = 1.0f;
+    float timeout = 30.0f;
+    std::string contentDir;
+    std::string scene = "PlayGame";
+    bool verbose = false;
+    std::string captureDir;   // pictures of the plays, for looking at a map
+    float captureEvery = 0.5f;
+    int chunk = 12;  // exhaustive orders per child
+    // ---- a child's work
+    bool one = false;
+    int level = 0;
+    std::size_t from = 0;
+    std::size_t count = SIZE_MAX;
+};
+
+const char* kUsage =
+    "usage: levelcheck [options]\n"
+    "  --levels LIST      levels to check: 1-125 (default), 3,7,9-12, 1-125/5\n"
+    "  --exhaustive       play every ordered subset of each map's pins\n"
+    "  --jobs N           maps played at once (default: half the cores, at most 8)\n"
+    "  --json FILE        write the full report\n"
+    "  --pauses A,B,..    seconds between pulls for the solution (default 0.5,1,2)\n"
+    "  --pause S          seconds between pulls for losing and exhaustive orders (default 1)\n"
+    "  --timeout S        game seconds after the last pull without a result (default 30)\n"
+    "  --content-dir DIR  the content folder (default: the game's)\n"
+    "  --scene NAME       the play scene (default PlayGame)\n"
+    "  --verbose          let the games' log through\n"
+    "  --capture DIR      save pictures of every play into DIR (see --capture-every)\n"
+    "  --capture-every S  seconds of game time between pictures (default 0.5)\n";
+
+bool parseFloat(const std::string& s, float& out) {
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0' && std::isfinite(out);
+}
+bool parseSize(const std::string& s, std::size_t& out) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 12) return false;
+    out = static_cast<std::size_t>(std::stoull(s));
+    return true;
+}
+
+std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
+    Args a;
+    std::string levels = "1-" + std::to_string(DataParam::kLevelCount);
+    for (int i = 1; i < argc; ++i) {
+        std::string k = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                error = k + ": needs a value";
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        std::optional<std::string> v;
+        if (k == "--exhaustive") {
+            a.exhaustive = true;
+        } else if (k == "--verbose") {
+            a.verbose = true;
+        } else if (k == "--levels") {
+            if (!(v = value())) return std::nullopt;
+            levels = *v;
+        } else if (k == "--jobs") {
+            std::size_t n = 0;
+            if (!(v = value())) return std::nullopt;
+            if (!parseSize(*v, n) || n < 1 || n > 64) { error = "--jobs: expected 1..64"; return std::nullopt; }
+            a.jobs = static_cast<int>(n);
+        } else if (k == "--json") {
+            if (!(v = value())) return std::nullopt;
+            a.jsonFile = *v;
+        } else if (k == "--pauses") {
+            if (!(v = value())) return std::nullopt;
+            a.pauses.clear();
+            std::string s = *v;
+            size_t start = 0;
+            while (start <= s.size()) {
+                size_t comma = s.find(',', start);
+                float f = 0;
+                if (!parseFloat(s.substr(start, comma - start), f) || f < 0) { error = "--pauses: bad list " + s; return std::nullopt; }
+                a.pauses.push_back(f);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        } else if (k == "--pause") {
+            float f = 0;
+            if (!(v = value())) return std::nullopt;
+            if (!parseFloat(*v, f) || f < 0) { error = "--pause: not a duration"; return std::nullopt; }
+            a.losingPause = a.exhaustivePause = f;
+        } else if (k == "--timeout") {
+            float f = 0;
+            if (!(v = value())) return std::nullopt;
+            if (!parseFloat(*v, f) || f <= 0) { error = "--timeout: not a duration"; return std::nullopt; }
+            a.timeout = f;
+        } else if (k == "--content-dir") {
+            if (!(v = value())) return std::nullopt;
+            a.contentDir = *v;
+        } else if (k == "--scene") {
+            if (!(v = value())) return std::nullopt;
+            a.scene = *v;
+        } else if (k == "--one") {
+            std::size_t n = 0;
+            if (!(v = value())) return std::nullopt;
+            if (!parseSize(*v, n) || n < 1 || n > static_cast<std::size_t>(DataParam::kLevelCount)) { error = "--one: bad level"; return std::nullopt; }
+            a.one = true;
+            a.level = static_cast<int>(n);
+        } else if (k == "--from") {
+            if (!(v = value())) return std::nullopt;
+            if (!parseSize(*v, a.from)) { error = "--from: bad index"; return std::nullopt; }
+        } else if (k == "--count") {
+            if (!(v = value())) return std::nullopt;
+            if (!parseSize(*v, a.count)) { error = "--count: bad count"; return std::nullopt; }
+        } else if (k == "--capture") {
+            if (!(v = value())) return std::nullopt;
+            a.captureDir = *v;
+        } else if (k == "--capture-every") {
+            if (!(v = value())) return std::nullopt;
+            if (!parseFloat(*v, a.captureEvery) || a.captureEvery <= 0) { error = "--capture-every: not a duration"; return std::nullopt; }
+        } else if (k == "--help" || k == "-h") {
+            std::printf("%s", kUsage);
+            std::exit(0);
+        } else {
+            error = "unknown option " + k;
+            return std::nullopt;
+        }
+    }
+    a.levels = levelcheck::parseLevels(levels, DataParam::kLevelCount, error);
+    if (a.levels.empty()) return std::nullopt;
+    if (a.pauses.empty()) { error = "--pauses: empty"; return std::nullopt; }
+    if (a.jobs == 0) {
+        long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+        a.jobs = static_cast<int>(std::clamp(cores / 2, 1L, 8L));
+    }
+    return a;
+}
+
+// ============================================================== the child: one map's plays
+
+void emit(const Json& j) {
+    std::string s = j.dump() + "\n";
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fflush(stdout);
+}
+
+Json orderJson(const std::vector<std::string>& pins) { return Json(pins); }
+
+int runChild(const Args& a) {
+    eng::log::setLevel(a.verbose ? eng::LogLevel::Info : eng::LogLevel::Off);
+    Json problems = Json::array();
+    const int sink = eng::log::addSink([&](eng::LogLevel lv, const std::string& line) {
+        if (lv >= eng::LogLevel::Error && problems.size() < 8) problems.push_back(line);
+    });
+    app::PlayerConfig cfg;
+    cfg.contentDir = a.contentDir;
+    cfg.scene = a.scene;
+    Json out;
+    out["level"] = a.level;
+    std::string error;
+    auto info = app::inspectLevel(cfg, a.level, error);
+    if (!info) {
+        out["error"] = error;
+        out["log"] = problems;
+        emit(out);
+        eng::log::removeSink(sink);
+        return 0;
+    }
+    out["pins"] = info->pins;
+    out["idea"] = info->idea;
+    out["hasSolution"] = info->hasSolution;
+    out["solution"] = info->solution;
+    out["losing"] = info->losing;
+
+    struct Plan {
+        std::vector<std::string> order;
+        float pause;
+        const char* expect;  // "win", "lose" or "any"
+    };
+    std::vector<Plan> plans;
+    if (!a.exhaustive) {
+        if (info->hasSolution && !info->solution.empty())
+            for (float p : a.pauses) plans.push_back({info->solution, p, "win"});
+        if (!info->losing.empty()) plans.push_back({info->losing, a.losingPause, "lose"});
+    } else {
+        const auto all = orderedSubsets(static_cast<int>(info->pins.size()));
+        for (std::size_t i = a.from; i < all.size() && i - a.from < a.count; ++i) {
+            std::vector<std::string> order;
+            for (int idx : all[i]) order.push_back(info->pins[static_cast<size_t>(idx)]);
+            plans.push_back({order, a.exhaustivePause, "any"});
+        }
+        out["from"] = a.from;
+        out["total"] = all.size();
+    }
+    Json runs = Json::array();
+    int runIndex = 0;
+    for (const Plan& p : plans) {
+        ++runIndex;
+        if (!a.captureDir.empty()) {
+            double next = 0;
+            cfg.onFrame = [&a, next, runIndex](eng::Engine& e) mutable {
+                if (e.time().time + 1e-9 < next) return;
+                next = e.time().time + a.captureEvery;
+                char name[96];
+                std::snprintf(name, sizeof name, "lv%03d-run%02d-t%05.1f.png", a.level, runIndex, e.time().time);
+                eng::capture::saveScreen(std::filesystem::path(a.captureDir) / name);
+            };
+        }
+        app::PullPlan plan;
+        plan.pins = p.order;
+        plan.pause = p.pause;
+        plan.timeout = a.timeout;
+        app::PlayResult r = app::playLevel(cfg, a.level, plan);
+        Json run;
+        run["order"] = orderJson(p.order);
+        run["pause"] = p.pause;
+        run["expect"] = p.expect;
+        run["outcome"] = app::outcomeName(r.outcome);
+        run["seconds"] = std::round(r.seconds * 100.0) / 100.0;
+        run["pulled"] = r.pulled;
+        if (!r.detail.empty()) run["detail"] = r.detail;
+        runs.push_back(run);
+        emit(Json{{"progress", 1}});
+    }
+    out["runs"] = runs;
+    out["log"] = problems;
+    emit(out);
+    eng::log::removeSink(sink);
+    return 0;
+}
+
+// ============================================================== the parent: scheduling
+
+struct Unit {
+    int level;
+    std::size_t from = 0;
+    std::size_t count = SIZE_MAX;
+};
+
+struct Child {
+    pid_t pid;
+    int fd;
+    Unit unit;
+    std::string buffer;
+    std::optional<Json> result;
+};
+
+struct LevelReport {
+    int level = 0;
+    Json info;                   // pins, idea, solution, losing from the first result
+    Json runs = Json::array();
+    std::vector<std::string> errors;
+    std::size_t unitsOut = 0;    // units started or queued and not yet back
+    std::size_t totalOrders = 0; // exhaustive: orders of the map
+    bool complete = false;
+    bool pass = false;
+    std::string summary;
+    double wallSeconds = 0;
+    std::array<int, 4> counts{};  // exhaustive: win, lose, undecided, error
+    std::chrono::steady_clock::time_point started;
+    bool startedSet = false;
+};
+
+std::string selfPath(const char* argv0) {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) {
+        buf[n] = '\0';
+        return buf;
+    }
+    return argv0;
+}
+
+class Checker {
+public:
+    Checker(const Args& a, std::string self) : a_(a), self_(std::move(self)), tty_(::isatty(STDOUT_FILENO) == 1) {}
+
+    int run() {
+        const auto wallStart = std::chrono::steady_clock::now();
+        for (int l : a_.levels) {
+            reports_[l].level = l;
+            reports_[l].unitsOut = 1;
+            queue_.push_back(Unit{l, 0, a_.exhaustive ? static_cast<std::size_t>(a_.chunk) : SIZE_MAX});
+        }
+        while (!queue_.empty() || !children_.empty()) {
+            while (!queue_.empty() && static_cast<int>(children_.size()) < a_.jobs) {
+                spawn(queue_.front());
+                queue_.pop_front();
+            }
+            pump();
+            drawProgress();
+        }
+        clearProgress();
+        wall_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        return finish();
+    }
+
+private:
+    void spawn(const Unit& u) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            failUnit(u, "cannot make a pipe");
+            return;
+        }
+        LevelReport& rep = reports_[u.level];
+        if (!rep.startedSet) {
+            rep.started = std::chrono::steady_clock::now();
+            rep.startedSet = true;
+        }
+        std::vector<std::string> args = {self_, "--one", std::to_string(u.level), "--scene", a_.scene,
+                                         "--timeout", std::to_string(a_.timeout), "--pause", std::to_string(a_.losingPause)};
+        std::string pauses;
+        for (float p : a_.pauses) pauses += (pauses.empty() ? "" : ",") + std::to_string(p);
+        args.insert(args.end(), {"--pauses", pauses});
+        if (!a_.contentDir.empty()) args.insert(args.end(), {"--content-dir", a_.contentDir});
+        if (a_.exhaustive) args.insert(args.end(), {"--exhaustive", "--from", std::to_string(u.from), "--count", std::to_string(u.count)});
+        if (a_.verbose) args.push_back("--verbose");
+        if (!a_.captureDir.empty())
+            args.insert(args.end(), {"--capture", a_.captureDir, "--capture-every", std::to_string(a_.captureEvery)});
+        pid_t pid = ::fork();
+        if (pid < 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            failUnit(u, "cannot start a child");
+            return;
+        }
+        if (pid == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            if (!a_.verbose) {
+                int devnull = ::open("/dev/null", O_WRONLY);
+                if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);
+            }
+            std::vector<char*> argv;
+            for (auto& s : args) argv.push_back(s.data());
+            argv.push_back(nullptr);
+            ::execv(self_.c_str(), argv.data());
+            std::_Exit(127);
+        }
+        ::close(fds[1]);
+        children_.push_back(Child{pid, fds[0], u, {}, std::nullopt});
+    }
+
+    void pump() {
+        std::vector<pollfd> pfds;
+        for (auto& c : children_) pfds.push_back({c.fd, POLLIN, 0});
+        if (pfds.empty()) return;
+        int n = ::poll(pfds.data(), pfds.size(), 250);
+        if (n <= 0) return;
+        for (size_t i = 0; i < pfds.size(); ++i) {
+            if (!(pfds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Child& c = children_[i];
+            char buf[65536];
+            ssize_t got = ::read(c.fd, buf, sizeof buf);
+            if (got > 0) {
+                c.buffer.append(buf, static_cast<size_t>(got));
+                size_t nl;
+                while ((nl = c.buffer.find('\n')) != std::string::npos) {
+                    std::string line = c.buffer.substr(0, nl);
+                    c.buffer.erase(0, nl + 1);
+                    Json j = Json::parse(line, nullptr, false);
+                    if (j.is_discarded()) continue;
+                    if (j.contains("progress")) ++runsDone_;
+                    else c.result = std::move(j);
+                }
+            } else {
+                c.fd = -1;
+            }
+        }
+        for (size_t i = 0; i < children_.size();) {
+            if (children_[i].fd >= 0) {
+                ++i;
+                continue;
+            }
+            Child c = std::move(children_[i]);
+            children_.erase(children_.begin() + static_cast<long>(i));
+            int status = 0;
+            ::waitpid(c.pid, &status, 0);
+            if (c.result) {
+                unitDone(c.unit, *c.result);
+            } else {
+                std::string why = WIFSIGNALED(status) ? "the player died of signal " + std::to_string(WTERMSIG(status))
+                                                      : "the player exited with " + std::to_string(WEXITSTATUS(status)) + " and no report";
+                failUnit(c.unit, why);
+            }
+        }
+    }
+
+    void failUnit(const Unit& u, const std::string& why) {
+        LevelReport& rep = reports_[u.level];
+        rep.errors.push_back(why);
+        if (rep.unitsOut > 0) --rep.unitsOut;
+        if (rep.unitsOut == 0) complete(rep);
+    }
+
+    void unitDone(const Unit& u, const Json& res) {
+        LevelReport& rep = reports_[u.level];
+        if (rep.info.is_null()) {
+            rep.info = Json::object();
+            for (const char* k : {"pins", "idea", "hasSolution", "solution", "losing"})
+                if (res.contains(k)) rep.info[k] = res[k];
+        }
+        if (res.contains("error")) rep.errors.push_back(res["error"].get<std::string>());
+        if (res.contains("log"))
+            for (const auto& l : res["log"])
+                if (rep.errors.size() < 12) rep.errors.push_back("log: " + l.get<std::string>());
+        if (res.contains("runs"))
+            for (const auto& r : res["runs"]) rep.runs.push_back(r);
+        // The first exhaustive unit tells how many orders the map has: queue the rest.
+        if (a_.exhaustive && u.from == 0 && res.contains("total")) {
+            rep.totalOrders = res["total"].get<std::size_t>();
+            for (std::size_t f = u.count; f < rep.totalOrders; f += static_cast<std::size_t>(a_.chunk)) {
+                queue_.push_back(Unit{u.level, f, static_cast<std::size_t>(a_.chunk)});
+                ++rep.unitsOut;
+            }
+            expectedRuns_ += rep.totalOrders;
+        }
+        --rep.unitsOut;
+        if (rep.unitsOut == 0) complete(rep);
+    }
+
+    static std::string fmt(double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.1f", v);
+        return b;
+    }
+
+    void complete(LevelReport& rep) {
+        rep.complete = true;
+        rep.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - rep.started).count();
+        std::sort(rep.runs.begin(), rep.runs.end(), [](const Json& x, const Json& y) {
+            if (x["expect"] != y["expect"]) return x["expect"].get<std::string>() > y["expect"].get<std::string>();
+            if (x["order"].size() != y["order"].size()) return x["order"].size() < y["order"].size();
+            if (x["order"] != y["order"]) return x["order"] < y["order"];
+            return x["pause"].get<double>() < y["pause"].get<double>();
+        });
+        std::string idea = rep.info.is_object() ? rep.info.value("idea", "") : "";
+        if (a_.exhaustive) completeExhaustive(rep);
+        else completeDefault(rep);
+        char head[64];
+        std::snprintf(head, sizeof head, "level %3d  %s  ", rep.level, rep.pass ? "pass" : "FAIL");
+        std::string line = head + rep.summary;
+        if (!idea.empty()) line += "  [" + idea + "]";
+        for (const auto& e : rep.errors) line += "\n           " + e;
+        clearProgress();
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+        ++levelsDone_;
+    }
+
+    void completeDefault(LevelReport& rep) {
+        bool ok = rep.errors.empty();
+        std::string wins, loses, bad;
+        const bool hasSolution = rep.info.is_object() && rep.info.value("hasSolution", false) &&
+                                 !rep.info["solution"].empty();
+        if (!hasSolution && rep.errors.empty()) {
+            ok = false;
+            bad += " no stored solution;";
+        }
+        for (const auto& r : rep.runs) {
+            const std::string expect = r["expect"], outcome = r["outcome"];
+            const std::string secs = fmt(r["seconds"].get<double>());
+            if (expect == "win") {
+                wins += (wins.empty() ? "" : " / ") + secs;
+                if (outcome != "win") {
+                    ok = false;
+                    bad += " solution at pause " + fmt(r["pause"].get<double>()) + " s: " + outcome +
+                           (r.contains("detail") ? " (" + r["detail"].get<std::string>() + ")" : "") + ";";
+                }
+            } else if (expect == "lose") {
+                loses = secs;
+                if (outcome != "lose") {
+                    ok = false;
+                    bad += " losing order: " + outcome + (r.contains("detail") ? " (" + r["detail"].get<std::string>() + ")" : "") + ";";
+                }
+            }
+        }
+        rep.pass = ok;
+        std::string s = "win " + (wins.empty() ? std::string("-") : wins + " s");
+        s += loses.empty() ? ", no losing order" : ", lose " + loses + " s";
+        s += ", " + std::to_string(rep.runs.size()) + " orders";
+        if (!bad.empty()) s += "  --" + bad;
+        rep.summary = s;
+    }
+
+    void completeExhaustive(LevelReport& rep) {
+        int win = 0, lose = 0, timeout = 0, error = 0;
+        for (const auto& r : rep.runs) {
+            const std::string o = r["outcome"];
+            if (o == "win") ++win;
+            else if (o == "lose") ++lose;
+            else if (o == "timeout") ++timeout;
+            else ++error;
+        }
+        rep.pass = rep.errors.empty() && win > 0 && error == 0 && rep.runs.size() == rep.totalOrders;
+        char b[160];
+        std::snprintf(b, sizeof b, "%zu orders: %d win, %d lose, %d undecided%s, %s s", rep.runs.size(), win, lose,
+                      timeout, error ? (", " + std::to_string(error) + " errors").c_str() : "", fmt(rep.wallSeconds).c_str());
+        rep.summary = b;
+        if (lose == 0 && win > 0) {
+            rep.summary += "  NO ORDER LOSES";
+            noPuzzle_.push_back(rep.level);
+        }
+        rep.counts = {win, lose, timeout, error};
+    }
+
+    void drawProgress() {
+        if (!tty_) return;
+        const std::size_t total = a_.levels.size();
+        const int width = 30;
+        double frac = total ? static_cast<double>(levelsDone_) / static_cast<double>(total) : 1.0;
+        if (a_.exhaustive && expectedRuns_ > 0) frac = std::min(1.0, static_cast<double>(runsDone_) / static_cast<double>(expectedRuns_));
+        int filled = static_cast<int>(frac * width);
+        std::string bar(static_cast<size_t>(filled), '#');
+        bar += std::string(static_cast<size_t>(width - filled), '.');
+        std::printf("\r\033[K[%s] %zu/%zu maps, %zu plays, %d running", bar.c_str(), levelsDone_, total, runsDone_,
+                    static_cast<int>(children_.size()));
+        std::fflush(stdout);
+        barShown_ = true;
+    }
+    void clearProgress() {
+        if (tty_ && barShown_) {
+            std::printf("\r\033[K");
+            std::fflush(stdout);
+            barShown_ = false;
+        }
+    }
+
+    int finish() {
+        int passed = 0, failed = 0;
+        Json levels = Json::array();
+        for (auto& [l, rep] : reports_) {
+            (rep.pass ? passed : failed)++;
+            Json j = rep.info.is_object() ? rep.info : Json::object();
+            j["level"] = l;
+            j["pass"] = rep.pass;
+            j["summary"] = rep.summary;
+            j["errors"] = rep.errors;
+            j["runs"] = rep.runs;
+            j["wallSeconds"] = std::round(rep.wallSeconds * 10) / 10;
+            if (a_.exhaustive) {
+                j["orders"] = rep.totalOrders;
+                j["win"] = rep.counts[0];
+                j["lose"] = rep.counts[1];
+                j["undecided"] = rep.counts[2];
+                j["error"] = rep.counts[3];
+            }
+            levels.push_back(j);
+        }
+        bool puzzleRuleBroken = false;
+        if (a_.exhaustive) {
+            std::string list;
+            for (int l : noPuzzle_) {
+                list += (list.empty() ? "" : ", ") + std::to_string(l);
+                if (l > 10) puzzleRuleBroken = true;
+            }
+            if (noPuzzle_.size() > 5) puzzleRuleBroken = true;
+            std::printf("maps where no order loses: %s%s\n", list.empty() ? "none" : list.c_str(),
+                        puzzleRuleBroken ? "  (more than 5, or beyond level 10)" : "");
+        }
+        std::printf("checked in %s s on %d jobs\n", fmt(wall_).c_str(), a_.jobs);
+        std::printf("%d passed, %d failed\n", passed, failed);
+        if (!a_.jsonFile.empty()) {
+            Json report;
+            report["mode"] = a_.exhaustive ? "exhaustive" : "default";
+            report["pauses"] = a_.pauses;
+            report["pause"] = a_.losingPause;
+            report["timeout"] = a_.timeout;
+            report["jobs"] = a_.jobs;
+            report["wallSeconds"] = std::round(wall_ * 10) / 10;
+            report["passed"] = passed;
+            report["failed"] = failed;
+            if (a_.exhaustive) report["noOrderLoses"] = noPuzzle_;
+            report["levels"] = levels;
+            std::ofstream out(a_.jsonFile);
+            out << report.dump(1) << "\n";
+            if (!out) {
+                std::fprintf(stderr, "levelcheck: cannot write %s\n", a_.jsonFile.c_str());
+                return 2;
+            }
+        }
+        return failed > 0 || puzzleRuleBroken ? 1 : 0;
+    }
+
+    const Args& a_;
+    std::string self_;
+    bool tty_;
+    bool barShown_ = false;
+    std::deque<Unit> queue_;
+    std::vector<Child> children_;
+    std::map<int, LevelReport> reports_;
+    std::size_t levelsDone_ = 0, runsDone_ = 0, expectedRuns_ = 0;
+    std::vector<int> noPuzzle_;
+    double wall_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto a = parseArgs(argc, argv, error);
+    if (!a) {
+        std::fprintf(stderr, "levelcheck: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (a->one) return runChild(*a);
+    ::signal(SIGPIPE, SIG_IGN);
+    Checker c(*a, selfPath(argv[0]));
+    return c.run();
+}

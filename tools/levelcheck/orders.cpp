@@ -1,0 +1,89 @@
+#include "levelcheck/orders.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <sstream>
+
+namespace levelcheck {
+
+namespace {
+
+void extend(int n, int length, std::vector<int>& cur, std::vector<bool>& used, std::vector<std::vector<int>>& out) {
+    if (static_cast<int>(cur.size()) == length) {
+        out.push_back(cur);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (used[static_cast<size_t>(i)]) continue;
+        used[static_cast<size_t>(i)] = true;
+        cur.push_back(i);
+        extend(n, length, cur, used, out);
+        cur.pop_back();
+        used[static_cast<size_t>(i)] = false;
+    }
+}
+
+bool parseInt(const std::string& s, int& out) {
+    if (s.empty() || s.size() > 6) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    out = std::stoi(s);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> orderedSubsets(int n) {
+    std::vector<std::vector<int>> out;
+    if (n < 0) return out;
+    std::vector<int> cur;
+    std::vector<bool> used(static_cast<size_t>(n), false);
+    for (int length = 0; length <= n; ++length) extend(n, length, cur, used, out);
+    return out;
+}
+
+std::size_t orderedSubsetCount(int n) {
+    if (n < 0) return 0;
+    std::size_t total = 0, term = 1;  // term = n!/(n-k)!
+    for (int k = 0; k <= n; ++k) {
+        if (total > SIZE_MAX - term) return SIZE_MAX;
+        total += term;
+        if (k < n) {
+            const auto f = static_cast<std::size_t>(n - k);
+            if (term > SIZE_MAX / f) return SIZE_MAX;
+            term *= f;
+        }
+    }
+    return total;
+}
+
+std::vector<int> parseLevels(const std::string& spec, int maxLevel, std::string& error) {
+    std::set<int> levels;
+    std::stringstream ss(spec);
+    std::string part;
+    auto bad = [&](const std::string& why) {
+        error = "levels '" + spec + "': " + why;
+        return std::vector<int>{};
+    };
+    if (spec.empty()) return bad("empty list");
+    while (std::getline(ss, part, ',')) {
+        int step = 1;
+        if (auto slash = part.find('/'); slash != std::string::npos) {
+            if (!parseInt(part.substr(slash + 1), step) || step < 1) return bad("bad step in '" + part + "'");
+            part = part.substr(0, slash);
+        }
+        int a = 0, b = 0;
+        if (auto dash = part.find('-'); dash != std::string::npos) {
+            if (!parseInt(part.substr(0, dash), a) || !parseInt(part.substr(dash + 1), b)) return bad("bad range '" + part + "'");
+        } else {
+            if (!parseInt(part, a)) return bad("bad level '" + part + "'");
+            b = a;
+        }
+        if (a < 1 || b > maxLevel || a > b) return bad("'" + part + "' is outside 1.." + std::to_string(maxLevel));
+        for (int l = a; l <= b; l += step) levels.insert(l);
+    }
+    return {levels.begin(), levels.end()};
+}
+
+}  // namespace levelcheck

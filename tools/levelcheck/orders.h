@@ -1,0 +1,18 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace levelcheck {
+
+// Every ordered subset of n pins (the empty one included), as index lists: by growing length,
+// and within a length in lexicographic order. n pins give sum over k of n!/(n-k)! orders.
+std::vector<std::vector<int>> orderedSubsets(int n);
+// How many orderedSubsets(n) holds, without making them; saturates at SIZE_MAX.
+std::size_t orderedSubsetCount(int n);
+
+// A level list such as "1-125", "3,7,9-12" or "1-125/5" (every fifth); levels outside
+// 1..maxLevel or a malformed list give an empty result and a message.
+std::vector<int> parseLevels(const std::string& spec, int maxLevel, std::string& error);
+
+}  // namespace levelcheck
