@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "app/options.h"
+#include "engine/audio/audio_backend.h"
 #include "engine/core/engine.h"
 
 namespace app {
 
 // Builds an engine with every platform module the game needs, the game's types registered.
-std::unique_ptr<eng::Engine> makeEngine(const Options& opt);
+// `audio` plays the sound (the window's device); none: the null back end.
+std::unique_ptr<eng::Engine> makeEngine(const Options& opt, std::unique_ptr<eng::AudioBackend> audio = nullptr);
 
 // Called once per frame by the runners, after the frame (the demo driver, captures).
 using FrameHook = std::function<void(eng::Engine&)>;

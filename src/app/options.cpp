@@ -37,6 +37,7 @@ std::string usage() {
            "  --capture-every S DIR save a frame every S seconds into DIR\n"
            "  --demo [N]            play levels 1..N (default 5) with their stored solutions\n"
            "  --fps N               target frame rate of the window\n"
+           "  --stats               print frame-time figures when the run ends\n"
            "  --help                this text\n";
 }
 
@@ -90,6 +91,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!v) return std::nullopt;
             if (*v != "none" && *v != "always" && *v != "random") { error = "--ads: expected none, always or random, got " + *v; return std::nullopt; }
             o.ads = *v;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--events") {
             o.events = true;
         } else if (a == "--capture") {

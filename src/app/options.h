@@ -25,6 +25,7 @@ struct Options {
     int demoLevels = 5;
     bool help = false;
     int fps = 0;                      // 0: the game's own request
+    bool stats = false;               // print the frame-time distribution when the run ends
 };
 
 // Parses argv; on a bad flag returns nullopt with a message in error.

@@ -17,7 +17,10 @@
 #include "engine/render/looks.h"
 #include "engine/render/painter.h"
 #include "engine/render/palette.h"
+#include "engine/render/rig_poser.h"
 #include "engine/render/rig_renderer.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/render/shape_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/ui/button.h"
@@ -160,6 +163,46 @@ void drawBone(Painter& p, const RigBone& b) {
             p.strokePolygon(pts, 2 * w, line);
         }
         p.polygon(pts, fill);
+    }
+}
+
+// Eyes on a stick rig's "head" disc, looking the way the characters face at scale +1 (object -x);
+// placed in the head's rest frame so they turn with the head.
+void drawFace(Painter& p, const RigBone& head, const Affine& restHead) {
+    const float r = std::min(head.size.x, head.size.y) * 0.5f;
+    const Vec2 ax = restHead.applyVector({1, 0}), ay = restHead.applyVector({0, 1});
+    const float lx = std::max(ax.sqrLength(), 1e-9f), ly = std::max(ay.sqrLength(), 1e-9f);
+    auto local = [&](Vec2 objOffset) { return head.offset + Vec2{dot(objOffset, ax) / lx, dot(objOffset, ay) / ly}; };
+    const Vec2 eyes[2] = {local({-0.5f * r, 0.12f * r}), local({-0.08f * r, 0.12f * r})};
+    const Vec2 look = local({-0.07f * r, -0.02f * r}) - head.offset;
+    for (Vec2 e : eyes) {
+        p.ellipse(e, {0.2f * r, 0.24f * r}, Paint::solid(pal::kOutline));
+        p.ellipse(e, {0.16f * r, 0.2f * r}, Paint::solid({1, 1, 1, 1}));
+        p.circle(e + look, 0.1f * r, Paint::solid(pal::kOutline));
+        p.circle(e + look + Vec2{0.03f * r, 0.05f * r}, 0.035f * r, Paint::solid({1, 1, 1, 1}));
+    }
+}
+
+void drawRigBones(Painter& p, const Affine& objToPixel, const Rig& rig, const std::vector<Affine>& bones, const RigPoser& poser,
+                  const Color& tint) {
+    std::vector<Affine> rest;
+    bool restMade = false;
+    for (int bi : rig.drawOrder) {
+        const size_t i = static_cast<size_t>(bi);
+        const RigBone& b = rig.bones[i];
+        if (b.shape == "none" || i >= bones.size() || poser.hidden(bi)) continue;
+        RigBone t = b;
+        t.color = pal::tint(b.color, tint);
+        t.outline = pal::withAlpha(b.outline, b.outline.a * tint.a);
+        p.setTransform(objToPixel * bones[i]);
+        drawBone(p, t);
+        if (b.limb && b.shape == "circle" && b.name == "head") {
+            if (!restMade) {
+                poseRig(rig, std::vector<BonePose>(rig.bones.size()), rest);
+                restMade = true;
+            }
+            drawFace(p, t, rest[i]);
+        }
     }
 }
 
@@ -364,38 +407,61 @@ void DrawSystem::recordWorld() {
                 continue;
             }
             if (!r->worldBounds().intersects(viewBox)) continue;
+            // The nearest animator's state may move the whole drawing (a pin's held look, its shake).
+            const AnimView anim = animViewOf(r->gameObject());
+            const RigLibrary::Entry* lib = RigLibrary::shared().of(anim.controller);
+            const RigClip* clip = lib && anim.state >= 0 && static_cast<size_t>(anim.state) < lib->clips.size()
+                                      ? &lib->clips[static_cast<size_t>(anim.state)]
+                                      : nullptr;
+            Affine poseXf;
+            Color poseTint{1, 1, 1, 1};
+            if (clip && clip->movesObject()) {
+                const ObjectPose op = clip->sampleObject(anim.clipTime);
+                const Affine a = objectAffine(anim.animator->transform(), true);
+                poseXf = a * Affine::translation(op.offset) * Affine::scaling(op.scale) * a.inverse();
+                poseTint = op.tint;
+            }
+            const Affine toPixel = worldToPixel * poseXf;
             if (auto* sr = dynamic_cast<ShapeRenderer*>(r)) {
                 shapes.clear();
                 collectShapes(*sr, shapes);
                 looks::Style st;
                 st.name = sr->style;
-                st.color = sr->color;
+                st.color = pal::tint(sr->color, poseTint);
                 st.outline = sr->outlineColor;
                 st.outlineWidth = sr->outlineWidth;
                 st.handleEnd = sr->handleEnd;
                 st.seed = seedOf(sr->gameObject());
-                p.setTransform(worldToPixel * objectAffine(sr->transform(), false));
-                for (const auto& s : shapes) looks::drawShape(p, s, st, now);
+                p.setTransform(toPixel * objectAffine(sr->transform(), false));
+                for (const auto& sh : shapes) looks::drawShape(p, sh, st, now);
             } else if (auto* rr = dynamic_cast<RigRenderer*>(r)) {
                 const Rig* rig = rr->currentRig();
                 if (!rig || !rr->currentPose(now, bones)) continue;
-                const Affine obj = worldToPixel * objectAffine(rr->transform(), true);
-                for (int bi : rig->drawOrder) {
-                    const size_t i = static_cast<size_t>(bi);
-                    const RigBone& b = rig->bones[i];
-                    if (b.shape == "none" || i >= bones.size()) continue;
-                    if (rr->hiddenBone(bi)) continue;
-                    RigBone tinted = b;
-                    tinted.color = pal::tint(b.color, rr->color);
-                    p.setTransform(obj * bones[i]);
-                    drawBone(p, tinted);
-                }
+                drawRigBones(p, toPixel * objectAffine(rr->transform(), true), *rig, bones, rr->poser(),
+                             pal::tint(rr->color, poseTint));
             } else if (typeid(*r) == typeid(Renderer)) {
-                p.setTransform(worldToPixel * objectAffine(r->transform(), true));
-                p.roundBox(r->offset, r->size, std::min(r->size.x, r->size.y) * 0.15f, Paint::solid(r->color));
+                // A plain renderer under its own object's animator with a rig draws the rig.
+                if (lib && lib->rig && anim.animator && &anim.animator->gameObject() == &r->gameObject()) {
+                    auto& slot = implicitRigs_[r];
+                    if (slot.first.expired() || slot.first.lock() != r->lifeToken()) slot = {r->lifeToken(), RigPoser{}};
+                    slot.second.pose(*lib->rig, clip, anim.stateName, anim.clipTime, now, 0.1f, bones);
+                    drawRigBones(p, toPixel * objectAffine(r->transform(), true), *lib->rig, bones, slot.second, poseTint);
+                    continue;
+                }
+                p.setTransform(toPixel * objectAffine(r->transform(), true));
+                const Color c = pal::tint(r->color, poseTint);
+                const float rad = std::min(std::fabs(r->size.x), std::fabs(r->size.y)) * 0.2f;
+                const float ow = std::max(0.02f, 1.5f / std::max(p.pixelScale(), 1e-3f));
+                p.roundBox(r->offset, r->size + Vec2{ow * 2, ow * 2}, rad + ow, Paint::solid(pal::withAlpha(pal::shade(c, 0.55f), c.a)));
+                p.roundBox(r->offset, r->size, rad,
+                           Paint::linear(r->offset + Vec2{0, r->size.y * 0.5f}, pal::lighten(c, 0.15f), r->offset - Vec2{0, r->size.y * 0.5f}, c));
             }
         }
     }
+    // Forget the rigs of renderers that are gone.
+    if (++pruneCounter_ % 120 == 0)
+        for (auto it = implicitRigs_.begin(); it != implicitRigs_.end();)
+            it = it->second.first.expired() ? implicitRigs_.erase(it) : std::next(it);
 }
 
 void DrawSystem::recordUi() {
@@ -426,10 +492,28 @@ void DrawSystem::recordUi() {
         const bool disabled = ownButton && !ownButton->interactable;
         p.setTransform({});
         if (auto* img = dynamic_cast<Image*>(w)) {
-            const bool pressed = ownButton && ownButton->pressed();
+            if (img->color.a <= 0.001f) continue;
+            Button* faceOf = ownButton;
+            std::string sprite = img->sprite;
+            if (sprite.empty()) {
+                // Plain images take the look their place suggests: a button's face, the screen's
+                // backdrop, a popup panel, or a plain rounded shape.
+                const GameObject* parent = w->gameObject().parent();
+                Button* parentButton = parent ? parent->getComponent<Button>() : nullptr;
+                const Image* parentImage = parent ? parent->getComponent<Image>() : nullptr;
+                if (!faceOf && parentButton && img->stretch && (!parentImage || parentImage->color.a <= 0.001f))
+                    faceOf = parentButton;
+                if (faceOf) sprite = "button";
+                else if (box.size.x >= static_cast<float>(view_.w) * 0.97f && box.size.y >= static_cast<float>(view_.h) * 0.97f)
+                    sprite = "backdrop";
+                else if (box.size.x > 260 * k && box.size.y > 260 * k && img->color.a >= 0.6f)
+                    sprite = "panel";
+            }
+            const bool pressed = faceOf && faceOf->pressed();
+            const bool off = faceOf && !faceOf->interactable;
             Color c = img->color;
-            if (pressed && !pressLookBuiltIn(img->sprite)) c = pal::tint(c, ownButton->pressedTint);
-            looks::drawImage(p, box, img->sprite, c, img->cornerRadius, k, pressed, disabled, now);
+            if (pressed && !pressLookBuiltIn(sprite)) c = pal::tint(c, faceOf->pressedTint);
+            looks::drawImage(p, box, sprite, c, img->cornerRadius, k, pressed, off || disabled, now);
         } else if (auto* sl = dynamic_cast<Slider*>(w)) {
             looks::drawSlider(p, box, sl->normalizedValue(), sl->backColor, sl->fillColor, sl->interactable, k);
         } else if (auto* tx = dynamic_cast<Text*>(w)) {
@@ -472,8 +556,14 @@ void DrawSystem::recordUi() {
                 cmd.color = color;
                 cmd.font = &font;
                 if (light) {
-                    cmd.outline = std::max(1.0f, px / 12.0f);
+                    // Light text gets a dark rim and a soft drop, so it reads on any backdrop.
+                    cmd.outline = std::max(1.0f, px / 14.0f);
                     cmd.outlineColor = pal::withAlpha(pal::kTextOutline, pal::kTextOutline.a * color.a);
+                    gfx::DrawList::TextCmd drop = cmd;
+                    drop.pen.y += std::max(1.0f, px / 14.0f);
+                    drop.color = pal::withAlpha(pal::kTextOutline, 0.5f * color.a);
+                    drop.outlineColor = drop.color;
+                    list_.text(std::move(drop));
                 }
                 list_.text(std::move(cmd));
             }

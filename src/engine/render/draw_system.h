@@ -1,11 +1,13 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/rig_poser.h"
 #include "engine/render/surface.h"
 
 namespace eng {
@@ -89,6 +91,8 @@ private:
     double lastDrawMs_ = 0;
     int lastCommands_ = 0;
     std::vector<std::pair<int, Overlay>> overlays_;
+    std::unordered_map<const Component*, std::pair<WeakLife, RigPoser>> implicitRigs_;  // plain renderers drawing a rig
+    long long pruneCounter_ = 0;
     int nextOverlay_ = 1;
 };
 

@@ -144,7 +144,8 @@ void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
     const float bodyAlpha = (water ? 0.9f : 1.0f) * sat(L.tint.a);
     const SineTable& sn = sines();
     const Noise& nz = noise();
-    const float depthScale = 1.0f / 1.6f;
+    const float depthScale = 2.5f;
+    const float topY = miny - r, invSpanY = 1.0f / std::max(1.0f, maxy - miny + 2 * r);
 
     std::vector<float> col(static_cast<size_t>(gw)), dcol(static_cast<size_t>(gw));
     for (int y = region.y; y < region.bottom(); ++y) {
@@ -161,8 +162,9 @@ void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
             any = any || col[static_cast<size_t>(i)] >= skipBelow;
         }
         if (!any) continue;
-        // Per-row parts of the texture.
-        const float rowPhase = 1.7f * sn(static_cast<float>(y) * 0.031f + t * 0.9f) + t * 1.2f;
+        // Per-row parts of the texture: the body darkens with depth below the layer's top.
+        const float rowDepth = sat((static_cast<float>(y) - topY) * invSpanY);
+        const float rowY = static_cast<float>(y) * 0.16f + t * 0.7f;
         Pixel* row = s.row(y);
         for (int i = 0; i + 1 < gw; ++i) {
             const float a0 = col[static_cast<size_t>(i)], a1 = col[static_cast<size_t>(i) + 1];
@@ -183,9 +185,11 @@ void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
                 const float depth = sat((v - T) * depthScale);
                 Rgb c;
                 if (water) {
-                    c = mixRgb(cBase, cDeep, depth);
-                    float w = sn(static_cast<float>(x) * 0.045f + rowPhase);
-                    if (w > 0.78f) c = mixRgb(c, cRim, (w - 0.78f) * 1.1f);
+                    c = mixRgb(cBase, cDeep, rowDepth * 0.85f);
+                    c = mixRgb(cRim, c, 0.75f + 0.25f * depth);
+                    // Thin wavy light lines drifting through the body.
+                    float w = sn(rowY + 0.9f * sn(static_cast<float>(x) * 0.045f + t * 1.3f));
+                    if (w > 0.9f) c = mixRgb(c, cRim, (w - 0.9f) * 4.5f);
                     if (up > 0.2f && dist < 5.0f) c = mixRgb(c, cRim, (1 - dist / 5.0f) * sat((up - 0.2f) * 1.6f) * 0.85f);
                 } else {
                     const float px = static_cast<float>(x), py = static_cast<float>(y);

@@ -13,6 +13,14 @@ Affine Affine::operator*(const Affine& o) const {
 
 float Affine::scaleFactor() const { return std::sqrt(std::fabs(a * d - b * c)); }
 
+Affine Affine::inverse() const {
+    const float det = a * d - b * c;
+    if (std::fabs(det) < 1e-12f) return {};
+    const float id = 1.0f / det;
+    const float na = d * id, nb = -b * id, nc = -c * id, nd = a * id;
+    return {na, nb, nc, nd, -(na * e + nc * f), -(nb * e + nd * f)};
+}
+
 Affine Affine::rotation(float degrees) {
     float r = degrees * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
     return {cs, sn, -sn, cs, 0, 0};

@@ -17,6 +17,8 @@ struct Affine {
     Affine operator*(const Affine& o) const;
     // Average length scale (square root of the absolute determinant).
     float scaleFactor() const;
+    // The inverse map; identity for a degenerate one.
+    Affine inverse() const;
 
     static Affine translation(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
     static Affine scaling(Vec2 s) { return {s.x, 0, 0, s.y, 0, 0}; }

@@ -38,6 +38,12 @@ bool readColor(const Json& j, Color& out) {
 // Eased between keys: characters read better with soft turns than with linear ones.
 float ease(float t) { return t * t * (3 - 2 * t); }
 
+float lerpv(float a, float b, float u) { return a + (b - a) * u; }
+Vec2 lerpv(Vec2 a, Vec2 b, float u) { return a + (b - a) * u; }
+Color lerpv(const Color& a, const Color& b, float u) {
+    return {a.r + (b.r - a.r) * u, a.g + (b.g - a.g) * u, a.b + (b.b - a.b) * u, a.a + (b.a - a.a) * u};
+}
+
 template <class V>
 V sampleKeys(const std::vector<std::pair<float, V>>& keys, float time, V fallback) {
     if (keys.empty()) return fallback;
@@ -49,7 +55,38 @@ V sampleKeys(const std::vector<std::pair<float, V>>& keys, float time, V fallbac
     const auto& a = *(it - 1);
     float span = b.first - a.first;
     float u = span > 1e-6f ? ease((time - a.first) / span) : 1.0f;
-    return a.second + (b.second - a.second) * u;
+    return lerpv(a.second, b.second, u);
+}
+
+template <class V>
+void sortKeys(std::vector<std::pair<float, V>>& keys) {
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// A constant or keys [time, values...] of n values; false when neither.
+bool readTrack(const Json& v, size_t n, std::vector<std::pair<float, std::vector<float>>>& keys) {
+    keys.clear();
+    if (n == 1 && v.is_number()) {
+        keys.push_back({0.0f, {v.get<float>()}});
+        return true;
+    }
+    if (v.is_array() && v.size() == n && !v.empty() && v[0].is_number()) {
+        std::vector<float> val(n);
+        if (!readFloats(v, val.data(), n)) return false;
+        keys.push_back({0.0f, val});
+        return true;
+    }
+    if (!v.is_array() || v.empty()) return false;
+    for (const Json& key : v) {
+        std::vector<float> val(n + 1);
+        if (!readFloats(key, val.data(), n + 1)) {
+            // Colours may leave out alpha: [time, r, g, b].
+            if (n == 4 && readFloats(key, val.data(), 4)) val[4] = 1;
+            else return false;
+        }
+        keys.push_back({val[0], std::vector<float>(val.begin() + 1, val.end())});
+    }
+    return true;
 }
 
 }  // namespace
@@ -70,8 +107,30 @@ std::shared_ptr<const Rig> Rig::fromJson(const Json& j, std::vector<std::string>
         if (j["outlineWidth"].is_number()) defWidth = j["outlineWidth"].get<float>();
         else warnings.push_back("rig: outlineWidth: expected a number");
     }
+    // Stick rigs name their colours apart from the bones.
+    std::vector<std::pair<std::string, Color>> colours;
+    Color defColour{1, 1, 1, 1};
+    bool haveDefColour = false;
+    if (j.contains("colors")) {
+        if (!j["colors"].is_object()) warnings.push_back("rig: colors: expected an object of bone names");
+        else
+            for (auto it = j["colors"].begin(); it != j["colors"].end(); ++it) {
+                Color c;
+                if (!readColor(it.value(), c)) {
+                    warnings.push_back("rig: colors: " + it.key() + ": expected a colour");
+                    continue;
+                }
+                if (it.key() == "default") {
+                    defColour = c;
+                    haveDefColour = true;
+                } else {
+                    colours.emplace_back(it.key(), c);
+                }
+            }
+    }
     static const char* kShapes[] = {"none", "circle", "box", "roundBox", "capsule", "polygon"};
     const Json& bones = j["bones"];
+    std::vector<bool> widthGiven;
     for (size_t i = 0; i < bones.size(); ++i) {
         const Json& b = bones[i];
         const std::string where = "rig: bones[" + std::to_string(i) + "]";
@@ -83,6 +142,11 @@ std::shared_ptr<const Rig> Rig::fromJson(const Json& j, std::vector<std::string>
         bone.name = b["name"].get<std::string>();
         bone.outline = defOutline;
         bone.outlineWidth = defWidth;
+        if (haveDefColour) bone.color = defColour;
+        for (auto& [n, c] : colours)
+            if (n == bone.name) bone.color = c;
+        float length = -1, radius = -1, width = -1;
+        bool hasShape = false, hasSize = false, hasOffset = false;
         for (auto it = b.begin(); it != b.end(); ++it) {
             const std::string& k = it.key();
             const Json& v = it.value();
@@ -92,23 +156,29 @@ std::shared_ptr<const Rig> Rig::fromJson(const Json& j, std::vector<std::string>
                 if (!v.is_string()) ok = false;
                 else if (!v.get<std::string>().empty()) {
                     bone.parent = rig->find(v.get<std::string>());
-                    if (bone.parent < 0) warnings.push_back(where + ": parent '" + v.get<std::string>() +
-                                                            "' is not an earlier bone; drawn from the root");
+                    if (bone.parent < 0)
+                        warnings.push_back(where + ": parent '" + v.get<std::string>() + "' is not an earlier bone; drawn from the root");
                 }
-            } else if (k == "pos") ok = readVec2(v, bone.pos);
-            else if (k == "rot") { ok = v.is_number(); if (ok) bone.rot = v.get<float>(); }
+            } else if (k == "pos" || k == "position") ok = readVec2(v, bone.pos);
+            else if (k == "rot" || k == "angle") { ok = v.is_number(); if (ok) bone.rot = v.get<float>(); }
             else if (k == "shape") {
                 ok = v.is_string() && std::any_of(std::begin(kShapes), std::end(kShapes),
                                                   [&](const char* s) { return v.get<std::string>() == s; });
-                if (ok) bone.shape = v.get<std::string>();
-            } else if (k == "size") ok = readVec2(v, bone.size);
-            else if (k == "offset") ok = readVec2(v, bone.offset);
+                if (ok) {
+                    bone.shape = v.get<std::string>();
+                    hasShape = true;
+                }
+            } else if (k == "size") { ok = readVec2(v, bone.size); hasSize = ok; }
+            else if (k == "offset") { ok = readVec2(v, bone.offset); hasOffset = ok; }
             else if (k == "corner") { ok = v.is_number(); if (ok) bone.corner = v.get<float>(); }
             else if (k == "color") ok = readColor(v, bone.color);
             else if (k == "outline") ok = readColor(v, bone.outline);
             else if (k == "outlineWidth") { ok = v.is_number(); if (ok) bone.outlineWidth = v.get<float>(); }
             else if (k == "order") { ok = v.is_number_integer(); if (ok) bone.order = v.get<int>(); }
             else if (k == "hidden") { ok = v.is_boolean(); if (ok) bone.hidden = v.get<bool>(); }
+            else if (k == "length") { ok = v.is_number(); if (ok) length = v.get<float>(); }
+            else if (k == "radius") { ok = v.is_number(); if (ok) radius = v.get<float>(); }
+            else if (k == "width") { ok = v.is_number(); if (ok) width = v.get<float>(); }
             else if (k == "points") {
                 ok = v.is_array();
                 for (size_t p = 0; ok && p < v.size(); ++p) {
@@ -122,11 +192,52 @@ std::shared_ptr<const Rig> Rig::fromJson(const Json& j, std::vector<std::string>
             }
             if (!ok) warnings.push_back(where + " '" + bone.name + "': " + k + ": bad value");
         }
+        // The stick form: length along the bone's x axis.
+        if (length >= 0) {
+            if (!hasShape && length > 0) {
+                bone.shape = "capsule";
+                bone.limb = true;
+                float w = width > 0 ? width : std::clamp(length / 3.0f, 0.06f, 0.14f);
+                if (!hasSize) bone.size = {length + w, w};
+                if (!hasOffset) bone.offset = {length * 0.5f, 0};
+            } else if (bone.shape == "circle" && radius > 0) {
+                bone.limb = true;
+                if (!hasSize) bone.size = {radius * 2, radius * 2};
+                if (!hasOffset) bone.offset = {length * 0.5f, 0};
+            }
+        } else if (bone.shape == "circle" && radius > 0 && !hasSize) {
+            bone.size = {radius * 2, radius * 2};
+        }
         if (rig->find(bone.name) >= 0) {
             warnings.push_back(where + ": a second bone named '" + bone.name + "' is left out");
             continue;
         }
         rig->bones.push_back(std::move(bone));
+        widthGiven.push_back(width > 0 || hasSize);
+    }
+    // Stick rigs: a limb carrying two or more others is a torso and gets a fuller width; limbs named
+    // ...Back go behind the rest and ...Front in front, as a side view needs.
+    for (size_t i = 0; i < rig->bones.size(); ++i) {
+        RigBone& b = rig->bones[i];
+        if (!b.limb) continue;
+        int children = 0;
+        for (const RigBone& o : rig->bones)
+            if (o.parent == static_cast<int>(i)) ++children;
+        if (b.shape == "capsule" && children >= 2 && !widthGiven[i]) {
+            float len = b.size.x - b.size.y;
+            float w = std::clamp(len * 0.7f, 0.1f, 0.3f);
+            b.size = {len + w, w};
+        }
+        auto endsWith = [&](const char* tail) {
+            size_t n = std::char_traits<char>::length(tail);
+            return b.name.size() >= n && b.name.compare(b.name.size() - n, n, tail) == 0;
+        };
+        if (b.order == 0 && endsWith("Back")) b.order = -1;
+        if (b.order == 0 && endsWith("Front")) b.order = 1;
+        if (b.outline.a <= 0) {
+            b.outline = {0.19f, 0.13f, 0.11f, 1};
+            b.outlineWidth = 0.022f;
+        }
     }
     rig->drawOrder.resize(rig->bones.size());
     std::iota(rig->drawOrder.begin(), rig->drawOrder.end(), 0);
@@ -136,13 +247,22 @@ std::shared_ptr<const Rig> Rig::fromJson(const Json& j, std::vector<std::string>
     return rig;
 }
 
-RigClip RigClip::fromJson(const Rig& rig, const Json& pose, std::vector<std::string>& warnings) {
+RigClip::Track& RigClip::trackFor(int bone) {
+    for (auto& t : tracks_)
+        if (t.bone == bone) return t;
+    tracks_.push_back({});
+    tracks_.back().bone = bone;
+    return tracks_.back();
+}
+
+RigClip RigClip::fromJson(const Rig* rig, const Json& pose, std::vector<std::string>& warnings) {
     RigClip clip;
     if (pose.is_null()) return clip;
     if (!pose.is_object()) {
         warnings.push_back("pose: expected an object");
         return clip;
     }
+    auto boneIndex = [&](const std::string& name) { return rig ? rig->find(name) : -1; };
     auto boneList = [&](const char* key, std::vector<int>& out) {
         if (!pose.contains(key)) return;
         const Json& v = pose[key];
@@ -151,86 +271,153 @@ RigClip RigClip::fromJson(const Rig& rig, const Json& pose, std::vector<std::str
             return;
         }
         for (const Json& n : v) {
-            int b = n.is_string() ? rig.find(n.get<std::string>()) : -1;
+            int b = n.is_string() ? boneIndex(n.get<std::string>()) : -1;
             if (b < 0) warnings.push_back(std::string("pose: ") + key + ": no bone " + n.dump());
             else out.push_back(b);
         }
     };
     boneList("show", clip.show_);
     boneList("hide", clip.hide_);
-    if (!pose.contains("bones")) return clip;
-    const Json& bones = pose["bones"];
-    if (!bones.is_object()) {
-        warnings.push_back("pose: bones: expected an object of bone names");
-        return clip;
-    }
-    for (auto it = bones.begin(); it != bones.end(); ++it) {
-        Track tr;
-        tr.bone = rig.find(it.key());
-        const std::string where = "pose: bones: " + it.key();
-        if (tr.bone < 0) {
-            warnings.push_back(where + ": no such bone");
-            continue;
+
+    std::vector<std::pair<float, std::vector<float>>> keys;
+    auto objectTrack = [&](const std::string& k, const Json& v) {
+        const size_t n = k == "tint" ? 4 : 2;
+        if (!readTrack(v, n, keys)) {
+            // A colour constant may leave out alpha.
+            Color c;
+            if (n == 4 && readColor(v, c)) keys = {{0.0f, {c.r, c.g, c.b, c.a}}};
+            else {
+                warnings.push_back("pose: " + k + ": expected a value or keys [time, values...]");
+                return;
+            }
         }
-        if (!it.value().is_object()) {
-            warnings.push_back(where + ": expected an object");
-            continue;
+        for (auto& kv : keys) {
+            if (k == "scale") clip.objScale_.push_back({kv.first, Vec2{kv.second[0], kv.second[1]}});
+            else if (k == "offset") clip.objOffset_.push_back({kv.first, Vec2{kv.second[0], kv.second[1]}});
+            else clip.objTint_.push_back({kv.first, Color{kv.second[0], kv.second[1], kv.second[2], kv.second[3]}});
         }
-        for (auto f = it.value().begin(); f != it.value().end(); ++f) {
-            const std::string& k = f.key();
-            const Json& v = f.value();
-            const size_t n = k == "rot" ? 1 : 2;
-            if (k != "rot" && k != "pos" && k != "scale") {
-                warnings.push_back(where + ": unknown field '" + k + "'");
+    };
+
+    for (auto it = pose.begin(); it != pose.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "show" || k == "hide" || k == "comment") continue;
+        if (k == "scale" || k == "offset" || k == "tint") {
+            objectTrack(k, it.value());
+        } else if (k == "keys") {
+            // Stick-figure keys: { time, angles: { bone: degrees }, scale, offset, tint }.
+            if (!it.value().is_array()) {
+                warnings.push_back("pose: keys: expected a list");
                 continue;
             }
-            // A constant, or keys [time, value...].
-            std::vector<std::pair<float, std::vector<float>>> keys;
-            bool ok = true;
-            if ((n == 1 && v.is_number()) || (n == 2 && v.is_array() && v.size() == 2 && v[0].is_number())) {
-                std::vector<float> val(n);
-                if (n == 1) val[0] = v.get<float>();
-                else ok = readFloats(v, val.data(), 2);
-                keys.push_back({0.0f, val});
-            } else if (v.is_array()) {
-                for (const Json& key : v) {
-                    std::vector<float> val(n + 1);
-                    if (!readFloats(key, val.data(), n + 1)) {
-                        ok = false;
-                        break;
-                    }
-                    keys.push_back({val[0], std::vector<float>(val.begin() + 1, val.end())});
+            for (const Json& key : it.value()) {
+                if (!key.is_object() || !key.contains("time") || !key["time"].is_number()) {
+                    warnings.push_back("pose: keys: each key needs a \"time\"");
+                    continue;
                 }
-            } else {
-                ok = false;
+                const float t = key["time"].get<float>();
+                for (auto f = key.begin(); f != key.end(); ++f) {
+                    if (f.key() == "time") continue;
+                    if (f.key() == "angles") {
+                        if (!f.value().is_object()) {
+                            warnings.push_back("pose: keys: angles: expected an object of bone names");
+                            continue;
+                        }
+                        for (auto a = f.value().begin(); a != f.value().end(); ++a) {
+                            int b = boneIndex(a.key());
+                            if (b < 0 || !a.value().is_number()) {
+                                warnings.push_back("pose: keys: angles: " + a.key() + (b < 0 ? ": no such bone" : ": expected degrees"));
+                                continue;
+                            }
+                            Track& tr = clip.trackFor(b);
+                            const float rest = rig->bones[static_cast<size_t>(b)].rot;
+                            if (tr.rot.empty() && t > 0) tr.rot.push_back({0.0f, 0.0f});
+                            tr.rot.push_back({t, a.value().get<float>() - rest});
+                        }
+                    } else if (f.key() == "scale" || f.key() == "offset" || f.key() == "tint") {
+                        Json one = Json::array();
+                        one.push_back(t);
+                        if (f.value().is_array())
+                            for (const Json& x : f.value()) one.push_back(x);
+                        if (f.key() == "tint" && f.value().is_array() && f.value().size() == 3) one.push_back(1.0);
+                        objectTrack(f.key(), Json::array({one}));
+                    } else {
+                        warnings.push_back("pose: keys: unknown field '" + f.key() + "'");
+                    }
+                }
             }
-            if (!ok || keys.empty()) {
-                warnings.push_back(where + ": " + k + ": expected a value or keys [time, value" + (n == 2 ? ", value]" : "]"));
+        } else if (k == "bones") {
+            const Json& bones = it.value();
+            if (!bones.is_object()) {
+                warnings.push_back("pose: bones: expected an object of bone names");
                 continue;
             }
-            std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (auto& kv : keys) {
-                if (k == "rot") tr.rot.push_back({kv.first, kv.second[0]});
-                else if (k == "pos") tr.pos.push_back({kv.first, Vec2{kv.second[0], kv.second[1]}});
-                else tr.scale.push_back({kv.first, Vec2{kv.second[0], kv.second[1]}});
+            for (auto b = bones.begin(); b != bones.end(); ++b) {
+                const std::string where = "pose: bones: " + b.key();
+                int bi = boneIndex(b.key());
+                if (bi < 0) {
+                    warnings.push_back(where + ": no such bone");
+                    continue;
+                }
+                if (!b.value().is_object()) {
+                    warnings.push_back(where + ": expected an object");
+                    continue;
+                }
+                Track& tr = clip.trackFor(bi);
+                for (auto f = b.value().begin(); f != b.value().end(); ++f) {
+                    const std::string& fk = f.key();
+                    if (fk != "rot" && fk != "pos" && fk != "scale") {
+                        warnings.push_back(where + ": unknown field '" + fk + "'");
+                        continue;
+                    }
+                    const size_t n = fk == "rot" ? 1 : 2;
+                    if (!readTrack(f.value(), n, keys)) {
+                        warnings.push_back(where + ": " + fk + ": expected a value or keys [time, value" + (n == 2 ? ", value]" : "]"));
+                        continue;
+                    }
+                    for (auto& kv : keys) {
+                        if (fk == "rot") tr.rot.push_back({kv.first, kv.second[0]});
+                        else if (fk == "pos") tr.pos.push_back({kv.first, Vec2{kv.second[0], kv.second[1]}});
+                        else tr.scale.push_back({kv.first, Vec2{kv.second[0], kv.second[1]}});
+                    }
+                }
             }
+        } else {
+            warnings.push_back("pose: unknown field '" + k + "'");
         }
-        clip.tracks_.push_back(std::move(tr));
     }
+    for (auto& tr : clip.tracks_) {
+        sortKeys(tr.rot);
+        sortKeys(tr.pos);
+        sortKeys(tr.scale);
+    }
+    sortKeys(clip.objScale_);
+    sortKeys(clip.objOffset_);
+    sortKeys(clip.objTint_);
     return clip;
 }
 
 void RigClip::sample(const Rig& rig, float time, std::vector<BonePose>& out) const {
     out.assign(rig.bones.size(), BonePose{});
     for (size_t i = 0; i < rig.bones.size(); ++i) out[i].hidden = rig.bones[i].hidden;
-    for (int b : show_) out[static_cast<size_t>(b)].hidden = false;
-    for (int b : hide_) out[static_cast<size_t>(b)].hidden = true;
+    for (int b : show_)
+        if (static_cast<size_t>(b) < out.size()) out[static_cast<size_t>(b)].hidden = false;
+    for (int b : hide_)
+        if (static_cast<size_t>(b) < out.size()) out[static_cast<size_t>(b)].hidden = true;
     for (const Track& tr : tracks_) {
+        if (tr.bone < 0 || static_cast<size_t>(tr.bone) >= out.size()) continue;
         BonePose& p = out[static_cast<size_t>(tr.bone)];
         p.rot = sampleKeys(tr.rot, time, 0.0f);
         p.pos = sampleKeys(tr.pos, time, Vec2{});
         p.scale = sampleKeys(tr.scale, time, Vec2{1, 1});
     }
+}
+
+ObjectPose RigClip::sampleObject(float time) const {
+    ObjectPose p;
+    p.scale = sampleKeys(objScale_, time, Vec2{1, 1});
+    p.offset = sampleKeys(objOffset_, time, Vec2{});
+    p.tint = sampleKeys(objTint_, time, Color{1, 1, 1, 1});
+    return p;
 }
 
 void poseRig(const Rig& rig, const std::vector<BonePose>& pose, std::vector<gfx::Affine>& out) {

@@ -39,6 +39,18 @@ namespace eng {
 // bone (and its children). Each is a constant or a list of keys [time, value...] in seconds of
 // the state's clip, eased between keys and held before the first and after the last (repeat the
 // first key at the end for a seamless loop). show / hide override bones' "hidden" in that state.
+//
+// A pose may also move the whole drawing of the animated object (every renderer on it and its
+// children), e.g. a pin's held look: "scale": [sx, sy], "offset": [x, y], "tint": [r, g, b, a],
+// each a constant or keys [time, values...].
+//
+// The stick-figure form is read too: a bone with "position", "angle" (its rest angle) and "length"
+// and no "shape" is a limb, a capsule from its joint along its x axis, "width" thick (default a
+// third of the length, 0.06 to 0.14); "shape": "circle" with "radius" is a disc centred halfway
+// along the bone. "colors": { "<bone>": colour, "default": colour } colours bones by name. Its poses
+// are "keys": [ { "time": t, "angles": { "<bone>": degrees }, "scale": [..], "offset": [..],
+// "tint": [..] } ], angles replacing the rest angle; a bone first named at a later key starts
+// from its rest angle at time 0.
 struct RigBone {
     std::string name;
     int parent = -1;   // index into Rig::bones, or -1
@@ -54,6 +66,7 @@ struct RigBone {
     float outlineWidth = 0;
     int order = 0;
     bool hidden = false;
+    bool limb = false;   // stick form: drawn from the joint along x, with a face when it is the "head"
 };
 
 struct Rig {
@@ -75,13 +88,24 @@ struct BonePose {
     bool hidden = false;
 };
 
+// How a pose moves the whole drawing of its object.
+struct ObjectPose {
+    Vec2 scale{1, 1};
+    Vec2 offset;
+    Color tint{1, 1, 1, 1};
+    bool isIdentity() const { return scale == Vec2{1, 1} && offset == Vec2{} && tint == Color{1, 1, 1, 1}; }
+};
+
 // A state's parsed "pose" block.
 class RigClip {
 public:
-    // Unknown bones and malformed keys are reported in warnings and skipped.
-    static RigClip fromJson(const Rig& rig, const Json& pose, std::vector<std::string>& warnings);
+    // Unknown bones and malformed keys are reported in warnings and skipped. rig may be null for
+    // controllers without one (object poses only).
+    static RigClip fromJson(const Rig* rig, const Json& pose, std::vector<std::string>& warnings);
     // The pose at `time` seconds into the clip (rest values for bones the clip leaves alone).
     void sample(const Rig& rig, float time, std::vector<BonePose>& out) const;
+    ObjectPose sampleObject(float time) const;
+    bool movesObject() const { return !objScale_.empty() || !objOffset_.empty() || !objTint_.empty(); }
 
 private:
     struct Track {
@@ -90,8 +114,11 @@ private:
         std::vector<std::pair<float, Vec2>> pos;
         std::vector<std::pair<float, Vec2>> scale;
     };
+    Track& trackFor(int bone);
     std::vector<Track> tracks_;
     std::vector<int> show_, hide_;
+    std::vector<std::pair<float, Vec2>> objScale_, objOffset_;
+    std::vector<std::pair<float, Color>> objTint_;
 };
 
 // Bone-to-object transforms of a posed rig (object space, before the object's own transform).

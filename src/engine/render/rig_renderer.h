@@ -5,25 +5,26 @@
 
 #include "engine/render/renderer.h"
 #include "engine/render/rig.h"
+#include "engine/render/rig_poser.h"
 
 namespace eng {
 
-class Animator;
 class AnimatorController;
 
 // Draws a skeletal rig (see rig.h for the format) posed by the Animator on the same object (or
 // its nearest ancestor with one): the current state's pose at its clip time. A state change
 // blends from the pose on screen over blendTime.
 //
-//   { "type": "RigRenderer", "rig": "", "blendTime": 0.1, "state": "Idle" }
+//   { "type": "RigRenderer", "rig": "", "blendTime": 0.1 }
 //
 // rig: resource path of a file whose "rig" key holds the rig; empty: the Animator's controller's.
-// state: the pose shown without an Animator (or when its controller has no such state).
+// Without an Animator the rig stands in its rest pose.
+//
+// A plain Renderer on an object whose own Animator's controller has a rig draws that rig too.
 class RigRenderer : public Renderer {
 public:
     std::string rig;
     float blendTime = 0.1f;   // seconds
-    std::string state;
 
     // The rig in use, loading it on first need; nullptr when there is none.
     const Rig* currentRig();
@@ -31,29 +32,25 @@ public:
     // False when there is no rig.
     bool currentPose(double now, std::vector<gfx::Affine>& bones);
     // Whether bone i is hidden in the pose currentPose last made.
-    bool hiddenBone(int i) const {
-        return i >= 0 && static_cast<size_t>(i) < shown_.size() && shown_[static_cast<size_t>(i)].hidden;
-    }
+    bool hiddenBone(int i) const { return poser_.hidden(i); }
+    const RigPoser& poser() const { return poser_; }
 
     Bounds localBounds() const override;
     // Loads the rig early so the view test uses its real extent.
     void onStart() override;
 
 private:
-    bool ensureRig();
-    const RigClip* clipFor(const std::string& stateName);
-
-    std::shared_ptr<const Rig> rig_;
-    std::shared_ptr<const AnimatorController> rigFrom_;  // the controller the rig and clips came from
+    std::shared_ptr<const Rig> fileRig_;
     std::string loadedPath_;
     bool failed_ = false;
-    std::vector<std::pair<std::string, RigClip>> clips_;
-    std::vector<BonePose> shown_, from_, target_;
-    std::string shownState_;
-    double blendStart_ = -1;
-    double lastNow_ = -1;
+    std::shared_ptr<const AnimatorController> clipsFrom_;  // the controller fileClips_ were read from
+    std::vector<RigClip> fileClips_;                        // its clips against fileRig_
+    RigPoser poser_;
     Bounds bounds_{{-0.5f, 0}, {0.5f, 1.5f}};
 };
+
+// Rest-pose extent of a rig in its object's space.
+Bounds rigRestBounds(const Rig& rig);
 
 void registerRigRenderer();
 

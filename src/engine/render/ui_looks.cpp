@@ -18,7 +18,7 @@ namespace {
 const char* const kIcons[] = {"heart", "star",  "starEmpty", "coin",  "lock",      "home",  "restart", "play",
                               "close", "sound", "soundOff",  "music", "musicOff",  "video", "settings", "arrowLeft",
                               "arrowRight", "check", "hand", "gift", "skip", "pause", "plus", "key"};
-const char* const kFrames[] = {"", "panel", "ribbon", "button", "buttonRound", "circle", "bar"};
+const char* const kFrames[] = {"", "panel", "ribbon", "button", "buttonRound", "circle", "bar", "backdrop"};
 
 bool isIcon(const std::string& s) {
     return std::any_of(std::begin(kIcons), std::end(kIcons), [&](const char* n) { return s == n; });
@@ -46,6 +46,30 @@ void drawPanel(Painter& p, const UiBox& b, const Color& color, float radius, flo
     p.roundBox(c, inner, std::max(0.0f, r - inset), Paint::linear({0, b.min.y}, body, {0, b.min.y + b.size.y}, shadeC));
     p.strokeRoundBox(c, inner - Vec2{6 * k, 6 * k}, std::max(0.0f, r - inset - 3 * k), 2.5f * k,
                      Paint::solid(pal::withAlpha({1, 1, 1, 1}, 0.55f * body.a)));
+}
+
+// A full-screen backdrop: the colour shaded top to bottom under soft rays and faint diamonds.
+void drawBackdrop(Painter& p, const UiBox& b, const Color& color, float k) {
+    const Vec2 c = centreOf(b);
+    p.box(c, b.size, Paint::linear({0, b.min.y}, pal::lighten(color, 0.12f), {0, b.min.y + b.size.y}, pal::shade(color, 0.72f)));
+    Path rays;
+    const Vec2 o{c.x, b.min.y - 200 * k};
+    for (int i = 0; i < 9; ++i) {
+        float a0 = kPi * (0.18f + 0.072f * static_cast<float>(2 * i)), a1 = a0 + kPi * 0.04f;
+        float L = b.size.y * 1.6f;
+        Vec2 tri[3] = {o, {o.x + std::cos(a0) * L, o.y + std::sin(a0) * L}, {o.x + std::cos(a1) * L, o.y + std::sin(a1) * L}};
+        rays.addPolygon(tri, 3);
+    }
+    p.path(std::move(rays), Paint::linear({0, b.min.y}, {1, 1, 1, 0.07f * color.a}, {0, b.min.y + b.size.y * 0.8f}, {1, 1, 1, 0}));
+    Path dots;
+    const float step = 90 * k;
+    int row = 0;
+    for (float y = b.min.y + step * 0.5f; y < b.min.y + b.size.y; y += step * 0.6f, ++row)
+        for (float x = b.min.x + (row % 2 ? step * 0.5f : 0.0f); x < b.min.x + b.size.x + step; x += step) {
+            Vec2 d[4] = {{x, y - 7 * k}, {x + 7 * k, y}, {x, y + 7 * k}, {x - 7 * k, y}};
+            dots.addPolygon(d, 4);
+        }
+    p.path(std::move(dots), Paint::solid({1, 1, 1, 0.035f * color.a}));
 }
 
 void drawRibbon(Painter& p, const UiBox& b, const Color& color, float k) {
@@ -327,6 +351,7 @@ void drawImage(Painter& p, const UiBox& b, const std::string& sprite, const Colo
         else p.box(centreOf(b), b.size, Paint::solid(color));
         return;
     }
+    if (sprite == "backdrop") return drawBackdrop(p, b, color, k);
     if (sprite == "panel") return drawPanel(p, b, color, cornerRadius, k);
     if (sprite == "ribbon") return drawRibbon(p, b, color, k);
     if (sprite == "button") return drawButton(p, b, color, cornerRadius, k, pressed, false);

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace app {
+
+// A display to open a window on: DISPLAY or WAYLAND_DISPLAY set.
+bool displayAvailable();
+
+// The game in a window: 540 x 960 by default, resizable, the view letterboxed to 9:16; mouse and
+// touch drive the pointer; paced to the target frame rate (--fps or the game's setting); sound
+// through the sound device when there is one. Honours --frames / --seconds / --input / --capture
+// like the headless run. Falls back to the headless run when no window opens.
+int runDesktop(const Options& opt);
+
+// Frame-time figures of a run, in milliseconds.
+struct FrameStats {
+    std::vector<double> frameMs;   // wall time from one frame's start to the next
+    std::vector<double> workMs;    // time spent updating, drawing and presenting
+    std::string summary() const;   // count, mean, median, p90, p99, max and the share over 1/60 s
+};
+
+}  // namespace app
