@@ -288,7 +288,7 @@ TEST(HeroTemplate, ItsRigAndEveryPoseReadWithoutAWarning) {
     std::vector<std::string> warnings;
     auto rig = eng::Rig::fromJson(ctrl->rig(), warnings);
     ASSERT_TRUE(rig);
-    for (const auto& s : ctrl->states()) eng::RigClip::fromJson(*rig, s.pose, warnings);
+    for (const auto& s : ctrl->states()) eng::RigClip::fromJson(rig.get(), s.pose, warnings);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     for (const char* p : {"TypeStatus", "isMove", "jump", "jump2", "isDie"}) EXPECT_GE(ctrl->parameterIndex(p), 0) << p;
     // The jump calls both events, the take-off's end before the air phase.
