@@ -49,3 +49,17 @@ TEST(LevelWithOnePin, SwipeDownLeavesThePinAndTheHero) {
 }
 
 }  // namespace
+
+namespace {
+using namespace pin_play;
+
+TEST(LevelWithOnePin, TheGamesOwnPlaySceneTakesTheSwipe) {
+    Play p;
+    p.start("PlayGame");
+    // Its camera is wider than the test scene's; the swipe aims through whichever is in use.
+    p.swipe({0, -1.5f}, {0, 0.5f});
+    EXPECT_TRUE(p.key("Pin1")->canMove);
+    EXPECT_TRUE(p.runUntil([] { return GameController::stateGame == GameController::StateGame::Win; }, 8.0f));
+}
+
+}  // namespace
