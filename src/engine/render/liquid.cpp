@@ -14,8 +14,8 @@ namespace {
 
 // Kernel reach as a multiple of the particle radius, and the cut: an isolated particle shows as
 // a blob a little larger than itself, so touching particles merge without gaps.
-constexpr float kReach = 2.2f;
-constexpr float kThreshold = 0.53f;
+constexpr float kReach = 2.5f;
+constexpr float kThreshold = 0.5f;
 
 struct SineTable {
     static constexpr int N = 1024;

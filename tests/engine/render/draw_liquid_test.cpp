@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "draw_support.h"
+#include "engine/render/draw_system.h"
+#include "engine/render/liquid_renderer.h"
+#include "support/test_engine.h"
+
+using namespace draw_test;
+using testing_support::testData;
+using testing_support::TestEngine;
+
+namespace {
+
+constexpr float kOrtho = 8;
+constexpr int kW = 720, kH = 1280;
+
+// A block of particles, spaced so that drawn one by one they would leave background between them.
+void pour(eng::Engine& e, const std::string& liquid, eng::Vec2 min, eng::Vec2 max, float radius, float spacing) {
+    eng::GameObject* pool = e.createObject(liquid + "Pool");
+    for (float y = min.y + radius; y <= max.y - radius + 1e-4f; y += spacing)
+        for (float x = min.x + radius; x <= max.x - radius + 1e-4f; x += spacing) {
+            eng::GameObject* p = e.createObject("p", pool);
+            p->transform().setPosition({x, y, 0});
+            auto* lr = p->addComponent<eng::LiquidRenderer>();
+            lr->liquid = liquid;
+            lr->radius = radius;
+        }
+}
+
+struct Pools {
+    TestEngine t{testData("engine/render/data")};
+    eng::DrawSystem* draw = nullptr;
+    const eng::Vec2 waterMin{-3.2f, -1.0f}, waterMax{-0.8f, 1.0f};
+    const eng::Vec2 lavaMin{0.8f, -1.0f}, lavaMax{3.2f, 1.0f};
+    Pools() {
+        addCamera(*t, {0, 0}, kOrtho);
+        pour(*t, "water", waterMin, waterMax, 0.06f, 0.15f);
+        pour(*t, "lava", lavaMin, lavaMax, 0.06f, 0.15f);
+        draw = eng::DrawSystem::of(*t);
+    }
+    eng::gfx::IRect inner(eng::Vec2 mn, eng::Vec2 mx) const {
+        // Inset past the wobbly edge of the surface.
+        return worldRect(mn + eng::Vec2{0.15f, 0.15f}, mx - eng::Vec2{0.15f, 0.15f}, {0, 0}, kOrtho, kW, kH);
+    }
+};
+
+}  // namespace
+
+TEST(LiquidDrawing, EachLiquidIsOneSurfaceInItsOwnColourAndNothingSpillsBetween) {
+    Pools s;
+    s.t->runFrames(2);
+    ASSERT_TRUE(s.draw->saveCapture(captureDir() / "liquids.png"));
+    const auto& surf = s.draw->surface();
+    ASSERT_EQ(surf.width(), kW);
+    // Particles 0.15 apart with radius 0.06 would leave gaps of background if drawn as balls.
+    EXPECT_GT(fraction(surf, s.inner(s.waterMin, s.waterMax), waterish), 0.98);
+    EXPECT_GT(fraction(surf, s.inner(s.lavaMin, s.lavaMax), lavaish), 0.98);
+    EXPECT_LT(fraction(surf, s.inner(s.waterMin, s.waterMax), lavaish), 0.01);
+    EXPECT_LT(fraction(surf, s.inner(s.lavaMin, s.lavaMax), waterish), 0.01);
+    // The strip between the pools and the area above them stay background.
+    auto gap = worldRect({-0.6f, -1.0f}, {0.6f, 1.0f}, {0, 0}, kOrtho, kW, kH);
+    auto above = worldRect({-3.2f, 1.4f}, {3.2f, 3.0f}, {0, 0}, kOrtho, kW, kH);
+    for (const auto& r : {gap, above}) {
+        EXPECT_LT(fraction(surf, r, waterish), 0.01);
+        EXPECT_LT(fraction(surf, r, lavaish), 0.01);
+    }
+}
+
+TEST(LiquidDrawing, WaterAndLavaMoveOverTimeButNeitherFlashes) {
+    Pools s;
+    s.draw->setSurfaceSize(360, 640);  // half size: enough to see the texture, quick to draw often
+    auto region = [&](eng::Vec2 mn, eng::Vec2 mx) {
+        return worldRect(mn + eng::Vec2{0.15f, 0.15f}, mx - eng::Vec2{0.15f, 0.15f}, {0, 0}, kOrtho, 360, 640);
+    };
+    const eng::gfx::IRect rects[2] = {region(s.waterMin, s.waterMax), region(s.lavaMin, s.lavaMax)};
+    s.draw->drawNow();
+    eng::gfx::Surface first = s.draw->surface();
+    // Two seconds of frames: the texture must change (they tell apart by motion too), and the
+    // brightness of each pool may not swing up and down more than three times a second.
+    std::vector<double> mean[2];
+    for (int f = 0; f < 120; ++f) {
+        s.t->runFrames(1);
+        s.draw->drawNow();
+        for (int k = 0; k < 2; ++k) mean[k].push_back(meanBrightness(s.draw->surface(), rects[k]));
+    }
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_GT(differing(first, s.draw->surface(), rects[k]), rects[k].w * rects[k].h / 50) << "liquid " << k << " stands still";
+        int swings = 0, dir = 0;
+        double anchor = mean[k][0];
+        for (double m : mean[k]) {
+            // A flash is a swing of more than 4% of full brightness.
+            if (m > anchor + 10 && dir <= 0) { ++swings; dir = 1; anchor = m; }
+            else if (m < anchor - 10 && dir >= 0) { ++swings; dir = -1; anchor = m; }
+            else if ((dir > 0 && m > anchor) || (dir < 0 && m < anchor)) anchor = m;
+        }
+        EXPECT_LE(swings, 12) << "liquid " << k << " flashes";  // 2 s at no more than 3 flashes (6 swings) a second
+    }
+}
+
+TEST(LiquidDrawing, WaterAndLavaDifferInTextureNotOnlyInHue) {
+    Pools s;
+    s.t->runFrames(1);
+    s.draw->drawNow();
+    const auto& surf = s.draw->surface();
+    // Compare brightness spread inside each pool: lava carries dark crust over a bright body,
+    // water is an even body with thin light lines, so the spreads differ clearly.
+    auto spread = [&](const eng::gfx::IRect& r) {
+        double m = meanBrightness(surf, r), v = 0;
+        for (int y = r.y; y < r.bottom(); ++y)
+            for (int x = r.x; x < r.right(); ++x) {
+                auto p = surf.at(x, y);
+                double b = (eng::gfx::pixelR(p) + eng::gfx::pixelG(p) + eng::gfx::pixelB(p)) / 3.0 - m;
+                v += b * b;
+            }
+        return std::sqrt(v / (static_cast<double>(r.w) * r.h));
+    };
+    double water = spread(s.inner(s.waterMin, s.waterMax)), lava = spread(s.inner(s.lavaMin, s.lavaMax));
+    EXPECT_GT(lava, water * 1.5);
+    EXPECT_GT(water, 2.0);  // water is not a flat fill either
+}
