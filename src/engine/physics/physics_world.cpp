@@ -126,6 +126,7 @@ ColliderRec& PhysicsWorld::Impl::recFor(Collider& c) {
     if (c.rec_) return *c.rec_;
     auto r = std::make_unique<ColliderRec>();
     r->collider = &c;
+    r->obj = &c.gameObject();
     r->life = c.lifeToken();
     r->id = nextId++;
     r->index = colliders.size();
@@ -231,6 +232,12 @@ void PhysicsWorld::Impl::applyMass(BodyRec& b) {
     b.body->SetMassData(&md);
 }
 
+void PhysicsWorld::Impl::updateExtent(BodyRec& b) {
+    b.minExtent = 1e30f;
+    for (const ColliderRec* r : b.colliders) b.minExtent = std::min(b.minExtent, r->minExtent);
+    if (b.body->GetType() == b2_dynamicBody) minDynamicExtent = std::min(minDynamicExtent, b.minExtent);
+}
+
 void PhysicsWorld::Impl::attach(ColliderRec& r) {
     Collider& c = *r.collider;
     GameObject& o = c.gameObject();
@@ -256,6 +263,7 @@ void PhysicsWorld::Impl::attach(ColliderRec& r) {
     r.dirty = false;
     buildFixtures(r);
     applyMass(b);
+    updateExtent(b);
 }
 
 void PhysicsWorld::Impl::detach(ColliderRec& r) {
@@ -265,8 +273,12 @@ void PhysicsWorld::Impl::detach(ColliderRec& r) {
     auto it = std::find(b->colliders.begin(), b->colliders.end(), &r);
     if (it != b->colliders.end()) b->colliders.erase(it);
     r.body = nullptr;
-    if (!b->rb && b->colliders.empty()) destroyBody(*b, false);
-    else applyMass(*b);
+    if (!b->rb && b->colliders.empty()) {
+        destroyBody(*b, false);
+    } else {
+        applyMass(*b);
+        updateExtent(*b);
+    }
 }
 
 void PhysicsWorld::Impl::destroyFixtures(ColliderRec& r) {
@@ -301,9 +313,19 @@ void PhysicsWorld::Impl::buildFixtures(ColliderRec& r) {
     fd.density = c.density();
     fd.isSensor = r.sensor;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(&r);
+    r.minExtent = 1e30f;
     auto add = [&](const b2Shape& shape) {
         fd.shape = &shape;
         r.fixtures.push_back(b.body->CreateFixture(&fd));
+        if (r.sensor) return;
+        if (shape.GetType() == b2Shape::e_circle) {
+            r.minExtent = std::min(r.minExtent, shape.m_radius);
+        } else if (shape.GetType() == b2Shape::e_polygon) {
+            // The polygon's inner radius: its centroid's distance to the nearest side.
+            const auto& ps = static_cast<const b2PolygonShape&>(shape);
+            for (int32 i = 0; i < ps.m_count; ++i)
+                r.minExtent = std::min(r.minExtent, b2Dot(ps.m_normals[i], ps.m_vertices[i] - ps.m_centroid));
+        }
     };
 
     std::vector<b2Vec2> pts;
@@ -431,6 +453,7 @@ void PhysicsWorld::Impl::worldPose(const GameObject& o, Vec2& pos, float& rot, V
 
 void PhysicsWorld::Impl::preStep(float dt) {
     memoObj = nullptr;
+    needSweep = false;
     for (size_t i = 0; i < bodies.size(); ++i) {
         BodyRec& b = *bodies[i];
         Vec2 pos;
@@ -445,6 +468,7 @@ void PhysicsWorld::Impl::preStep(float dt) {
                 buildFixtures(*r);
             }
             applyMass(b);
+            updateExtent(b);
         }
         for (ColliderRec* r : b.colliders) {
             int layer = std::clamp(r->collider->gameObject().layer, 0, 31);
@@ -480,6 +504,7 @@ void PhysicsWorld::Impl::preStep(float dt) {
                 body->SetAwake(true);
                 b.driven = true;
                 followed = true;
+                if (d.Length() > kSweepFraction * (b.minExtent + minDynamicExtent)) needSweep = true;
             }
         }
         if (!followed) {
@@ -523,6 +548,69 @@ void PhysicsWorld::Impl::postStep() {
         Vec3 sc;
         // Remember the pose as the next read will compute it, so rounding is not taken for a move.
         worldPose(o, b.pos, b.rot, sc);
+    }
+}
+
+void PhysicsWorld::Impl::guardFastBodies(float dt) {
+    // A body that could pass through a thin static part within this step. Box2D's swept
+    // collision would catch it, but in a deep pile of particles on static ground it costs
+    // many times the step itself; instead the body is slowed so that it ends this step
+    // just inside the surface its centre is heading for, and the ordinary contact takes over.
+    struct Ray : b2RayCastCallback {
+        const Impl* w;
+        const b2Body* self;
+        int layer;
+        float fraction = 1;
+        bool hit = false;
+        float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float frac) override {
+            const b2Body* other = f->GetBody();
+            if (f->IsSensor() || other == self || other->GetType() == b2_dynamicBody) return -1;
+            const ColliderRec* r = recOf(f);
+            if (!r || !((w->settings.collides[layer] >> r->layer) & 1u)) return -1;
+            hit = true;
+            fraction = frac;
+            return frac;
+        }
+    };
+    const b2Vec2 g = world.GetGravity();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        BodyRec& b = *bodies[i];
+        if (!b.rb) continue;
+        b2Body* body = b.body;
+        const b2BodyType type = body->GetType();
+        if (type == b2_staticBody || !body->IsAwake() || !body->IsEnabled()) continue;
+        const b2Vec2 v = body->GetLinearVelocity();
+        if (type == b2_kinematicBody) {
+            // Kinematic bodies are swept against dynamic ones; rare and cheap enough.
+            if (!b.driven && v.Length() * dt > kSweepFraction * (b.minExtent + minDynamicExtent)) needSweep = true;
+            continue;
+        }
+        const b2Vec2 reachV = v + (dt * body->GetGravityScale()) * g;
+        const b2Vec2 disp = dt * reachV;
+        const float len = disp.Length();
+        if (len <= kSweepFraction * b.minExtent) continue;
+        if (body->IsBullet()) {
+            needSweep = true;
+            continue;
+        }
+        const ColliderRec* solid = nullptr;
+        for (const ColliderRec* r : b.colliders)
+            if (!r->sensor && !r->fixtures.empty()) {
+                solid = r;
+                break;
+            }
+        if (!solid) continue;
+        Ray ray;
+        ray.w = this;
+        ray.self = body;
+        ray.layer = solid->layer;
+        const b2Vec2 c = body->GetWorldCenter();
+        world.RayCast(&ray, c, c + disp);
+        if (!ray.hit) continue;
+        const float travel = std::max(0.0f, ray.fraction * len - kStopShort * b.minExtent);
+        const float s = travel / len;
+        // Box2D adds gravity before moving: choose v' so that (v' + g dt) dt = s * disp.
+        body->SetLinearVelocity(s * reachV - (dt * body->GetGravityScale()) * g);
     }
 }
 
@@ -630,17 +718,18 @@ void PhysicsWorld::Impl::makeNotices(bool withStays) {
         }
     }
     if (!withStays) return;
-    for (int idx : touching)
-        if (pairs[static_cast<size_t>(idx)].begunStep != stepCount) {
-            const Pair& p = pairs[static_cast<size_t>(idx)];
-            notices.push_back({Notice::Stay, idx, p.a, p.b});
-        }
+    for (int idx : touching) {
+        const Pair& p = pairs[static_cast<size_t>(idx)];
+        if (p.begunStep == stepCount) continue;
+        // Most particles carry nothing that listens; their stays cost nothing.
+        if (!anyListener(*p.a) && !anyListener(*p.b)) continue;
+        notices.push_back({Notice::Stay, idx, p.a, p.b});
+    }
 }
 
 bool PhysicsWorld::Impl::listens(ColliderRec& r) {
-    GameObject* o = r.object();
-    if (!o) return false;
-    const auto& comps = o->components();
+    if (!r.collider) return false;
+    const auto& comps = r.obj->components();
     if (r.componentsSeen != comps.size()) {
         r.componentsSeen = comps.size();
         r.listens = false;
@@ -661,38 +750,39 @@ bool beingDestroyed(const GameObject& o) {
 }
 }  // namespace
 
-Contact PhysicsWorld::Impl::contactFor(const Pair& p, bool sideA) {
-    Contact ct;
-    ColliderRec* self = sideA ? p.a : p.b;
-    ColliderRec* other = sideA ? p.b : p.a;
-    ct.collider = self->collider;
-    ct.otherCollider = other->collider;
-    ct.other = other->object();
-    b2Body* sb = self->body ? self->body->body : nullptr;
-    b2Body* ob = other->body ? other->body->body : nullptr;
+bool PhysicsWorld::Impl::anyListener(ColliderRec& r) {
+    if (listens(r)) return true;
+    // A collider riding a parent's body also tells the body's object.
+    return r.body && r.collider && r.body->object != r.obj;
+}
+
+PhysicsWorld::Impl::Touch PhysicsWorld::Impl::touchOf(const Pair& p) {
+    Touch t;
+    b2Body* ba = p.a->body ? p.a->body->body : nullptr;
+    b2Body* bb = p.b->body ? p.b->body->body : nullptr;
     if (!p.contacts.empty() && p.touching > 0) {
         b2Contact* c = p.contacts.back();
         b2WorldManifold wm;
         c->GetWorldManifold(&wm);
         const int n = c->GetManifold()->pointCount;
-        b2Vec2 pt = n > 0 ? wm.points[0] : 0.5f * (c->GetFixtureA()->GetBody()->GetPosition() + c->GetFixtureB()->GetBody()->GetPosition());
-        if (n > 1) pt = 0.5f * (wm.points[0] + wm.points[1]);
-        b2Vec2 normal = wm.normal;
-        if (recOf(c->GetFixtureA()) != self) normal = -normal;
-        ct.point = fromB2(pt);
-        ct.normal = {normal.x, normal.y};
-        if (sb && ob) ct.relativeVelocity = fromB2(ob->GetLinearVelocityFromWorldPoint(pt) - sb->GetLinearVelocityFromWorldPoint(pt));
-    } else if (sb && ob) {
-        ct.relativeVelocity = fromB2(ob->GetLinearVelocity() - sb->GetLinearVelocity());
+        b2Vec2 pt = n > 1 ? 0.5f * (wm.points[0] + wm.points[1])
+                   : n > 0 ? wm.points[0]
+                           : 0.5f * (c->GetFixtureA()->GetBody()->GetPosition() + c->GetFixtureB()->GetBody()->GetPosition());
+        b2Vec2 normal = wm.normal;  // from fixture A to fixture B
+        if (recOf(c->GetFixtureA()) != p.a) normal = -normal;
+        t.point = fromB2(pt);
+        t.normal = {normal.x, normal.y};
+        if (ba && bb) t.relative = fromB2(bb->GetLinearVelocityFromWorldPoint(pt) - ba->GetLinearVelocityFromWorldPoint(pt));
+    } else if (ba && bb) {
+        t.relative = fromB2(bb->GetLinearVelocity() - ba->GetLinearVelocity());
     }
-    return ct;
+    return t;
 }
 
 void PhysicsWorld::Impl::deliver(const Notice& n) {
     if (n.kind != Notice::End) {
         // A collider taken out earlier in this dispatch makes no new or lasting touch.
-        const bool present = n.a->body && n.b->body && n.a->collider && n.b->collider && !n.a->life.expired() &&
-                             !n.b->life.expired();
+        const bool present = n.a->body && n.b->body && n.a->collider && n.b->collider;
         Pair& p = pairs[static_cast<size_t>(n.pair)];
         if (!present || !p.live) {
             if (n.kind != Notice::Stay && p.live) p.notified = false;
@@ -700,46 +790,55 @@ void PhysicsWorld::Impl::deliver(const Notice& n) {
         }
         if (n.kind == Notice::Stay && p.touching <= 0) return;
     }
+    // One touch for both sides, seen from a to b; computed only when someone listens.
+    bool computed = false;
+    Touch touch;
     for (int side = 0; side < 2; ++side) {
         ColliderRec* self = side == 0 ? n.a : n.b;
         ColliderRec* other = side == 0 ? n.b : n.a;
         GameObject* so = self->object();
         if (!so) continue;
         GameObject* targets[2] = {so, nullptr};
-        if (self->body && self->body->object != so && !self->body->life.expired()) targets[1] = self->body->object;
-        bool computed = false;
-        Contact ct;
+        if (self->body && self->body->object != so) targets[1] = self->body->object;
         for (GameObject* t : targets) {
             if (!t || !t->activeInHierarchy() || beingDestroyed(*t)) continue;
-            if (t == so ? !listens(*self) : false) continue;
-            if (n.kind != Notice::Overlap && !computed) {
-                if (n.kind == Notice::End) {
-                    ct.collider = self->collider;
-                    ct.otherCollider = other->collider;
-                    ct.other = other->object();
-                    b2Body* sb = self->body ? self->body->body : nullptr;
-                    b2Body* ob = other->body ? other->body->body : nullptr;
-                    if (sb && ob) ct.relativeVelocity = fromB2(ob->GetLinearVelocity() - sb->GetLinearVelocity());
-                } else {
-                    ct = contactFor(pairs[static_cast<size_t>(n.pair)], self == pairs[static_cast<size_t>(n.pair)].a);
+            if (t == so && !listens(*self)) continue;
+            Contact ct;
+            if (n.kind != Notice::Overlap) {
+                if (!computed && n.kind != Notice::End) {
+                    touch = touchOf(pairs[static_cast<size_t>(n.pair)]);
+                    computed = true;
+                } else if (!computed) {
+                    b2Body* ba = n.a->body ? n.a->body->body : nullptr;
+                    b2Body* bb = n.b->body ? n.b->body->body : nullptr;
+                    if (ba && bb) touch.relative = fromB2(bb->GetLinearVelocity() - ba->GetLinearVelocity());
+                    computed = true;
                 }
-                computed = true;
+                ct.collider = self->collider;
+                ct.otherCollider = other->collider;
+                ct.other = other->object();
+                ct.point = touch.point;
+                ct.normal = side == 0 ? touch.normal : -touch.normal;
+                ct.relativeVelocity = side == 0 ? touch.relative : -touch.relative;
             }
-            WeakLife life = t->lifeToken();
+            // Objects are freed only through their colliders' records (forget), so these
+            // tell whether a handler's scene change took `t` away.
+            auto alive = [&] { return self->collider && (t == so || (self->body && self->body->object == t)); };
             const auto& comps = t->components();
             for (size_t i = 0; i < comps.size(); ++i) {
                 Component* c = comps[i].get();
-                if (!c->isActiveAndEnabled()) continue;
+                if (!c->enabled()) continue;
                 switch (n.kind) {
                 case Notice::Begin: c->onContactBegin(ct); break;
                 case Notice::Stay: c->onContactStay(ct); break;
                 case Notice::End: c->onContactEnd(ct); break;
                 case Notice::Overlap:
-                    if (other->collider && !other->life.expired()) c->onOverlapBegin(*other->collider);
+                    if (other->collider) c->onOverlapBegin(*other->collider);
                     break;
                 }
-                if (life.expired() || !t->activeInHierarchy()) break;
+                if (!alive() || !t->activeInHierarchy()) break;
             }
+            if (!alive()) break;
         }
     }
 }
@@ -912,6 +1011,7 @@ Collider* PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask) {
 
 int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->touching.size()); }
+bool PhysicsWorld::sweptLastStep() const { return impl_->sweptLastStep; }
 
 void PhysicsWorld::sync() {
     Impl& w = *impl_;
@@ -949,6 +1049,9 @@ void PhysicsWorld::fixedStep(float dt) {
     if (w.dispatching) return;
     sync();
     w.preStep(dt);
+    w.guardFastBodies(dt);
+    w.world.SetContinuousPhysics(w.needSweep);
+    w.sweptLastStep = w.needSweep;
     w.world.Step(dt, w.settings.velocityIterations, w.settings.positionIterations);
     ++w.stepCount;
     w.postStep();

@@ -93,6 +93,9 @@ public:
     // Bodies in the world and touching solid pairs (summaries, tests).
     int bodyCount() const;
     int touchingPairCount() const;
+    // Whether the last step used Box2D's swept collision: only for fast kinematic bodies and
+    // bullets (other fast bodies are slowed before an impact). Benchmarks mirror it.
+    bool sweptLastStep() const;
 
     // One step of dt seconds: transform moves go into physics, the world steps, dynamic
     // poses go back to their objects, notices are delivered.

@@ -44,6 +44,7 @@ struct Journal {
 class Listener : public Component {
 public:
     std::function<void(Listener&, const Contact&)> onBegin;
+    Contact last;
     void note(const std::string& kind, GameObject* other) {
         Journal::lines().push_back(gameObject().name + ":" + kind + ":" + (other ? other->name : "?"));
     }
@@ -51,7 +52,10 @@ public:
         note("begin", c.other);
         if (onBegin) onBegin(*this, c);
     }
-    void onContactStay(const Contact& c) override { note("stay", c.other); }
+    void onContactStay(const Contact& c) override {
+        note("stay", c.other);
+        last = c;
+    }
     void onContactEnd(const Contact& c) override { note("end", c.other); }
     void onOverlapBegin(Collider& other) override { note("overlap", &other.gameObject()); }
 };
@@ -173,8 +177,14 @@ TEST_F(PhysicsTest, RestingContactBeginsOnceThenStaysEveryStep) {
     GameObject* ground = box("Ground", {0, 0}, {10, 1});
     ground->addComponent<Listener>();
     GameObject* crate = box("Crate", {0, 0.9f}, {1, 1}, BodyType::Dynamic);
-    crate->addComponent<Listener>();
+    auto* cl = crate->addComponent<Listener>();
     steps(30);
+    // Each side sees the touch from itself toward the other.
+    EXPECT_NEAR(cl->last.normal.y, -1.0f, 1e-3f);
+    EXPECT_NEAR(ground->getComponent<Listener>()->last.normal.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(cl->last.point.y, 0.5f, 0.02f);
+    EXPECT_EQ(cl->last.otherCollider, ground->getComponent<BoxCollider>());
+    EXPECT_EQ(cl->last.collider, crate->getComponent<BoxCollider>());
     EXPECT_EQ(Journal::count("Crate:begin:Ground"), 1);
     EXPECT_EQ(Journal::count("Ground:begin:Crate"), 1);
     int stays = Journal::count("Crate:stay:Ground");
@@ -345,6 +355,32 @@ TEST_F(PhysicsTest, DynamicBodyMovedByItsTransformJumpsThere) {
     EXPECT_NEAR(p.x, 10.0f, 1e-3f);
     EXPECT_NEAR(p.y, 20.0f, 0.1f);
     EXPECT_EQ(world().raycast({10, p.y}, {0, 0}, kAllLayers).object, hero);
+}
+
+TEST_F(PhysicsTest, FastSmallBodiesDoNotPassThroughThinGround) {
+    struct Case {
+        const char* ground;
+        float speed;
+    };
+    for (Case c : {Case{"line", 20}, Case{"line", 60}, Case{"thin box", 40}}) {
+        GameObject* ground = t->createObject("Ground");
+        if (std::string(c.ground) == "line")
+            ground->addComponent<EdgeCollider>(std::vector<Vec2>{{-5, 0}, {5, 0}});
+        else
+            ground->addComponent<BoxCollider>(Vec2{10, 0.02f});
+        GameObject* drop = t->createObject("Drop");
+        drop->transform().setPosition({0.3f, 3, 0});
+        BodyDef d;
+        d.initialVelocity = {0, -c.speed};
+        drop->addComponent<RigidBody>(d);
+        drop->addComponent<CircleCollider>(0.05f);
+        steps(60);
+        EXPECT_GT(drop->transform().position().y, 0.0f) << c.ground << " at " << c.speed;
+        EXPECT_LT(drop->transform().position().y, 0.2f) << c.ground << " at " << c.speed;
+        t->destroy(ground);
+        t->destroy(drop);
+        steps(1);
+    }
 }
 
 TEST_F(PhysicsTest, ScaleAndShapesFollowTheObject) {

@@ -23,6 +23,13 @@ constexpr float kUnitsPerMetre = 1.0f / kMetresPerUnit;
 constexpr float kRayLength = 10000.0f;
 // A transform move longer than this within one step is a jump, not a push.
 constexpr float kTeleportDistance = 2.0f;
+// A body moving more than this fraction of its thinnest part within a step could pass
+// through a static line: it is slowed before the impact (see guardFastBodies). A kinematic
+// body moving more than this fraction of both thinnest parts makes the step sweep.
+constexpr float kSweepFraction = 0.5f;
+// A fast body slowed before an impact stops with its centre this fraction of its thinnest
+// part short of the surface, so that it overlaps it and the next step's contact holds it.
+constexpr float kStopShort = 0.75f;
 
 inline b2Vec2 toB2(Vec2 v) { return {v.x * kMetresPerUnit, v.y * kMetresPerUnit}; }
 inline Vec2 fromB2(const b2Vec2& v) { return {v.x * kUnitsPerMetre, v.y * kUnitsPerMetre}; }
@@ -41,11 +48,14 @@ struct ColliderRec {
     bool queued = false;            // in the pending list
     bool dirty = false;             // shapes must be rebuilt
     int pairCount = 0;              // pair records naming it
+    float minExtent = 1e30f;        // metres: the thinnest solid part (tunnelling guard)
     size_t index = 0;               // in Impl::colliders
     // Whether the object has components other than physics ones (only those get notices).
     size_t componentsSeen = static_cast<size_t>(-1);
     bool listens = true;
-    GameObject* object() const { return collider && !life.expired() ? &collider->gameObject() : nullptr; }
+    GameObject* obj = nullptr;      // the collider's object, while the collider lives
+    // Every way a collider goes passes through forget(), which clears `collider`.
+    GameObject* object() const { return collider ? obj : nullptr; }
 };
 
 struct BodyRec {
@@ -59,6 +69,7 @@ struct BodyRec {
     Vec3 scale{1, 1, 1};
     bool driven = false;            // kinematic: moving toward a transform target this step
     bool autoKinematic = false;     // a static body the game moves through its transform
+    float minExtent = 1e30f;        // metres: the thinnest solid collider on it
     size_t index = 0;               // in Impl::bodies
 };
 
@@ -129,6 +140,9 @@ struct PhysicsWorld::Impl {
     std::vector<int> dirtyScratch;
     std::vector<int> touching;      // notified solid pairs
     long long stepCount = 0;
+    bool needSweep = false;         // this step uses continuous collision
+    bool sweptLastStep = true;
+    float minDynamicExtent = 1e30f; // metres, thinnest dynamic body seen
     bool dispatching = false;
     bool garbage = false;           // some collider record may be freed
 
@@ -156,6 +170,7 @@ struct PhysicsWorld::Impl {
     physics_detail::BodyRec& bodyFor(GameObject& obj, RigidBody* rb);
     void destroyBody(physics_detail::BodyRec& b, bool requeueColliders);
     void applyMass(physics_detail::BodyRec& b);
+    void updateExtent(physics_detail::BodyRec& b);
     void forget(Collider& c);
     void collectGarbage();
     void refilterAll();
@@ -165,6 +180,7 @@ struct PhysicsWorld::Impl {
     void worldPose(const GameObject& o, Vec2& pos, float& rot, Vec3& scale);
     void preStep(float dt);
     void postStep();
+    void guardFastBodies(float dt);
 
     // ---- contacts
     void contactChanged(b2Contact* c, int delta);
@@ -175,7 +191,11 @@ struct PhysicsWorld::Impl {
     void makeNotices(bool withStays);
     void deliver(const Notice& n);
     bool listens(physics_detail::ColliderRec& r);
-    Contact contactFor(const physics_detail::Pair& p, bool sideA);
+    bool anyListener(physics_detail::ColliderRec& r);
+    struct Touch {
+        Vec2 point, normal, relative;  // normal from a toward b; b's velocity minus a's
+    };
+    Touch touchOf(const physics_detail::Pair& p);
 
     // ---- casts
     bool sees(const b2Fixture* f, LayerMask mask) const;

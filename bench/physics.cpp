@@ -1,0 +1,300 @@
+// Physics cost: our layer against bare Box2D with the same bodies, a whole headless frame,
+// and how a step grows with the number of fluid particles.
+//
+// Every case runs one step (or one frame) per repetition, so the aggregates are per-step
+// figures: the median and the 99th percentile.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/circle_collider.h"
+#include "engine/physics/edge_collider.h"
+#include "engine/physics/fluid_emitter.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kRadius = 0.06f;     // a water particle, in game units
+constexpr float kMetres = 4.0f;      // the module's metres per unit, mirrored for the bare world
+constexpr float kStep = 0.02f;
+constexpr int kWarmUp = 100;         // steps before timing: the first splash settles
+constexpr int kSamples = 400;
+
+double p99(const std::vector<double>& v) {
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, static_cast<size_t>(std::ceil(0.99 * static_cast<double>(s.size()))) - 1)];
+}
+
+// A particle with a component of its own, as the game's water carries.
+class Droplet : public eng::Component {
+public:
+    int touches = 0;
+    void onContactBegin(const eng::Contact&) override { ++touches; }
+};
+
+// Tank size and particle layout for n particles (shared by both worlds).
+struct Layout {
+    int cols;
+    float width, height;
+    eng::Vec2 at(int i) const {
+        const float sp = 2.0f * kRadius * 1.02f;
+        const int c = i % cols, r = i / cols;
+        // A small stagger per row so columns do not stand perfectly.
+        return {-width * 0.5f + kRadius + sp * static_cast<float>(c) + (r % 2 ? kRadius * 0.3f : 0.0f),
+                kRadius + 0.01f + sp * static_cast<float>(r)};
+    }
+    explicit Layout(int n) {
+        cols = std::max(8, static_cast<int>(std::sqrt(static_cast<float>(n)) * 0.8f));
+        width = static_cast<float>(cols) * 2.0f * kRadius * 1.02f + 2.0f * kRadius;
+        height = static_cast<float>(n / cols + 2) * 2.0f * kRadius * 1.02f + 1.0f;
+    }
+};
+
+// ---- our layer ---------------------------------------------------------------------------
+
+struct OurScene {
+    std::filesystem::path dir;
+    std::unique_ptr<eng::Engine> engine;
+    eng::PhysicsWorld* world = nullptr;
+    eng::FluidEmitter* emitter = nullptr;
+
+    OurScene(int n, bool droplets, int extraObjects) {
+        dir = std::filesystem::temp_directory_path() / ("pinfold-bench-" + std::to_string(n) + "-" + std::to_string(droplets));
+        std::filesystem::create_directories(dir);
+        eng::EngineConfig cfg;
+        cfg.contentDir = dir;  // no content: default physics settings
+        cfg.dataDir = dir;
+        engine = std::make_unique<eng::Engine>(cfg);
+        world = &eng::installPhysics(*engine);
+        Layout l(n);
+        eng::GameObject* tank = engine->createObject("Tank");
+        tank->addComponent<eng::EdgeCollider>(
+            std::vector<eng::Vec2>{{-l.width / 2, l.height}, {-l.width / 2, 0}, {l.width / 2, 0}, {l.width / 2, l.height}});
+        eng::GameObject* e = engine->createObject("Water");
+        emitter = e->addComponent<eng::FluidEmitter>();
+        emitter->fillOnStart = false;
+        emitter->setFactory([droplets](eng::Engine& en, eng::Vec2 pos, eng::GameObject* parent) {
+            eng::GameObject* p = en.createObject("Drop", parent);
+            p->transform().setPosition({pos, 0});
+            eng::BodyDef d;
+            d.fixedRotation = true;
+            d.canSleep = false;  // keep every particle awake: the worst case
+            p->addComponent<eng::RigidBody>(d);
+            p->addComponent<eng::CircleCollider>(kRadius);
+            if (droplets) p->addComponent<Droplet>();
+            return p;
+        });
+        for (int i = 0; i < n; ++i) emitter->spawn(l.at(i));
+        addOthers(extraObjects, l);
+        world->sync();
+    }
+
+    // Pins, stones, a hero, walls and triggers, each with the hooks game code uses.
+    void addOthers(int count, const Layout& l);
+
+    ~OurScene() {
+        engine.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+class Ticker : public eng::Component {
+public:
+    float t = 0;
+    void onUpdate() override { t += eng::deltaTime(); }
+    void onContactBegin(const eng::Contact&) override { t += 1; }
+    void onContactStay(const eng::Contact&) override { t += 0.001f; }
+    void onOverlapBegin(eng::Collider&) override { t += 2; }
+};
+
+// A pin the game slides out through its transform.
+class SlidingPin : public eng::Component {
+public:
+    float speed = 0.5f;
+    void onUpdate() override { transform().translate({speed * eng::deltaTime(), 0, 0}); }
+};
+
+void OurScene::addOthers(int count, const Layout& l) {
+    for (int i = 0; i < count; ++i) {
+        eng::GameObject* o = engine->createObject("Other" + std::to_string(i));
+        o->addComponent<Ticker>();
+        const float x = -l.width / 2 + l.width * static_cast<float>(i % 10) / 10.0f;
+        switch (i % 5) {
+        case 0:  // a pin above the water, sliding
+            o->transform().setPosition({x, l.height - 0.6f, 0});
+            o->addComponent<eng::BoxCollider>(eng::Vec2{0.8f, 0.1f});
+            o->addComponent<SlidingPin>();
+            break;
+        case 1: {  // a stone resting on the pin
+            o->transform().setPosition({x, l.height - 0.3f, 0});
+            o->addComponent<eng::RigidBody>();
+            o->addComponent<eng::CircleCollider>(0.15f);
+            break;
+        }
+        case 2:  // a trigger zone
+            o->transform().setPosition({x, l.height * 0.3f, 0});
+            o->addComponent<eng::BoxCollider>(eng::Vec2{0.5f, 0.5f}, eng::ColliderDef{{}, true});
+            break;
+        case 3:  // a wall piece outside the tank
+            o->transform().setPosition({l.width + static_cast<float>(i), 0, 0});
+            o->addComponent<eng::BoxCollider>(eng::Vec2{0.5f, 2});
+            break;
+        default:  // an object with no collider at all (HUD, controllers)
+            break;
+        }
+    }
+}
+
+// ---- bare Box2D with the same bodies -------------------------------------------------------
+
+struct BareScene {
+    b2World world{b2Vec2(0, -9.81f * kMetres)};
+    explicit BareScene(int n) {
+        Layout l(n);
+        b2BodyDef sd;
+        b2Body* tank = world.CreateBody(&sd);
+        const b2Vec2 pts[4] = {{-l.width / 2 * kMetres, l.height * kMetres},
+                               {-l.width / 2 * kMetres, 0},
+                               {l.width / 2 * kMetres, 0},
+                               {l.width / 2 * kMetres, l.height * kMetres}};
+        for (int i = 0; i < 3; ++i) {
+            b2EdgeShape e;
+            e.SetTwoSided(pts[i], pts[i + 1]);
+            b2FixtureDef fd;
+            fd.shape = &e;
+            fd.friction = 0.4f;
+            tank->CreateFixture(&fd);
+        }
+        for (int i = 0; i < n; ++i) {
+            b2BodyDef d;
+            d.type = b2_dynamicBody;
+            d.fixedRotation = true;
+            d.allowSleep = false;
+            eng::Vec2 p = l.at(i);
+            d.position = {p.x * kMetres, p.y * kMetres};
+            b2Body* b = world.CreateBody(&d);
+            b2CircleShape c;
+            c.m_radius = kRadius * kMetres;
+            b2FixtureDef fd;
+            fd.shape = &c;
+            fd.friction = 0.4f;
+            fd.density = 1;
+            b->CreateFixture(&fd);
+        }
+    }
+};
+
+template <class F>
+void timeSteps(benchmark::State& state, F&& step) {
+    for (int i = 0; i < kWarmUp; ++i) step();
+    std::vector<double> samples;
+    samples.reserve(kSamples);
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) {
+            auto t0 = Clock::now();
+            step();
+            samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        }
+    }
+    std::vector<double> s = samples;
+    std::nth_element(s.begin(), s.begin() + static_cast<long>(s.size() / 2), s.end());
+    state.counters["median_us"] = s[s.size() / 2];
+    state.counters["p99_us"] = p99(samples);
+    state.counters["particles"] = static_cast<double>(state.range(0));
+}
+
+void BM_StepOurs(benchmark::State& state) {
+    eng::log::setLevel(eng::LogLevel::Warning);
+    OurScene s(static_cast<int>(state.range(0)), false, 0);
+    timeSteps(state, [&] { s.world->fixedStep(kStep); });
+    state.counters["touching"] = s.world->touchingPairCount();
+}
+
+void BM_StepOursWithDroplets(benchmark::State& state) {
+    eng::log::setLevel(eng::LogLevel::Warning);
+    OurScene s(static_cast<int>(state.range(0)), true, 0);
+    timeSteps(state, [&] { s.world->fixedStep(kStep); });
+}
+
+// Bare Box2D as it comes: continuous collision on every step.
+void BM_StepBareBox2D(benchmark::State& state) {
+    BareScene s(static_cast<int>(state.range(0)));
+    timeSteps(state, [&] { s.world.Step(kStep, 8, 3); });
+    state.counters["contacts"] = s.world.GetContactCount();
+}
+
+// The two worlds stepped in turn within one run, so that both see the same machine state.
+void BM_OursVsBare(benchmark::State& state) {
+    eng::log::setLevel(eng::LogLevel::Warning);
+    const int n = static_cast<int>(state.range(0));
+    OurScene ours(n, false, 0);
+    BareScene bare(n);
+    for (int i = 0; i < kWarmUp; ++i) {
+        ours.world->fixedStep(kStep);
+        bare.world.SetContinuousPhysics(ours.world->sweptLastStep());
+        bare.world.Step(kStep, 8, 3);
+    }
+    std::vector<double> a, b;
+    int swept = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) {
+            auto t0 = Clock::now();
+            ours.world->fixedStep(kStep);
+            auto t1 = Clock::now();
+            // The same Box2D settings as our step chose, so the difference is our layer alone.
+            bare.world.SetContinuousPhysics(ours.world->sweptLastStep());
+            swept += ours.world->sweptLastStep();
+            t1 = Clock::now();
+            bare.world.Step(kStep, 8, 3);
+            auto t2 = Clock::now();
+            a.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            b.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double ma = median(a), mb = median(b);
+    state.counters["ours_median_us"] = ma;
+    state.counters["bare_median_us"] = mb;
+    state.counters["ratio"] = ma / mb;
+    state.counters["swept_steps"] = swept;
+    state.counters["ours_contacts"] = ours.world->touchingPairCount();
+    state.counters["bare_contacts"] = bare.world.GetContactCount();
+}
+
+// A whole headless frame at 60 fps: steps due, notices, start hooks, ticks; nothing drawn.
+void BM_Frame(benchmark::State& state) {
+    eng::log::setLevel(eng::LogLevel::Warning);
+    OurScene s(static_cast<int>(state.range(0)), true, 50);
+    int swept = 0;
+    timeSteps(state, [&] {
+        s.engine->frame(1.0f / 60.0f);
+        swept += s.engine->time().fixedStepsThisFrame > 0 && s.world->sweptLastStep();
+    });
+    state.counters["swept_frames"] = swept;
+}
+
+}  // namespace
+
+BENCHMARK(BM_OursVsBare)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepOursWithDroplets)->Arg(1000)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)->Arg(1000)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepOurs)->Name("Growth/Ours")->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepBareBox2D)->Name("Growth/BareAlwaysSwept")->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
