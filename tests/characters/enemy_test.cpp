@@ -3,6 +3,8 @@
 // lava, falling stones and gas, and the win by elimination.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <functional>
 
@@ -141,6 +143,7 @@ struct SightCase {
     eng::Vec2 heroOffset;  // from the enemy's feet
     bool seen;
 };
+void PrintTo(const SightCase& c, std::ostream* os) { *os << c.name; }
 
 class EnemySight : public ::testing::TestWithParam<SightCase> {};
 
@@ -220,6 +223,7 @@ struct DeathCase {
     std::function<void(Level&, float)> drop;  // something falls on the enemy at x
     bool dies;
 };
+void PrintTo(const DeathCase& c, std::ostream* os) { *os << c.name; }
 
 class EnemyDeath : public ::testing::TestWithParam<DeathCase> {};
 
@@ -262,6 +266,7 @@ struct EliminationCase {
     std::function<void(Level&)> leave;  // what is left to reach, besides the enemies
     bool wins;
 };
+void PrintTo(const EliminationCase& c, std::ostream* os) { *os << c.name; }
 
 class EnemyElimination : public ::testing::TestWithParam<EliminationCase> {};
 

@@ -2,6 +2,8 @@
 // boxes while the level is undecided, immune to gas, and left alone once the level is decided.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "characters/PrincessControl.h"
@@ -78,6 +80,7 @@ struct DeathCase {
     HazardCase hazard;
     bool decided;  // the hero has already won
 };
+void PrintTo(const DeathCase& c, std::ostream* os) { *os << c.hazard.name << (c.decided ? " after a win" : ""); }
 
 class PrincessHazard : public ::testing::TestWithParam<DeathCase> {};
 

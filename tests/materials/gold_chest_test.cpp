@@ -2,6 +2,8 @@
 // their landing on the ground sets the hero off once the winning pins are gone.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "characters/PrincessControl.h"
 #include "engine/physics/rigid_body.h"
 #include "materials/ChestControl.h"
@@ -33,6 +35,7 @@ struct GoldLavaCase {
     float heroWinsAfter;  // seconds after the gold is swallowed; < 0: never
     State final;
 };
+void PrintTo(const GoldLavaCase& c, std::ostream* os) { *os << c.name; }
 
 class GoldInLava : public ::testing::TestWithParam<GoldLavaCase> {};
 
@@ -71,6 +74,7 @@ struct LandingCase {
     const char* templ;
     bool pinsGoneBeforeLanding;
 };
+void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.templ << (c.pinsGoneBeforeLanding ? " pins gone" : " pin left"); }
 
 class GoalLandsOnGround : public ::testing::TestWithParam<LandingCase> {};
 
@@ -171,6 +175,7 @@ struct ChestLavaCase {
     bool withStoneDrop;  // maps whose chest rests on a pin give it StoneDrop as well
     bool decidedBefore;
 };
+void PrintTo(const ChestLavaCase& c, std::ostream* os) { *os << c.name; }
 
 class ChestInLava : public ::testing::TestWithParam<ChestLavaCase> {};
 

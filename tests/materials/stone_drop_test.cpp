@@ -2,6 +2,8 @@
 // the moment the pin slides away until they land, and harmless for good once on the ground.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/physics/rigid_body.h"
 #include "materials/StoneDrop.h"
 #include "materials/scenario.h"
@@ -13,6 +15,15 @@ using scenario::Level;
 constexpr const char* kFloorMap = "materials/data/Map/Floor.json";
 
 enum class Surface { Ground, Lava, LandedStone, Plain };
+
+const char* surfaceName(Surface s) {
+    switch (s) {
+    case Surface::Ground: return "ground";
+    case Surface::Lava: return "lava";
+    case Surface::LandedStone: return "landed_stone";
+    default: return "plain";
+    }
+}
 
 // Something to land on with its top at y = 0 around x.
 void buildSurface(Level& lv, Surface s, float x) {
@@ -54,6 +65,7 @@ struct LandingCase {
     const char* landedTag;
     bool converted;
 };
+void PrintTo(const LandingCase& c, std::ostream* os) { *os << surfaceName(c.surface); }
 
 class StoneLanding : public ::testing::TestWithParam<LandingCase> {};
 
@@ -80,19 +92,13 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, StoneLanding,
                          ::testing::Values(LandingCase{Surface::Ground, "Stone", true},
                                            LandingCase{Surface::Lava, "Stone", false},
                                            LandingCase{Surface::LandedStone, "Untagged", false}),
-                         [](const auto& info) {
-                             switch (info.param.surface) {
-                             case Surface::Ground: return std::string("ground");
-                             case Surface::Lava: return std::string("lava");
-                             case Surface::LandedStone: return std::string("landed_stone");
-                             default: return std::string("plain");
-                             }
-                         });
+                         [](const auto& info) { return std::string(surfaceName(info.param.surface)); });
 
 struct SecondFallCase {
     Surface firstLanding;
     bool deadlyAgain;
 };
+void PrintTo(const SecondFallCase& c, std::ostream* os) { *os << surfaceName(c.firstLanding); }
 
 class StoneSecondFall : public ::testing::TestWithParam<SecondFallCase> {};
 
@@ -126,9 +132,7 @@ TEST_P(StoneSecondFall, DeadlyAgainOnlyIfItNeverLandedOnTheGround) {
 INSTANTIATE_TEST_SUITE_P(FirstLanding, StoneSecondFall,
                          ::testing::Values(SecondFallCase{Surface::Ground, false},
                                            SecondFallCase{Surface::LandedStone, true}),
-                         [](const auto& info) {
-                             return std::string(info.param.firstLanding == Surface::Ground ? "ground" : "stone");
-                         });
+                         [](const auto& info) { return std::string(surfaceName(info.param.firstLanding)); });
 
 TEST(StoneLandingSound, PlaysOnTheFirstGroundLandingOnly) {
     Level lv(kFloorMap);

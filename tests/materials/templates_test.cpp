@@ -3,6 +3,8 @@
 // enemy's attack animation reaches the operations that switch its attack box.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -63,6 +65,7 @@ struct TemplateCase {
     const char* path;
     std::function<void(eng::Engine&, eng::GameObject&)> check;
 };
+void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.path; }
 
 class MaterialTemplate : public ::testing::TestWithParam<TemplateCase> {};
 
@@ -159,6 +162,7 @@ struct ControllerCase {
     const char* path;
     std::vector<const char*> states;
 };
+void PrintTo(const ControllerCase& c, std::ostream* os) { *os << c.path; }
 
 class CharacterController : public ::testing::TestWithParam<ControllerCase> {};
 

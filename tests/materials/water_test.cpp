@@ -2,6 +2,8 @@
 // their places and two bursts, removes both particles and plays the sound once.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "engine/physics/circle_collider.h"
@@ -49,6 +51,7 @@ struct NotLavaCase {
     const char* what;
     std::function<void(Level&)> build;  // something to fall on, its top at y = 0
 };
+void PrintTo(const NotLavaCase& c, std::ostream* os) { *os << c.what; }
 
 class WaterOnAnythingElse : public ::testing::TestWithParam<NotLavaCase> {};
 
