@@ -881,7 +881,9 @@ void PhysicsWorld::Impl::dispatch() {
 bool PhysicsWorld::Impl::sees(const b2Fixture* f, LayerMask mask) const {
     const ColliderRec* r = recOf(f);
     if (!r || !r->collider) return false;
-    if (!((mask >> r->layer) & 1u)) return false;
+    // The object's layer as it is now (the filter learns of changes at the next step).
+    const int layer = r->obj->layer;
+    if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) return false;
     if (r->sensor && !settings.castsHitTriggers) return false;
     return f->GetBody()->IsEnabled();
 }

@@ -209,6 +209,7 @@ TEST_F(PhysicsTest, TakingAColliderOutWhileTouchingEndsItsContacts) {
         crate->addComponent<Listener>();
         steps(10);
         ASSERT_EQ(Journal::count("Ground:begin:Crate"), 1) << how;
+        Ref<GameObject> crateLeft(crate);
         takeOut(crate);
         steps(3);
         EXPECT_EQ(Journal::count("Ground:end:Crate"), 1) << how;
@@ -221,7 +222,7 @@ TEST_F(PhysicsTest, TakingAColliderOutWhileTouchingEndsItsContacts) {
             EXPECT_EQ(Journal::countPrefix("Crate:end"), 0) << how;
         }
         t->destroy(ground);
-        t->destroy(crate);
+        if (crateLeft) t->destroy(crateLeft.get());
         steps(1);
     }
 }
