@@ -260,7 +260,7 @@ TEST_F(PhysicsTest, TriggersReportOverlapOnceToBothSidesAndNeverPush) {
     EXPECT_LT(ball->transform().position().y, -1.0f);  // fell straight through
 }
 
-TEST_F(PhysicsTest, CollisionMatrixFromContentIsRespected) {
+TEST_F(PhysicsTest, CollisionMatrixFromContentIsHonoured) {
     struct Case {
         int floorLayer;
         bool lands;
