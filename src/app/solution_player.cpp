@@ -235,10 +235,12 @@ PlayResult playLevel(const PlayerConfig& cfg, int level, const PullPlan& plan) {
             s.frame();
             if (Session::decided()) return decidedResult();
         }
-        // A covered pin (the first level's lesson) is waited for, as a player waits for the hint.
+        // A covered pin (the first level's lesson) is waited for, as a player waits for the hint,
+        // and so is a sliding pin still on its way: it turns around only at its stop.
         const double giveUp = s.now() + plan.timeout;
+        auto* key = pin->getComponent<KeyControl>();
         std::optional<eng::Vec2> at;
-        while (!(at = pressPointOf(s.engine(), *pin))) {
+        while ((key && key->canMove) || !(at = pressPointOf(s.engine(), *pin))) {
             if (!pin->activeInHierarchy()) return finish(Outcome::Error, "pin '" + name + "' is gone before its pull");
             if (s.now() > giveUp) return finish(Outcome::Error, "pin '" + name + "' cannot be pressed");
             s.frame();
@@ -257,7 +259,6 @@ PlayResult playLevel(const PlayerConfig& cfg, int level, const PullPlan& plan) {
         const eng::Vec2 to = from + *dir * (kSwipeStep * static_cast<float>(kSwipeMoves + 1));
         input->pointerUp(to.x, to.y);
         s.frame();
-        auto* key = pin->getComponent<KeyControl>();
         if (pin->activeInHierarchy() && key && !key->canMove && !Session::decided())
             return finish(Outcome::Error, "the swipe on pin '" + name + "' was not taken");
         ++r.pulled;

@@ -105,20 +105,22 @@ class Map:
             "components": comps,
         })
 
-    def slope(self, x, y, w, h, rise, name=None):
-        """A sloped floor: a polygon whose top climbs by `rise` from left to right (canonical)."""
+    def slope(self, x0, top0, x1, top1, t=0.3, name=None):
+        """A sloped floor whose top runs from (x0, top0) to (x1, top1), t thick."""
         _, floor_tint = THEMES[self.theme]
-        hw = w / 2.0
-        pts = [[-hw, -h / 2.0], [hw, -h / 2.0], [hw, h / 2.0 + rise / 2.0], [-hw, h / 2.0 - rise / 2.0]]
+        cx, cy = (x0 + x1) / 2.0, (top0 + top1) / 2.0
+        pts = [[x0 - cx, top0 - t - cy], [x1 - cx, top1 - t - cy], [x1 - cx, top1 - cy], [x0 - cx, top0 - cy]]
+        if x1 < x0:
+            pts.reverse()
         if self.m < 0:
             pts = [[-p[0], p[1]] for p in reversed(pts)]
         pts = [[r2(a), r2(b)] for a, b in pts]
         return self.add({
             "name": name or self.unique("Slope"),
             "layer": "Ground",
-            "position": [self.X(x), r2(y)],
+            "position": [self.X(cx), r2(cy)],
             "components": [
-                {"type": "PolygonCollider", "points": pts, "friction": 0.4},
+                {"type": "PolygonCollider", "points": pts, "friction": 0.3},
                 {"type": "GroundMap"},
                 {"type": "ShapeRenderer", "shape": "polygon", "points": pts, "style": "ground",
                  "color": floor_tint, "sortingOrder": 2},
@@ -138,12 +140,13 @@ class Map:
             ],
         })
 
-    def frame(self, left=-4.35, right=4.35, bottom=-6.3, top=5.3, t=0.3):
-        """The outer walls of the map."""
-        cx = (left + right) / 2.0
-        self.wall(left + t / 2.0 if self.m > 0 else -(right - t / 2.0), (bottom + top) / 2.0, t, top - bottom, name="FrameL")
-        self.wall(right - t / 2.0 if self.m > 0 else -(left + t / 2.0), (bottom + top) / 2.0, t, top - bottom, name="FrameR")
-        del cx
+    def frame(self, bottom=-6.3, top=5.3, t=0.3, ceiling=True):
+        """The outer walls of the map (x -4.4..4.4), with a ceiling that keeps gas in."""
+        self.wall(-4.25, (bottom + top) / 2.0, t, top - bottom, name="FrameL")
+        self.wall(4.25, (bottom + top) / 2.0, t, top - bottom, name="FrameR")
+        if ceiling:
+            self.wall(0, top - t / 2.0, 8.2, t, name="Ceiling")
+        self.floor(0, bottom + 0.2, 8.2, 0.4, name="Bottom")
 
     # ---------------------------------------------------------------- pins
     def pin(self, name, direction, x, y, length, win=False, win2=False):
