@@ -1208,6 +1208,16 @@ bool PhysicsWorld::configure(const Json& j, const std::string& where) {
         if (j["castsHitTriggers"].is_boolean()) s.castsHitTriggers = j["castsHitTriggers"].get<bool>();
         else bad("castsHitTriggers: expected true or false");
     }
+    for (const char* key : {"velocityIterations", "positionIterations"}) {
+        if (!j.contains(key)) continue;
+        const Json& v = j[key];
+        int n = v.is_number_integer() ? v.get<int>() : 0;
+        if (n < 1 || n > 50) {
+            bad(std::string(key) + ": expected a whole number 1..50");
+            continue;
+        }
+        (std::string(key) == "velocityIterations" ? s.velocityIterations : s.positionIterations) = n;
+    }
     w.settings = s;
     w.world.SetGravity(toB2(s.gravity));
     w.refilterAll();

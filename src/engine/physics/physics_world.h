@@ -53,7 +53,8 @@ struct PhysicsSettings {
 //     "layers": { "Lava": 8, "Hero": 9, ... },        names for layers 0..31
 //     "noCollision": [ ["Hero", "Princess"], [8, 11], ["Gas", "Gas"] ],   pairs that never touch
 //     "notSeenByCasts": [ "Water", 2 ],               layers the default cast mask leaves out
-//     "castsHitTriggers": true }
+//     "castsHitTriggers": true,
+//     "velocityIterations": 8, "positionIterations": 3 }   solver passes per step
 // Layers are written by name or by number.
 class PhysicsWorld : public EngineModule {
 public:

@@ -107,6 +107,21 @@ TEST_F(PhysicsTest, ContentNamesLayersAndMissingSettingsMeanDefaults) {
     EXPECT_FLOAT_EQ(w->gravity().y, -9.81f);
     EXPECT_EQ(w->defaultCastMask(), kAllLayers);
     for (int a : {0, 9, 31}) EXPECT_TRUE(w->layersCollide(a, 31 - a));
+
+    // Bad entries are named in the log and skipped; the good ones still apply.
+    LogCapture log;
+    EXPECT_FALSE(w->configure(Json::parse(R"({"gravity": "down", "layers": {"Deep": 40, "Mud": 3},
+        "noCollision": [["Nope", 1], ["Mud", 3]], "notSeenByCasts": [99], "velocityIterations": 0})"),
+                              "bad.json"));
+    EXPECT_TRUE(log.contains("bad.json: gravity"));
+    EXPECT_TRUE(log.contains("layers.Deep"));
+    EXPECT_TRUE(log.contains("noCollision[0]"));
+    EXPECT_TRUE(log.contains("notSeenByCasts[0]"));
+    EXPECT_TRUE(log.contains("velocityIterations"));
+    EXPECT_EQ(bare->layers().byName("Mud"), 3);
+    EXPECT_FALSE(w->layersCollide(3, 3));
+    EXPECT_FLOAT_EQ(w->gravity().y, -9.81f);
+    EXPECT_EQ(w->settings().velocityIterations, 8);
 }
 
 TEST_F(PhysicsTest, RayHitsCollidersContainingTheOriginFirstTriggersBeforeSolid) {
