@@ -81,7 +81,7 @@ inline Pixel pack(Rgb c) {
 
 }  // namespace
 
-int LiquidDrawer::cellSize(float radius) { return std::clamp(static_cast<int>(radius * 0.6f), 2, 6); }
+int LiquidDrawer::cellSize(float radius) { return std::clamp(static_cast<int>(radius * 0.75f), 2, 6); }
 
 void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
     const IRect clip = clipIn.intersect(s.rect());
@@ -148,6 +148,21 @@ void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
     const float topY = miny - r, invSpanY = 1.0f / std::max(1.0f, maxy - miny + 2 * r);
 
     std::vector<float> col(static_cast<size_t>(gw)), dcol(static_cast<size_t>(gw));
+    // The lava's crust noise varies over tens of pixels: sampled every kNoiseStep pixels and
+    // interpolated, it costs a fraction of evaluating it per pixel.
+    constexpr int kNoiseStep = 4;
+    const int nw = region.w / kNoiseStep + 2, nh = region.h / kNoiseStep + 2;
+    std::vector<float> nrow;
+    if (!water) {
+        noise_.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh));
+        for (int j = 0; j < nh; ++j)
+            for (int i = 0; i < nw; ++i) {
+                const float px = static_cast<float>(region.x + i * kNoiseStep), py = static_cast<float>(region.y + j * kNoiseStep);
+                noise_[static_cast<size_t>(j * nw + i)] = nz.at(px * 0.034f + t * 0.11f, py * 0.034f + t * 0.045f) * 0.7f +
+                                                          nz.at(px * 0.09f - t * 0.07f, py * 0.09f + t * 0.05f) * 0.3f;
+            }
+        nrow.resize(static_cast<size_t>(nw));
+    }
     for (int y = region.y; y < region.bottom(); ++y) {
         const float fy = (static_cast<float>(y) + 0.5f - static_cast<float>(oy)) * invC;
         int j = static_cast<int>(fy);
@@ -165,6 +180,13 @@ void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
         // Per-row parts of the texture: the body darkens with depth below the layer's top.
         const float rowDepth = sat((static_cast<float>(y) - topY) * invSpanY);
         const float rowY = static_cast<float>(y) * 0.16f + t * 0.7f;
+        if (!water) {
+            const float fj = static_cast<float>(y - region.y) / kNoiseStep;
+            const int nj = std::min(static_cast<int>(fj), nh - 2);
+            const float wj = fj - static_cast<float>(nj);
+            const float* n0 = noise_.data() + static_cast<size_t>(nj * nw);
+            for (int i = 0; i < nw; ++i) nrow[static_cast<size_t>(i)] = n0[i] + (n0[i + nw] - n0[i]) * wj;
+        }
         Pixel* row = s.row(y);
         for (int i = 0; i + 1 < gw; ++i) {
             const float a0 = col[static_cast<size_t>(i)], a1 = col[static_cast<size_t>(i) + 1];
@@ -192,9 +214,10 @@ void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
                     if (w > 0.9f) c = mixRgb(c, cRim, (w - 0.9f) * 4.5f);
                     if (up > 0.2f && dist < 5.0f) c = mixRgb(c, cRim, (1 - dist / 5.0f) * sat((up - 0.2f) * 1.6f) * 0.85f);
                 } else {
-                    const float px = static_cast<float>(x), py = static_cast<float>(y);
-                    float n = nz.at(px * 0.034f + t * 0.11f, py * 0.034f + t * 0.045f) * 0.7f +
-                              nz.at(px * 0.09f - t * 0.07f, py * 0.09f + t * 0.05f) * 0.3f;
+                    const float fi = static_cast<float>(x - region.x) / kNoiseStep;
+                    const int ni = std::min(static_cast<int>(fi), nw - 2);
+                    const float n = nrow[static_cast<size_t>(ni)] +
+                                    (nrow[static_cast<size_t>(ni) + 1] - nrow[static_cast<size_t>(ni)]) * (fi - static_cast<float>(ni));
                     c = mixRgb(cBase, cHot, smooth(0.35f, 0.1f, n) * 0.8f);
                     float crust = smooth(0.56f, 0.62f, n);
                     float crack = 1 - sat(std::fabs(n - 0.56f) * 30.0f);

@@ -30,6 +30,7 @@ public:
 
 private:
     std::vector<float> field_;
+    std::vector<float> noise_;
 };
 
 }  // namespace eng::gfx

@@ -15,9 +15,11 @@ void addQuad(Path& out, Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
 }  // namespace
 
 int Painter::circleSegments(float radius) const {
-    float px = std::fabs(radius) * pixelScale();
-    // About one segment per 3 pixels of circumference, enough that the edge reads round.
-    int n = static_cast<int>(px * 2.1f) + 8;
+    const float px = std::fabs(radius) * pixelScale();
+    // Enough segments that the chord strays at most a fifth of a pixel from the true arc.
+    if (px <= 1.0f) return 8;
+    const float step = std::acos(std::max(-1.0f, 1.0f - 0.2f / px));
+    const int n = step > 1e-4f ? static_cast<int>(std::ceil(2 * kPi / step)) : 160;
     return std::clamp(n, 8, 160);
 }
 
@@ -181,7 +183,16 @@ void Painter::polyline(const std::vector<Vec2>& pts, float w, const Paint& p, fl
         Vec2 nrm{-d.y * h, d.x * h};
         addQuad(scratch_, a + nrm, b + nrm, b - nrm, a - nrm);
     }
-    for (size_t i = 0; i < n; ++i) addEllipse(scratch_, pts[i], {h, h}, joinSegs);
+    // Round joins where the line turns; along gentle curves the quads already meet closely enough.
+    for (size_t i = 0; i < n; ++i) {
+        const bool end = !closed && (i == 0 || i + 1 == n);
+        if (!end) {
+            Vec2 a = pts[(i + n - 1) % n], b = pts[i], c = pts[(i + 1) % n];
+            Vec2 d0 = (b - a).normalized(), d1 = (c - b).normalized();
+            if (dot(d0, d1) > 0.94f) continue;  // turns by less than 20 degrees
+        }
+        addEllipse(scratch_, pts[i], {h, h}, joinSegs);
+    }
     fillLocal(scratch_, p, opacity);
 }
 

@@ -98,6 +98,10 @@ void Rasterizer::addSpan(float xa, float xb, int x0, int width, int& lo, int& hi
     acc_[static_cast<size_t>(i1) + 1] -= w * fb;
     lo = std::min(lo, i0);
     hi = std::max(hi, i1 + 1);
+    touched_.push_back(i0);
+    touched_.push_back(i0 + 1);
+    touched_.push_back(i1);
+    touched_.push_back(i1 + 1);
 }
 
 void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
@@ -161,16 +165,41 @@ void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
     const float invR = paint.radius > 1e-6f ? 1.0f / paint.radius : 0.0f;
 
     size_t next = 0;
+    bool prevFull = false;  // the last row lay wholly inside straight vertical edges
     for (int y = iy0; y < iy1; ++y) {
-        while (next < edges_.size() && edges_[next].y0 < static_cast<float>(y + 1)) active_.push_back(static_cast<int>(next++));
+        const size_t before = active_.size();
+        bool changed = false;
+        while (next < edges_.size() && edges_[next].y0 < static_cast<float>(y + 1)) {
+            active_.push_back(static_cast<int>(next++));
+            changed = true;
+        }
         active_.erase(std::remove_if(active_.begin(), active_.end(),
                                      [&](int i) { return edges_[static_cast<size_t>(i)].y1 <= static_cast<float>(y); }),
                       active_.end());
+        changed = changed || active_.size() != before;
         if (active_.empty()) {
+            prevFull = false;
             if (next >= edges_.size()) break;
             continue;
         }
+        // Between the corners of boxes and bars every row covers the same cells as the last one.
+        bool full = true;
+        for (int i : active_) {
+            const Edge& e = edges_[static_cast<size_t>(i)];
+            if (e.dxdy != 0 || e.y0 > static_cast<float>(y) || e.y1 < static_cast<float>(y + 1)) {
+                full = false;
+                break;
+            }
+        }
         int lo = INT_MAX, hi = -1;
+        if (full && prevFull && !changed && !prevCells_.empty()) {
+            for (const auto& [i, v] : prevCells_) {
+                acc_[static_cast<size_t>(i)] = v;
+                touched_.push_back(i);
+            }
+            lo = prevLo_;
+            hi = prevHi_;
+        } else
         for (int s = 0; s < kSubSamples; ++s) {
             const float sy = static_cast<float>(y) + (static_cast<float>(s) + 0.5f) / kSubSamples;
             xs_.clear();
@@ -179,7 +208,10 @@ void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
                 if (sy >= e.y0 && sy < e.y1) xs_.push_back({e.x0 + (sy - e.y0) * e.dxdy, e.dir});
             }
             if (xs_.size() < 2) continue;
-            // Few crossings per line: insertion sort beats the general one here.
+            // Few crossings per line: insertion sort beats the general one there.
+            if (xs_.size() > 16)
+                std::sort(xs_.begin(), xs_.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+            else
             for (size_t i = 1; i < xs_.size(); ++i) {
                 Crossing c = xs_[i];
                 size_t j = i;
@@ -198,36 +230,68 @@ void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
                 else if (before != 0 && wind == 0) addSpan(spanStart, c.x, ix0, width, lo, hi);
             }
         }
-        if (hi < 0) continue;
+        prevFull = full;
+        if (hi < 0) {
+            prevCells_.clear();
+            continue;
+        }
         Pixel* row = target_->row(y) + ix0;
+        const float py = static_cast<float>(y) + 0.5f;
+        // Coverage only changes at the cells the spans touched; between them it is constant, so the
+        // inside of a shape is filled run by run instead of pixel by pixel.
+        std::sort(touched_.begin(), touched_.end());
+        touched_.erase(std::unique(touched_.begin(), touched_.end()), touched_.end());
+        if (full) {
+            prevCells_.clear();
+            for (int i : touched_) prevCells_.push_back({i, acc_[static_cast<size_t>(i)]});
+            prevLo_ = lo;
+            prevHi_ = hi;
+        }
+        // A vertical gradient has one colour per row.
+        const bool rowConstant = solid || (paint.kind == Paint::Kind::Linear && std::fabs(g.x) < 1e-9f);
+        Pixel rowPx = solidPx;
+        unsigned rowA = solidA;
+        if (!solid && rowConstant) {
+            const float t = (0.5f - paint.p0.x) * g.x + (py - paint.p0.y) * g.y;
+            const size_t k = static_cast<size_t>(std::clamp(t, 0.0f, 1.0f) * 255.0f + 0.5f);
+            rowPx = lut_[k];
+            rowA = lutA_[k];
+        }
         float cov = 0;
-        const int last = std::min(hi, width - 1);
-        for (int i = lo; i <= last; ++i) {
+        for (size_t n = 0; n < touched_.size(); ++n) {
+            const int i = touched_[n];
+            if (i >= width) break;
             cov += acc_[static_cast<size_t>(i)];
             acc_[static_cast<size_t>(i)] = 0;
+            const int runEnd = n + 1 < touched_.size() ? std::min(touched_[n + 1], width) : width;
             float c = cov > 1 ? 1 : cov;
             if (c < 0.002f) continue;
             const unsigned cov256 = static_cast<unsigned>(c * 256.0f + 0.5f);
-            if (solid) {
-                unsigned a = (solidA * cov256) >> 8;
-                if (a >= 256) row[i] = solidPx;
-                else if (a) row[i] = blend(row[i], solidPx, a);
-            } else {
+            if (rowConstant) {
+                const unsigned a = (rowA * cov256) >> 8;
+                if (a >= 256) std::fill(row + i, row + runEnd, rowPx);
+                else if (a)
+                    for (int x = i; x < runEnd; ++x) row[x] = blend(row[x], rowPx, a);
+                continue;
+            }
+            for (int x = i; x < runEnd; ++x) {
                 float t;
-                const float px = static_cast<float>(ix0 + i) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                const float px = static_cast<float>(ix0 + x) + 0.5f;
                 if (paint.kind == Paint::Kind::Linear) {
                     t = (px - paint.p0.x) * g.x + (py - paint.p0.y) * g.y;
                 } else {
                     float dx = px - paint.p0.x, dy = py - paint.p0.y;
                     t = std::sqrt(dx * dx + dy * dy) * invR;
                 }
-                int k = static_cast<int>(std::clamp(t, 0.0f, 1.0f) * 255.0f + 0.5f);
-                unsigned a = (lutA_[static_cast<size_t>(k)] * cov256) >> 8;
-                if (a >= 256) row[i] = lut_[static_cast<size_t>(k)];
-                else if (a) row[i] = blend(row[i], lut_[static_cast<size_t>(k)], a);
+                const size_t k = static_cast<size_t>(std::clamp(t, 0.0f, 1.0f) * 255.0f + 0.5f);
+                const unsigned a = (lutA_[k] * cov256) >> 8;
+                if (a >= 256) row[x] = lut_[k];
+                else if (a) row[x] = blend(row[x], lut_[k], a);
             }
         }
-        for (int i = last + 1; i <= hi && i < width + 2; ++i) acc_[static_cast<size_t>(i)] = 0;
+        for (int i : touched_)
+            if (i < width + 2) acc_[static_cast<size_t>(i)] = 0;
+        touched_.clear();
     }
 }
 

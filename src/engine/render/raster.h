@@ -104,6 +104,9 @@ private:
     std::vector<int> active_;
     std::vector<Crossing> xs_;
     std::vector<float> acc_;
+    std::vector<int> touched_;  // cells of acc_ that spans wrote in this row
+    std::vector<std::pair<int, float>> prevCells_;  // the last row's cells, for rows that repeat it
+    int prevLo_ = 0, prevHi_ = 0;
     std::array<Pixel, 256> lut_{};       // gradient colours, alpha forced opaque
     std::array<std::uint16_t, 256> lutA_{};  // gradient alphas 0..256
 };

@@ -235,7 +235,7 @@ void drawGround(Painter& p, const Shape& sIn, const Style& st) {
     if (isBoxy(s)) {
         Path dots;
         const float area = s.size.x * s.size.y;
-        const int n = std::clamp(static_cast<int>(area * 7), 2, 40);
+        const int n = std::clamp(static_cast<int>(area * 3), 2, 24);
         for (int i = 0; i < n; ++i) {
             float hx = hash(st.seed + static_cast<float>(i), 1.7f), hy = hash(st.seed + static_cast<float>(i), 5.3f);
             float r = 0.025f + 0.03f * hash(st.seed, static_cast<float>(i));
