@@ -99,6 +99,7 @@ int runDesktop(const Options& opt) {
     const long long maxFrames = opt.frames.value_or(-1);
     const double maxSeconds = opt.seconds.value_or(-1);
 
+    const int displayHz = window.refreshRate() > 0 ? window.refreshRate() : 60;
     auto last = Clock::now();
     auto deadline = last;
     while (!engine->quitRequested()) {
@@ -126,8 +127,10 @@ int runDesktop(const Options& opt) {
         captures.afterFrame(*engine);
         stats.workMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 
-        // Paced to the target rate; the game may change it while running.
-        const int fps = opt.fps > 0 ? opt.fps : engine->settings().targetFrameRate;
+        // Paced to the target rate (the game may change it while running), but never faster than
+        // the display shows frames, as on a phone: a request for 300 runs at the screen's 60.
+        const int target = engine->settings().targetFrameRate;
+        const int fps = opt.fps > 0 ? opt.fps : (target > 0 ? std::min(target, displayHz) : displayHz);
         if (fps > 0) {
             const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
             deadline += period;

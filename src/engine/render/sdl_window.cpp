@@ -146,6 +146,13 @@ void SdlWindow::drawableSize(int& w, int& h) const {
     if (impl_->renderer) SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
 }
 
+int SdlWindow::refreshRate() const {
+    if (!impl_->window) return 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(impl_->window, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 void SdlWindow::pollEvents(std::vector<WindowEvent>& out, int timeoutMs) {
     if (!impl_->window) return;
     int ww = 0, wh = 0, dw = 0, dh = 0;

@@ -24,6 +24,8 @@ public:
     bool isOpen() const;
     // Pixels of the drawing area (larger than the window's points on high-density screens).
     void drawableSize(int& width, int& height) const;
+    // The display's refresh rate in Hz; 0 when it does not say.
+    int refreshRate() const;
 
     // Appends every pending event; waits up to timeoutMs for the first when there is none yet
     // (0: does not wait).
