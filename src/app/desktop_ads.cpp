@@ -112,7 +112,7 @@ void AdOverlay::draw(eng::OverlayContext& ctx) {
         ctx.list.text(std::move(cmd));
     };
     text(rewarded_ ? "REWARDED VIDEO" : "SPONSORED", c.x, vy + 400 * k, 56 * k, pal::kTextDark, false);
-    text(rewarded_ ? "Watch to the end for your reward" : "Thanks for playing!", c.x, vy + 800 * k, 34 * k, pal::kTextDark, false);
+    text(rewarded_ ? "Watch to the end for your reward" : "Thanks for playing!", c.x, vy + 800 * k, 30 * k, pal::kTextDark, false);
 
     // Progress of the countdown.
     const float frac = length_ > 0 ? 1 - remaining_ / length_ : 1;
@@ -127,7 +127,7 @@ void AdOverlay::draw(eng::OverlayContext& ctx) {
     if (closable()) {
         eng::looks::drawImage(p, {{x, y}, {w, h}}, "buttonRound", remaining_ > 0 ? pal::rgb(120, 120, 130) : pal::rgb(220, 70, 70),
                               0, k, pressedClose_, false, ctx.time);
-        eng::looks::drawImage(p, {{x + w * 0.25f, y + h * 0.18f + (pressedClose_ ? 4 * k : 0)}, {w * 0.5f, h * 0.5f}}, "close",
+        eng::looks::drawImage(p, {{x + w * 0.2f, y + h * 0.14f + (pressedClose_ ? 4 * k : 0)}, {w * 0.6f, h * 0.6f}}, "close",
                               {1, 1, 1, 1}, 0, k, false, false, ctx.time);
     } else {
         p.circle({x + w * 0.5f, y + h * 0.5f}, w * 0.5f, Paint::solid({0, 0, 0, 0.45f}));
