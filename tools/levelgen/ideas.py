@@ -273,9 +273,11 @@ def chest_guard(m: Map, guard_x=-1.4):
 
 # ------------------------------------------------------------------ 9. chest over lava
 
-def chest_lava(m: Map, rope=False, goal_pit_w=1.6):
-    """The chest hangs over a narrow lava pit at the end of the way, on a pin or in a rope's
-    sling; the water must cover the lava before it drops."""
+def chest_lava(m: Map, goal_pit_w=1.6):
+    """The chest hangs in a rope's sling over a water tank, the tank over a lava pit at the end
+    of the way. Empty
+    the tank on the lava first and the chest lands on stone; drop both together and the chest
+    sinks in the lava."""
     m.comment = "Water, then the chest, then the way."
     m.frame()
     y0 = -2.0
@@ -286,17 +288,12 @@ def chest_lava(m: Map, rope=False, goal_pit_w=1.6):
     m.lava((px0 + px1) / 2, y0 - 0.7, goal_pit_w - 0.1, 0.2, count_for(goal_pit_w, 0.24))
     m.hero(HERO_X, y0, "left")
     cx = (px0 + px1) / 2
-    if rope:
-        sling(m, "PinChest", cx, 1.9, 0.9, "left")
-    else:
-        block(m, cx + 0.45, cx + 1.0, 0.65, 0.9)
-        shelf_pin(m, "PinChest", cx - 0.5, cx + 0.5, 0.75, "left")
-        m.chest(cx, 0.88, falls=True)
-    tank(m, px0 + 0.05, px1 - 0.05, -0.9, -0.5, "PinWater", "right")
-    m.water((px0 + px1) / 2, -0.5, goal_pit_w - 0.2, 0.6, count_for(goal_pit_w, 0.55))
-    gate(m, "PinWay", 0.6, y0, y0 + 2.0)
+    sling(m, "PinChest", cx, 2.6, 0.9, "right")
+    tank(m, px0 + 0.05, px1 - 0.05, -0.9, 0.5, "PinWater", "right")
+    m.water(cx, -0.4, goal_pit_w - 0.3, 0.8, count_for(goal_pit_w, 0.6))
+    gate(m, "PinWay", 0.9, y0, y0 + 1.4)
     m.solution = ["PinWater", "PinChest", "PinWay"]
-    m.losing = ["PinChest"]
+    m.losing = ["PinChest", "PinWater"]
     m.tags.add("chest_lava")
 
 
@@ -335,7 +332,7 @@ def sling(m, pin_name, x, pin_y, drop, direction="left"):
 
 # ------------------------------------------------------------------ 10. the guard above the princess
 
-def princess_guard(m: Map, guard_x=-0.6):
+def princess_guard(m: Map, guard_x=-1.6):
     """A guard stands on a ledge above the princess's hall. Crush it where it stands and open
     the way; the ledge's own pin would drop it beside her."""
     m.comment = "Crush the guard on its ledge; never drop it to the princess."
@@ -374,8 +371,8 @@ def princess_lava(m: Map, pit_x=-0.4):
 
 # ------------------------------------------------------------------ 12. slide a bridge over the pit
 
-def slide_bridge(m: Map, gap_x=-0.4, below="lava", goal="gold"):
-    """A gap in the floor opens on lava (or gas) below; a sliding pin parked in the floor beside
+def slide_bridge(m: Map, gap_x=-0.4, goal="gold"):
+    """A gap in the floor opens on lava below; a sliding pin parked in the floor beside
     it slides across to bridge it. Slide it, then open the way."""
     m.comment = "Slide the bridge across the gap before the hero goes."
     m.frame()
@@ -384,12 +381,7 @@ def slide_bridge(m: Map, gap_x=-0.4, below="lava", goal="gold"):
     hfloor(m, -4.1, g0, y0)
     hfloor(m, g1, 4.1, y0)
     pit(m, g0, g1, y0 - 1.6, y0 - 0.45)
-    if below == "lava":
-        m.lava(gap_x, y0 - 1.45, 1.3, 0.3, count_for(1.3, 0.3))
-    else:
-        for i in range(3):
-            m.gas(gap_x - 0.4 + 0.4 * i, y0 - 1.2, sinking=False, time_fly=4)
-        block(m, g0, g1, y0 - 1.9, y0 - 1.6)
+    m.lava(gap_x, y0 - 1.45, 1.3, 0.3, count_for(1.3, 0.3))
     m.slider("Bridge", "h", g1 + 0.8, y0 - 0.08, 1.6, 1.5, "left")
     m.hero(HERO_X, y0, "left")
     place_goal(m, goal, -3.6, y0)
@@ -413,7 +405,7 @@ def slide_shield(m: Map, guard_x=-2.2, patrol=False):
     block(m, 2.8, 3.05, y0, y0 + 1.6)        # the hero's far wall
     m.enemy(guard_x, y0, "right", patrol=patrol)
     m.slider("Roof", "h", 4.3, y0 + 1.72, 2.8, 2.7, "left")
-    tank(m, -3.9, 2.9, 1.4, 2.4, "PinLava", "right")
+    tank(m, -3.9, 2.9, 1.4, 2.4, "PinLava", "left")
     m.lava(-0.5, 1.8, 6.6, 0.4, count_for(6.6, 0.24))
     m.key_win = []
     m.solution = ["Roof", "PinLava"]
@@ -431,8 +423,8 @@ def elim_stones(m: Map, guards=2):
     y0 = -2.0
     hfloor(m, -4.1, 4.1, y0)
     m.ctrl["isHeroMove"] = True
-    m.hero(HERO_X, y0, "left")
-    xs = [-2.8, -0.4][:guards] if guards == 2 else [-2.8, -1.0, 0.8]
+    m.hero(3.75, y0, "left")
+    xs = [-3.2, -1.25] if guards == 2 else [-3.4, -2.3, -1.2]
     for i, gx in enumerate(xs):
         m.enemy(gx, y0, "right")
         block(m, gx - 1.1, gx - 0.4, 0.4, 0.65)
@@ -440,10 +432,13 @@ def elim_stones(m: Map, guards=2):
         shelf_pin(m, "PinStone%d" % (i + 1), gx - 0.45, gx + 0.45, 0.5, "left" if i % 2 else "right")
         m.stone(gx, 0.85)
         block(m, gx + 0.95, gx + 1.15, y0, y0 + 1.1)
-    gate(m, "PinDoor", xs[-1] + 1.55, y0, y0 + 1.8, win=False)
+    # the decoy: a boulder straight over the hero
+    block(m, 2.9, 3.3, 1.4, 1.65)
+    shelf_pin(m, "PinTop", 3.3, 4.05, 1.5, "right")
+    m.stone(3.7, 1.85)
     m.key_win = []
     m.solution = ["PinStone%d" % (i + 1) for i in range(len(xs))]
-    m.losing = ["PinDoor"]
+    m.losing = ["PinTop"]
     m.tags.update(["elimination", "never", "hero_stays"])
 
 
@@ -477,37 +472,37 @@ def elim_flood(m: Map, room=(-3.9, 0.6)):
 # ------------------------------------------------------------------ 16./17. gas for the guard
 
 def elim_gas(m: Map, sinking=True, patrol=False):
-    """The hero stays put behind a wall. The guard's room is sealed; poison gas waits above it
-    (sinking gas) or below its floor (weightless gas) behind a pin. Let the gas in. The other
-    pin lets gas down on the hero."""
-    m.comment = "Gas the guard's room; never the hero's."
+    """The hero stays put. The guard's room is sealed; poison gas waits just over its head
+    (sinking gas) or under its floor (weightless gas) behind a pin. Let the gas in. The pin
+    under the hero opens on gas too."""
+    m.comment = "Gas the guard's room; never the hero's floor."
     m.frame()
     y0 = -2.0
     m.ctrl["isHeroMove"] = True
-    r0, r1 = -3.9, -0.4
+    r0, r1 = -3.9, -0.9
     if sinking:
-        hfloor(m, -4.1, 4.1, y0)
-        block(m, r1, r1 + 0.25, y0, y0 + 2.6)
-        shelf_pin(m, "PinGas", r0 - 0.1, r1 + 0.05, y0 + 1.5, "left")
-        block(m, r0 - 0.2, r1 + 0.25, y0 + 2.6, y0 + 2.85)
+        hfloor(m, -4.1, 1.8, y0)
+        block(m, r1, r1 + 0.25, y0, y0 + 2.2)
+        shelf_pin(m, "PinGas", r0 - 0.1, r1 + 0.05, y0 + 1.12, "left")
+        block(m, r0 - 0.2, r1 + 0.25, y0 + 2.2, y0 + 2.45)
         for i in range(3):
-            m.gas(r0 + 0.7 + 1.1 * i, y0 + 2.0, sinking=True, time_fly=3)
+            m.gas(r0 + 0.6 + 0.9 * i, y0 + 1.5, sinking=True, time_fly=7)
     else:
-        hfloor(m, 0.2, 4.1, y0)
-        hfloor(m, -4.1, 4.1, y0 - 2.0)
-        block(m, r1, r1 + 0.25, y0 - 2.0, y0 + 1.6)
+        hfloor(m, r1, 1.8, y0)
+        block(m, r1, r1 + 0.25, y0 - 1.8, y0 + 1.6)
         shelf_pin(m, "PinGas", r0 - 0.1, r1 + 0.05, y0 - 0.08, "left")
         block(m, r0 - 0.2, r1 + 0.25, y0 + 1.6, y0 + 1.85)
+        block(m, r0 - 0.2, r1 + 0.25, y0 - 2.0, y0 - 1.8)
         for i in range(3):
-            m.gas(r0 + 0.7 + 1.1 * i, y0 - 1.4, sinking=False, time_fly=4)
+            m.gas(r0 + 0.6 + 0.9 * i, y0 - 1.2, sinking=False, time_fly=4)
     m.enemy((r0 + r1) / 2, y0, "left", patrol=patrol)
-    m.hero(HERO_X, y0, "left")
-    # the hero's cell: a second gas pocket over him behind the decoy pin
-    block(m, 1.8, 2.0, y0, y0 + 3.2)
-    shelf_pin(m, "PinVent", 2.0, 4.05, y0 + 2.0, "right")
-    block(m, 2.0, 4.1, y0 + 3.2, y0 + 3.45)
-    m.gas(3.0, y0 + 2.6, sinking=True, time_fly=3)
-    m.gas(3.6, y0 + 2.6, sinking=True, time_fly=3)
+    m.hero(3.0, y0, "left")
+    # the hero's floor is a pin over a basement of weightless gas
+    shelf_pin(m, "PinVent", 1.8, 4.05, y0 - 0.08, "right")
+    block(m, 1.6, 1.8, y0 - 1.8, y0)
+    block(m, 1.6, 4.1, y0 - 2.0, y0 - 1.8)
+    for i in range(3):
+        m.gas(2.4 + 0.6 * i, y0 - 1.2, sinking=False, time_fly=4)
     m.key_win = []
     m.solution = ["PinGas"]
     m.losing = ["PinVent"]
@@ -545,30 +540,6 @@ def two_routes(m: Map, hazard="lava"):
     m.tags.update(["alt", "never"])
 
 
-# ------------------------------------------------------------------ 19. the gold's chute
-
-def gold_chute(m: Map, top=1.4):
-    """The hero stays put. The gold's ramp dips through a lava pool on its way down to him:
-    pour the water on the pool before letting the gold go."""
-    m.comment = "Cover the lava in the chute, then let the gold roll."
-    m.frame()
-    y0 = -2.0
-    hfloor(m, 0.9, 4.1, y0)
-    m.hero(HERO_X, y0, "left")
-    m.ctrl["isHeroMove"] = True
-    ramp_goal(m, "PinGold", -3.6, top, -2.0, top - 0.9)
-    b0, b1 = basin(m, -2.0, 0.3, top - 0.9, depth=0.25, run=0.8)
-    m.lava((b0 + b1) / 2, top - 1.05, b1 - b0 + 0.3, 0.12, count_for(b1 - b0 + 0.4, 0.12))
-    m.slope(0.3, top - 0.9, 0.9, top - 1.05)
-    m.slope(0.9, top - 1.05, 2.5, y0 + 0.02)
-    tank(m, b0 - 0.1, b1 + 0.1, top + 0.6, top + 2.0, "PinWater", "right")
-    m.water((b0 + b1) / 2, top + 1.2, b1 - b0, 1.0, count_for(b1 - b0 + 0.8, 0.35))
-    m.key_win = []
-    m.solution = ["PinWater", "PinGold"]
-    m.losing = ["PinGold"]
-    m.tags.update(["gold_lava", "hero_stays"])
-
-
 # ------------------------------------------------------------------ 20. gas over the hero
 
 def gas_decoy(m: Map, sinking=True, goal="gold"):
@@ -583,11 +554,11 @@ def gas_decoy(m: Map, sinking=True, goal="gold"):
     gate(m, "PinWay", 0.9, y0, y0 + 2.0)
     if sinking:
         hfloor(m, 1.6, 4.1, y0)
-        block(m, 1.6, 1.8, y0 + 2.2, y0 + 3.6)
-        shelf_pin(m, "PinGas", 1.8, 4.05, y0 + 2.2, "right")
-        block(m, 1.6, 4.1, y0 + 3.6, y0 + 3.85)
+        block(m, 1.6, 1.8, y0 + 1.12, y0 + 2.2)
+        shelf_pin(m, "PinGas", 1.8, 4.05, y0 + 1.12, "right")
+        block(m, 1.6, 4.1, y0 + 2.2, y0 + 2.45)
         for i in range(3):
-            m.gas(2.3 + 0.7 * i, y0 + 2.9, sinking=True, time_fly=3)
+            m.gas(2.3 + 0.7 * i, y0 + 1.5, sinking=True, time_fly=7)
     else:
         shelf_pin(m, "PinGas", 1.6, 4.05, y0 - 0.08, "right")
         block(m, 1.45, 1.65, y0 - 1.6, y0)
@@ -597,32 +568,6 @@ def gas_decoy(m: Map, sinking=True, goal="gold"):
     m.solution = ["PinWay"]
     m.losing = ["PinGas"]
     m.tags.add("never")
-
-
-# ------------------------------------------------------------------ 21. plug the hole with the boulder
-
-def stone_plug(m: Map, hole_x=-0.6, goal="gold"):
-    """A hole in the floor opens on lava. The boulder on its pin above falls into the hole and
-    plugs it: drop it first, then open the way."""
-    m.comment = "The boulder plugs the hole; then the hero can cross."
-    m.frame()
-    y0 = -2.0
-    h0, h1 = hole_x - 0.32, hole_x + 0.32
-    hfloor(m, -4.1, h0, y0)
-    hfloor(m, h1, 4.1, y0)
-    pit(m, h0, h1, y0 - 1.4, y0 - 0.5, t=0.2)
-    m.lava(hole_x, y0 - 1.25, 0.55, 0.3, count_for(0.6, 0.3))
-    block(m, h0 - 0.2, h0, y0 - 0.5, y0)
-    block(m, h1, h1 + 0.2, y0 - 0.5, y0)
-    block(m, hole_x - 1.2, hole_x - 0.38, 0.6, 0.85)
-    block(m, hole_x + 0.38, hole_x + 1.2, 0.6, 0.85)
-    shelf_pin(m, "PinStone", hole_x - 0.42, hole_x + 0.42, 0.7, "right")
-    m.stone(hole_x, 1.1, size=0.6)
-    m.hero(HERO_X, y0, "left")
-    place_goal(m, goal, -3.6, y0)
-    gate(m, "PinWay", 1.9, y0, y0 + 2.0)
-    m.solution = ["PinStone", "PinWay"]
-    m.losing = ["PinWay"]
 
 
 # ------------------------------------------------------------------ 22. lava held by the gate
@@ -644,7 +589,7 @@ def lava_gate(m: Map, pool=(-0.9, 1.4)):
     m.water((p0 + p1) / 2, y0 + 2.9, p1 - p0 - 0.7, 1.0, count_for(p1 - p0, 0.45))
     m.key_win = ["PinLeft", "PinRight"]
     m.solution = ["PinWater", "PinLeft", "PinRight"]
-    m.losing = ["PinRight"]
+    m.losing = ["PinLeft", "PinRight"]
 
 
 # ------------------------------------------------------------------ 23. a guard each way
@@ -744,3 +689,106 @@ def finale(m: Map, goal="chest"):
     m.solution = ["PinWater", "PinStone", "PinGoal", "PinWay"]
     m.losing = ["PinLava"]
     m.tags.add("never")
+
+
+# ------------------------------------------------------------------ 26. drop the hero on cooled lava
+
+def hero_drop(m: Map, spot_x=1.2, goal="gold"):
+    """The hero stands on a pin over a floor of lava: turn the lava to stone from the water tank
+    first, then drop him; he walks on to the goal."""
+    m.comment = "Cool the lava under him, then drop him."
+    m.frame()
+    y0, y1 = -2.0, 0.6
+    hfloor(m, -4.1, spot_x - 1.4, y0)
+    b0, b1 = basin(m, spot_x - 1.4, 4.1 + 1.1, y0, depth=0.3, run=1.1)
+    m.lava((b0 + 4.1) / 2, y0 - 0.24, 4.1 - b0, 0.12, count_for(4.1 - b0, 0.14))
+    block(m, spot_x - 0.9, spot_x - 0.7, y1 - 0.3, y1 + 1.4)
+    shelf_pin(m, "PinFloor", spot_x - 0.7, 4.05, y1 - 0.08, "right", win=True)
+    m.hero(spot_x + 1.6, y1, "left")
+    place_goal(m, goal, -3.6, y0)
+    tank(m, b0 + 0.1, 3.9, y1 + 1.9, y1 + 3.4, "PinWater", "left")
+    m.water((b0 + 4.0) / 2, y1 + 2.6, 3.9 - b0 - 0.3, 1.0, count_for(4.1 - b0, 0.42))
+    m.solution = ["PinWater", "PinFloor"]
+    m.losing = ["PinFloor"]
+
+
+# ------------------------------------------------------------------ 27. two dips
+
+def double_dip(m: Map):
+    """Two lava dips lie one after the other, a water tank over each: both must be covered
+    before the gate opens."""
+    m.comment = "Both tanks, then the gate."
+    m.frame()
+    y0 = -2.0
+    hfloor(m, -4.1, -3.4, y0)
+    d = []
+    for x0, x1, name in ((-3.4, -0.6, "PinWater1"), (-0.6, 2.2, "PinWater2")):
+        b0, b1 = basin(m, x0, x1, y0, depth=0.3, run=1.0)
+        m.lava((b0 + b1) / 2, y0 - 0.24, b1 - b0 + 0.4, 0.12, count_for(b1 - b0 + 0.4, 0.12))
+        tank(m, b0 - 0.1, b1 + 0.1, y0 + 1.9 + 0.6 * len(d), y0 + 3.2 + 0.6 * len(d), name,
+             "left" if d else "right")
+        m.water((b0 + b1) / 2, y0 + 2.5 + 0.6 * len(d), b1 - b0, 0.9, count_for(b1 - b0 + 0.8, 0.38))
+        d.append(name)
+    hfloor(m, 2.2, 4.1, y0)
+    m.hero(HERO_X, y0, "left")
+    m.gold(-3.8, y0 + 0.25)
+    gate(m, "PinWay", 2.7, y0, y0 + 1.8)
+    m.solution = ["PinWater2", "PinWater1", "PinWay"]
+    m.losing = ["PinWater2", "PinWay"]
+
+
+# ------------------------------------------------------------------ 28. the crate and the patrol
+
+def princess_crate(m: Map):
+    """A crate keeps a patrolling guard from the princess. Drop the hero down to her; the pin
+    under the crate would let the guard through."""
+    m.comment = "Drop the hero to the princess; the crate stays."
+    m.frame()
+    y0, y1 = -2.0, 0.7
+    hfloor(m, -4.1, -2.5, y0)
+    shelf_pin(m, "PinCrate", -2.5, -1.7, y0 - 0.08, "left")
+    pit(m, -2.5, -1.7, y0 - 1.6, y0 - 0.4, t=0.15)
+    hfloor(m, -1.7, 4.1, y0)
+    m.box(-2.1, y0 + 0.31, 0.6, 0.6)
+    m.princess(-3.6, y0, "right")
+    block(m, 1.4, 1.6, y0, y0 + 1.6)
+    m.enemy(0.0, y0, "left", patrol=True)
+    # the hero's ledge over the princess
+    hfloor(m, -2.6, 4.1, y1)
+    shelf_pin(m, "PinFloor", -4.05, -2.6, y1 - 0.08, "right", win=True)
+    m.hero(-3.0, y1, "left")
+    m.solution = ["PinFloor"]
+    m.losing = ["PinCrate"]
+    m.tags.update(["never"])
+
+
+# ------------------------------------------------------------------ 29. water the long way, or gas below
+
+def alt_cool(m: Map):
+    """Two ways from the ledge: the door leads along the ledge and over a lava dip that the
+    water must cover first; the floor pin drops the hero into a gas cellar."""
+    m.comment = "Water, then the door; never the floor."
+    m.frame()
+    y0, y1 = -2.0, 0.6
+    hfloor(m, -4.1, 1.3, y0)
+    m.gold(-3.7, y0 + 0.25)
+    # the ledge with its dip
+    hfloor(m, -2.6, -2.2, y1)
+    b0, b1 = basin(m, -2.2, 1.2, y1, depth=0.3, run=1.1)
+    m.lava((b0 + b1) / 2, y1 - 0.24, b1 - b0 + 0.4, 0.12, count_for(b1 - b0 + 0.4, 0.12))
+    tank(m, b0 - 0.1, b1 + 0.1, y1 + 1.9, y1 + 3.2, "PinWater", "right")
+    m.water((b0 + b1) / 2, y1 + 2.5, b1 - b0, 0.9, count_for(b1 - b0 + 0.8, 0.38))
+    hfloor(m, 1.2, 2.3, y1)
+    shelf_pin(m, "PinFloor", 2.3, 4.05, y1 - 0.08, "right", win2=True)
+    m.hero(HERO_X, y1, "left")
+    gate(m, "PinDoor", 1.8, y1, y1 + 1.5)
+    m.key_win = ["PinDoor"]
+    # the gas cellar under the hero
+    block(m, 1.3, 1.5, y0 - 0.2, y1 - 0.3)
+    hfloor(m, 1.5, 4.1, y0)
+    block(m, 1.5, 4.1, y1 - 0.5, y1 - 0.3) if False else None
+    for i in range(3):
+        m.gas(2.2 + 0.6 * i, y0 + 0.7, sinking=False, time_fly=4)
+    m.solution = ["PinWater", "PinDoor"]
+    m.losing = ["PinFloor"]
+    m.tags.update(["alt", "never"])

@@ -1,0 +1,144 @@
+"""The late levels' puzzle ideas: combinations, decoys and order.
+
+Same canonical layout as ideas.py (the hero on the right facing left, his goal to the left; the
+table mirrors maps for the other hand), the same builders, the same timing rules: standing
+guards more than 4 units from the hero and the princess until the player acts, losing orders
+that lose by the state they leave, never by a race.
+"""
+
+from ideas import HERO_X, basin, block, count_for, gate, hfloor, pit, place_goal, shelf_pin, sling, tank
+from mapkit import Map
+
+Y0 = -2.0
+
+
+def water_tank(m, x0, x1, bottom, top, pin, direction="right", fill=0.45):
+    """A tank of water whose floor is `pin`, filled to `fill` of its height."""
+    tank(m, x0, x1, bottom, top, pin, direction)
+    h = (top - bottom) * fill
+    m.water((x0 + x1) / 2, bottom + 0.15 + h / 2, x1 - x0 - 0.2, h, count_for(x1 - x0 - 0.1, h))
+
+
+def lava_tank(m, x0, x1, bottom, top, pin, direction="right", fill=0.4):
+    tank(m, x0, x1, bottom, top, pin, direction)
+    h = (top - bottom) * fill
+    m.lava((x0 + x1) / 2, bottom + 0.15 + h / 2, x1 - x0 - 0.2, h, count_for(x1 - x0 - 0.1, h))
+
+
+def boulder_shelf(m, pin, x, y, direction="right", half=0.45, arms=0.7, size=None):
+    """A boulder on a short pin between two stubs of wall, its pin's centre line at y."""
+    block(m, x - half - arms, x - half + 0.05, y - 0.1, y + 0.15)
+    block(m, x + half - 0.05, x + half + arms, y - 0.1, y + 0.15)
+    shelf_pin(m, pin, x - half, x + half, y, direction)
+    m.stone(x, y + 0.35 + ((size or 0.45) - 0.45) / 2, size=size)
+
+
+def gas_room(m, x0, x1, y_floor, y_top, n=3, sinking=True, time_fly=3, pin=None, direction="right"):
+    """A closed room of gas; its floor is `pin` if given (sinking gas falls out when it goes)."""
+    block(m, x0 - 0.2, x0, y_floor - 0.1, y_top)
+    block(m, x1, x1 + 0.2, y_floor - 0.1, y_top)
+    block(m, x0 - 0.2, x1 + 0.2, y_top, y_top + 0.25)
+    if pin:
+        shelf_pin(m, pin, x0 - 0.05, x1 + 0.05, y_floor, direction)
+    step = (x1 - x0) / (n + 1)
+    for i in range(n):
+        m.gas(x0 + step * (i + 1), (y_floor + y_top) / 2, sinking=sinking, time_fly=time_fly)
+
+
+# ------------------------------------------------------------------ L1. drop the guard into the lava
+
+def trapdoor_guard(m: Map, guard_x=-1.0, patrol=False, goal="gold", decoy=False):
+    """A guard stands on a trapdoor over a lava pit that lies across the hero's way. Drop the
+    guard into the lava first; only then cover the lava with water and open the way. Water
+    first turns the pit to stone, and the guard lands safely and waits for the hero."""
+    m.comment = "Trapdoor first: the lava is for the guard. Then water, then the way."
+    m.frame()
+    y0 = Y0
+    p0, p1 = guard_x - 1.1, guard_x + 1.1
+    hfloor(m, -4.1, p0, y0)
+    hfloor(m, p1, 4.1, y0)
+    pit(m, p0, p1, y0 - 1.5, y0 - 0.1)
+    m.lava(guard_x, y0 - 1.2, p1 - p0 - 0.2, 0.35, count_for(p1 - p0, 0.35))
+    shelf_pin(m, "PinTrap", p0 - 0.1, p1 + 0.1, y0 - 0.1, "left")
+    if patrol:
+        block(m, p0 - 0.25, p0, y0, y0 + 1.3)
+        block(m, p1, p1 + 0.25, y0 + 1.5, y0 + 1.8)
+    m.enemy(guard_x, y0 + 0.0, "right", patrol=patrol)
+    water_tank(m, p0 + 0.1, p1 - 0.1, y0 + 2.4, y0 + 3.9, "PinWater", "right", fill=0.55)
+    m.hero(HERO_X, y0, "left")
+    place_goal(m, goal, -3.6, y0)
+    gate(m, "PinWay", p1 + 0.9, y0, y0 + 2.0)
+    m.solution = ["PinTrap", "PinWater", "PinWay"]
+    m.losing = ["PinWater", "PinTrap", "PinWay"]
+    if decoy:
+        lava_tank(m, 2.5, 4.05, y0 + 2.6, y0 + 3.8, "PinLid", "right")
+        m.tags.add("never")
+    m.tags.add("water_lava")
+
+
+# ------------------------------------------------------------------ L2. the crate that shields the princess
+
+def crate_shield(m: Map, kill="stone", guard_x=-0.75):
+    """A guard stands near the princess; only a crate between them holds it back. The crate
+    stands on a trapdoor and drops into its hole as a step of floor: drop it only once the
+    guard is dead, then open the way."""
+    m.comment = "The crate holds the guard off her: kill the guard before the crate goes."
+    m.frame()
+    y0 = Y0
+    c = guard_x - 1.15
+    h0, h1 = c - 0.36, c + 0.36
+    hfloor(m, -4.1, h0, y0)
+    hfloor(m, h1, 4.1, y0) if kill == "stone" else None
+    m.princess(-3.7, y0, "right")
+    pit(m, h0, h1, y0 - 0.62, y0 - 0.1, t=0.15)
+    shelf_pin(m, "PinCrate", h0 - 0.1, h1 + 0.1, y0 - 0.08, "left")
+    m.box(c, y0 + 0.31, 0.62, 0.62)
+    if kill == "stone":
+        m.enemy(guard_x, y0, "left")
+        boulder_shelf(m, "PinKill", guard_x, y0 + 2.2, "right", half=0.4)
+        m.solution = ["PinKill", "PinCrate", "PinWay"]
+    else:
+        # the guard on a trapdoor over a lava pit that the hero must cross afterwards
+        p0, p1 = h1 + 0.2, guard_x + 1.2
+        pit(m, p0, p1, y0 - 1.4, y0 - 0.1)
+        m.lava((p0 + p1) / 2, y0 - 1.1, p1 - p0 - 0.2, 0.3, count_for(p1 - p0, 0.3))
+        shelf_pin(m, "PinKill", p0 - 0.1, p1 + 0.1, y0 - 0.1, "right")
+        hfloor(m, h1, p0 - 0.25, y0)
+        hfloor(m, p1 + 0.25, 4.1, y0)
+        m.enemy(guard_x, y0, "left")
+        water_tank(m, p0 + 0.1, p1 - 0.1, y0 + 2.3, y0 + 3.7, "PinWater", "left", fill=0.55)
+        m.solution = ["PinKill", "PinWater", "PinCrate", "PinWay"]
+        m.tags.add("water_lava")
+    m.hero(HERO_X, y0, "left")
+    gate(m, "PinWay", 1.9, y0, y0 + 1.8)
+    m.losing = ["PinCrate"]
+
+
+# ------------------------------------------------------------------ L3. bring the princess down
+
+def princess_drop(m: Map, kill="stone", decoy=False):
+    """The princess waits on a high ledge the hero cannot reach; its pin lets her down to the
+    hall, where a guard stands. The guard sees her only once she is down: kill it first."""
+    m.comment = "Kill the guard in the hall before you let the princess down to it."
+    m.frame()
+    y0 = Y0
+    hfloor(m, -4.1, 4.1, y0)
+    ly = y0 + 1.5
+    block(m, -4.1, -3.4, ly - 0.25, ly)
+    shelf_pin(m, "PinLedge", -3.45, -2.25, ly - 0.1, "right")
+    block(m, -2.3, -2.1, ly - 0.25, ly + 1.2)
+    m.princess(-2.9, ly, "right")
+    gx = -0.9
+    m.enemy(gx, y0, "right")
+    if kill == "stone":
+        boulder_shelf(m, "PinKill", gx, y0 + 2.6, "left", half=0.4)
+    else:
+        gas_room(m, gx - 0.9, gx + 0.9, y0 + 2.4, y0 + 3.6, n=3, sinking=True, pin="PinKill", direction="left")
+    m.hero(HERO_X, y0, "left")
+    gate(m, "PinWay", 1.6, y0, y0 + 1.8)
+    m.key_win = ["PinWay", "PinLedge"]
+    m.solution = ["PinKill", "PinLedge", "PinWay"]
+    m.losing = ["PinLedge"]
+    if decoy:
+        lava_tank(m, 2.5, 4.05, y0 + 2.6, y0 + 3.8, "PinLid", "right")
+        m.tags.add("never")
