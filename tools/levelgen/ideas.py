@@ -148,6 +148,8 @@ def ramp_goal(m, pin_name, x0, top0, x1, top1, goal="gold"):
 def place_goal(m, goal, x, floor_top):
     if goal == "chest":
         m.chest(x, floor_top + 0.02)
+    elif goal == "princess":
+        m.princess(x, floor_top, "right")
     else:
         m.gold(x, floor_top + 0.25)
 
@@ -176,7 +178,7 @@ def gold_gate(m: Map, top=0.9):
 
 # ------------------------------------------------------------------ 5. crush the guard
 
-def stone_guard(m: Map, guard_x=-1.3, patrol=False, boulders=1, goal="gold"):
+def stone_guard(m: Map, guard_x=-1.3, boulders=1, goal="gold"):
     """A guard stands between the hero and the gold, a boulder on a pin above it: drop the
     boulder first, then open the way."""
     m.comment = "The boulder is for the guard: drop it before the hero goes."
@@ -185,11 +187,7 @@ def stone_guard(m: Map, guard_x=-1.3, patrol=False, boulders=1, goal="gold"):
     hfloor(m, -4.1, 4.1, y0)
     m.hero(HERO_X, y0, "left")
     place_goal(m, goal, -3.6, y0)
-    if patrol:
-        # A patrol room with walls at both ends: the boulder's chute covers all of it.
-        block(m, guard_x - 1.3, guard_x - 1.1, y0, y0 + 1.2)
-        block(m, guard_x + 1.1, guard_x + 1.3, y0 + 1.35, y0 + 1.7)
-    m.enemy(guard_x, y0, "right", patrol=patrol)
+    m.enemy(guard_x, y0, "right")
     block(m, guard_x - 1.4, guard_x - 0.4, 1.0, 1.25)
     block(m, guard_x + 0.4, guard_x + 1.4, 1.0, 1.25)
     shelf_pin(m, "PinStone", guard_x - 0.45, guard_x + 0.45, 1.1, "right")
@@ -226,7 +224,7 @@ def gold_over_lava(m: Map, pool_x=-0.6, goal="gold"):
 
 # ------------------------------------------------------------------ 7. drown the guard, then cover the lava
 
-def drown_guard(m: Map, room_x=-1.3, patrol=False, goal="gold"):
+def drown_guard(m: Map, room_x=-1.3, goal="gold"):
     """A guard waits in a dip across the way; lava above it kills it, water above the lava then
     covers what is left so the hero can cross."""
     m.comment = "Lava for the guard, water for the lava, then the way."
@@ -236,10 +234,7 @@ def drown_guard(m: Map, room_x=-1.3, patrol=False, goal="gold"):
     hfloor(m, -4.1, x0, y0)
     hfloor(m, x1, 4.1, y0)
     b0, b1 = basin(m, x0, x1, y0)
-    m.enemy((b0 + b1) / 2, y0 - 0.3, "right", patrol=patrol)
-    if patrol:
-        block(m, b0 - 0.05, b0 + 0.1, y0 - 0.3, y0 + 0.9)
-        block(m, b1 - 0.1, b1 + 0.05, y0 - 0.3, y0 + 0.9)
+    m.enemy((b0 + b1) / 2, y0 - 0.3, "right")
     m.hero(HERO_X, y0, "left")
     place_goal(m, goal, -3.6, y0)
     tank(m, b0 - 0.2, b1 + 0.2, 0.6, 1.7, "PinLava", "left")
@@ -471,6 +466,18 @@ def elim_flood(m: Map, room=(-3.9, 0.6)):
 
 # ------------------------------------------------------------------ 16./17. gas for the guard
 
+def elim_gas_drop(m: Map, patrol=False):
+    """The hero stays put. The guard's room is sealed; sinking gas waits just over its head
+    behind a pin. Let the gas down. The pin under the hero opens on a gas cellar."""
+    elim_gas(m, True, patrol)
+
+
+def elim_gas_rise(m: Map, patrol=False):
+    """The hero stays put. The guard's room is sealed; weightless gas waits in the cellar under
+    its floor pin. Let the gas up. The pin under the hero opens on a gas cellar too."""
+    elim_gas(m, False, patrol)
+
+
 def elim_gas(m: Map, sinking=True, patrol=False):
     """The hero stays put. The guard's room is sealed; poison gas waits just over its head
     (sinking gas) or under its floor (weightless gas) behind a pin. Let the gas in. The pin
@@ -691,25 +698,28 @@ def finale(m: Map, goal="chest"):
     m.tags.add("never")
 
 
-# ------------------------------------------------------------------ 26. drop the hero on cooled lava
+# ------------------------------------------------------------------ 26. the trapdoor
 
-def hero_drop(m: Map, spot_x=1.2, goal="gold"):
-    """The hero stands on a pin over a floor of lava: turn the lava to stone from the water tank
-    first, then drop him; he walks on to the goal."""
-    m.comment = "Cool the lava under him, then drop him."
+def slide_trapdoor(m: Map, gap_x=-1.8, goal="gold"):
+    """A guard stands on a trapdoor over lava: slide the trapdoor open so it falls in, slide it
+    shut again so the hero can cross, then open the way."""
+    m.comment = "Open the trapdoor under the guard, close it, then the way."
     m.frame()
-    y0, y1 = -2.0, 0.6
-    hfloor(m, -4.1, spot_x - 1.4, y0)
-    b0, b1 = basin(m, spot_x - 1.4, 4.1 + 1.1, y0, depth=0.3, run=1.1)
-    m.lava((b0 + 4.1) / 2, y0 - 0.24, 4.1 - b0, 0.12, count_for(4.1 - b0, 0.14))
-    block(m, spot_x - 0.9, spot_x - 0.7, y1 - 0.3, y1 + 1.4)
-    shelf_pin(m, "PinFloor", spot_x - 0.7, 4.05, y1 - 0.08, "right", win=True)
-    m.hero(spot_x + 1.6, y1, "left")
+    y0 = -2.0
+    g0, g1 = gap_x - 0.7, gap_x + 0.7
+    hfloor(m, -4.1, g0, y0)
+    hfloor(m, g1, 4.1, y0)
+    pit(m, g0, g1, y0 - 1.8, y0 - 0.45)
+    m.lava(gap_x, y0 - 1.6, 1.3, 0.35, count_for(1.3, 0.35))
+    door = m.slider("Trapdoor", "h", gap_x, y0 - 0.08, 1.5, 1.5, "left")
+    # frictionless, so that the guard is not carried off with it
+    door["components"].insert(0, {"type": "BoxCollider", "friction": 0.0})
+    m.enemy(gap_x + 0.35, y0, "right")
+    m.hero(HERO_X, y0, "left")
     place_goal(m, goal, -3.6, y0)
-    tank(m, b0 + 0.1, 3.9, y1 + 1.9, y1 + 3.4, "PinWater", "left")
-    m.water((b0 + 4.0) / 2, y1 + 2.6, 3.9 - b0 - 0.3, 1.0, count_for(4.1 - b0, 0.42))
-    m.solution = ["PinWater", "PinFloor"]
-    m.losing = ["PinFloor"]
+    gate(m, "PinWay", 1.6, y0, y0 + 2.0)
+    m.solution = ["Trapdoor", "Trapdoor", "PinWay"]
+    m.losing = ["PinWay"]
 
 
 # ------------------------------------------------------------------ 27. two dips
@@ -735,31 +745,6 @@ def double_dip(m: Map):
     gate(m, "PinWay", 2.7, y0, y0 + 1.8)
     m.solution = ["PinWater2", "PinWater1", "PinWay"]
     m.losing = ["PinWater2", "PinWay"]
-
-
-# ------------------------------------------------------------------ 28. the crate and the patrol
-
-def princess_crate(m: Map):
-    """A crate keeps a patrolling guard from the princess. Drop the hero down to her; the pin
-    under the crate would let the guard through."""
-    m.comment = "Drop the hero to the princess; the crate stays."
-    m.frame()
-    y0, y1 = -2.0, 0.7
-    hfloor(m, -4.1, -2.5, y0)
-    shelf_pin(m, "PinCrate", -2.5, -1.7, y0 - 0.08, "left")
-    pit(m, -2.5, -1.7, y0 - 1.6, y0 - 0.4, t=0.15)
-    hfloor(m, -1.7, 4.1, y0)
-    m.box(-2.1, y0 + 0.31, 0.6, 0.6)
-    m.princess(-3.6, y0, "right")
-    block(m, 1.4, 1.6, y0, y0 + 1.6)
-    m.enemy(0.0, y0, "left", patrol=True)
-    # the hero's ledge over the princess
-    hfloor(m, -2.6, 4.1, y1)
-    shelf_pin(m, "PinFloor", -4.05, -2.6, y1 - 0.08, "right", win=True)
-    m.hero(-3.0, y1, "left")
-    m.solution = ["PinFloor"]
-    m.losing = ["PinCrate"]
-    m.tags.update(["never"])
 
 
 # ------------------------------------------------------------------ 29. water the long way, or gas below

@@ -25,12 +25,16 @@ def lava_tank(m, x0, x1, bottom, top, pin, direction="right", fill=0.4):
     m.lava((x0 + x1) / 2, bottom + 0.15 + h / 2, x1 - x0 - 0.2, h, count_for(x1 - x0 - 0.1, h))
 
 
-def boulder_shelf(m, pin, x, y, direction="right", half=0.45, arms=0.7, size=None):
-    """A boulder on a short pin between two stubs of wall, its pin's centre line at y."""
+def boulder_shelf(m, pin, x, y, direction="right", half=0.45, arms=0.7, size=None, chute_to=None):
+    """A boulder on a short pin between two stubs of wall, its pin's centre line at y; with
+    `chute_to`, two thin walls guide its fall straight down to that height."""
     block(m, x - half - arms, x - half + 0.05, y - 0.1, y + 0.15)
     block(m, x + half - 0.05, x + half + arms, y - 0.1, y + 0.15)
     shelf_pin(m, pin, x - half, x + half, y, direction)
     m.stone(x, y + 0.35 + ((size or 0.45) - 0.45) / 2, size=size)
+    if chute_to is not None:
+        block(m, x - half - 0.1, x - half + 0.02, chute_to, y - 0.2)
+        block(m, x + half - 0.02, x + half + 0.1, chute_to, y - 0.2)
 
 
 def gas_room(m, x0, x1, y_floor, y_top, n=3, sinking=True, time_fly=3, pin=None, direction="right"):
@@ -45,31 +49,40 @@ def gas_room(m, x0, x1, y_floor, y_top, n=3, sinking=True, time_fly=3, pin=None,
         m.gas(x0 + step * (i + 1), (y_floor + y_top) / 2, sinking=sinking, time_fly=time_fly)
 
 
+def lava_dip(m, x0, x1, top=Y0, depth=0.35, run=0.9, trap=None, direction="left", lava=0.14):
+    """A dip in the floor from x0 to x1 with lava at its bottom; with `trap`, a trapdoor pin
+    spans it at floor level. Returns the bottom's x range."""
+    b0, b1 = basin(m, x0, x1, top, depth=depth, run=run)
+    m.lava((b0 + b1) / 2, top - depth + lava / 2 + 0.02, b1 - b0 + 0.5, lava, count_for(b1 - b0 + 0.5, lava))
+    if trap:
+        shelf_pin(m, trap, x0 - 0.1, x1 + 0.1, top - 0.12, direction)
+    m.tags.add("lava")
+    return b0, b1
+
+
 # ------------------------------------------------------------------ L1. drop the guard into the lava
 
-def trapdoor_guard(m: Map, guard_x=-1.0, patrol=False, goal="gold", decoy=False):
+def trapdoor_guard(m: Map, guard_x=-1.3, patrol=False, goal="gold", decoy=False):
     """A guard stands on a trapdoor over a lava pit that lies across the hero's way. Drop the
     guard into the lava first; only then cover the lava with water and open the way. Water
     first turns the pit to stone, and the guard lands safely and waits for the hero."""
     m.comment = "Trapdoor first: the lava is for the guard. Then water, then the way."
     m.frame()
     y0 = Y0
-    p0, p1 = guard_x - 1.1, guard_x + 1.1
+    p0, p1 = guard_x - 1.6, guard_x + 1.6
     hfloor(m, -4.1, p0, y0)
     hfloor(m, p1, 4.1, y0)
-    pit(m, p0, p1, y0 - 1.5, y0 - 0.1)
-    m.lava(guard_x, y0 - 1.2, p1 - p0 - 0.2, 0.35, count_for(p1 - p0, 0.35))
-    shelf_pin(m, "PinTrap", p0 - 0.1, p1 + 0.1, y0 - 0.1, "left")
+    lava_dip(m, p0, p1, y0, trap="PinTrap", direction="left")
     if patrol:
         block(m, p0 - 0.25, p0, y0, y0 + 1.3)
-        block(m, p1, p1 + 0.25, y0 + 1.5, y0 + 1.8)
+        block(m, p1, p1 + 0.25, y0 + 0.6, y0 + 1.3)
     m.enemy(guard_x, y0 + 0.0, "right", patrol=patrol)
-    water_tank(m, p0 + 0.1, p1 - 0.1, y0 + 2.4, y0 + 3.9, "PinWater", "right", fill=0.55)
+    water_tank(m, p0 + 0.5, p1 - 0.5, y0 + 2.4, y0 + 3.9, "PinWater", "right", fill=0.5)
     m.hero(HERO_X, y0, "left")
     place_goal(m, goal, -3.6, y0)
-    gate(m, "PinWay", p1 + 0.9, y0, y0 + 2.0)
+    gate(m, "PinWay", p1 + 0.7, y0, y0 + 2.0)
     m.solution = ["PinTrap", "PinWater", "PinWay"]
-    m.losing = ["PinWater", "PinTrap", "PinWay"]
+    m.losing = ["PinWay"]
     if decoy:
         lava_tank(m, 2.5, 4.05, y0 + 2.6, y0 + 3.8, "PinLid", "right")
         m.tags.add("never")
@@ -78,7 +91,7 @@ def trapdoor_guard(m: Map, guard_x=-1.0, patrol=False, goal="gold", decoy=False)
 
 # ------------------------------------------------------------------ L2. the crate that shields the princess
 
-def crate_shield(m: Map, kill="stone", guard_x=-0.75):
+def crate_shield(m: Map, kill="stone", guard_x=-1.25):
     """A guard stands near the princess; only a crate between them holds it back. The crate
     stands on a trapdoor and drops into its hole as a step of floor: drop it only once the
     guard is dead, then open the way."""
@@ -86,27 +99,25 @@ def crate_shield(m: Map, kill="stone", guard_x=-0.75):
     m.frame()
     y0 = Y0
     c = guard_x - 1.15
-    h0, h1 = c - 0.36, c + 0.36
+    h0, h1 = c - 0.42, c + 0.42
     hfloor(m, -4.1, h0, y0)
     hfloor(m, h1, 4.1, y0) if kill == "stone" else None
     m.princess(-3.7, y0, "right")
-    pit(m, h0, h1, y0 - 0.62, y0 - 0.1, t=0.15)
-    shelf_pin(m, "PinCrate", h0 - 0.1, h1 + 0.1, y0 - 0.08, "left")
-    m.box(c, y0 + 0.31, 0.62, 0.62)
+    pit(m, h0, h1, y0 - 0.56, y0 - 0.15, t=0.15)
+    shelf_pin(m, "PinCrate", h0 - 0.1, h1 + 0.1, y0 - 0.12, "left")
+    m.box(c, y0 + 0.28, 0.56, 0.56)
     if kill == "stone":
         m.enemy(guard_x, y0, "left")
-        boulder_shelf(m, "PinKill", guard_x, y0 + 2.2, "right", half=0.4)
+        boulder_shelf(m, "PinKill", guard_x, y0 + 3.0, "right", half=0.4, chute_to=y0 + 1.4)
         m.solution = ["PinKill", "PinCrate", "PinWay"]
     else:
-        # the guard on a trapdoor over a lava pit that the hero must cross afterwards
-        p0, p1 = h1 + 0.2, guard_x + 1.2
-        pit(m, p0, p1, y0 - 1.4, y0 - 0.1)
-        m.lava((p0 + p1) / 2, y0 - 1.1, p1 - p0 - 0.2, 0.3, count_for(p1 - p0, 0.3))
-        shelf_pin(m, "PinKill", p0 - 0.1, p1 + 0.1, y0 - 0.1, "right")
-        hfloor(m, h1, p0 - 0.25, y0)
-        hfloor(m, p1 + 0.25, 4.1, y0)
+        # the guard on a trapdoor over a lava dip that the hero must cross afterwards
+        p0, p1 = h1 + 0.15, 1.2
+        lava_dip(m, p0, p1, y0, trap="PinKill", direction="right", run=0.7)
+        hfloor(m, h1, p0, y0)
+        hfloor(m, p1, 4.1, y0)
         m.enemy(guard_x, y0, "left")
-        water_tank(m, p0 + 0.1, p1 - 0.1, y0 + 2.3, y0 + 3.7, "PinWater", "left", fill=0.55)
+        water_tank(m, p0 + 0.4, p1 - 0.4, y0 + 2.3, y0 + 3.7, "PinWater", "left", fill=0.5)
         m.solution = ["PinKill", "PinWater", "PinCrate", "PinWay"]
         m.tags.add("water_lava")
     m.hero(HERO_X, y0, "left")
@@ -128,10 +139,10 @@ def princess_drop(m: Map, kill="stone", decoy=False):
     shelf_pin(m, "PinLedge", -3.45, -2.25, ly - 0.1, "right")
     block(m, -2.3, -2.1, ly - 0.25, ly + 1.2)
     m.princess(-2.9, ly, "right")
-    gx = -0.9
-    m.enemy(gx, y0, "right")
+    gx = -1.3
+    m.enemy(gx, y0, "left")
     if kill == "stone":
-        boulder_shelf(m, "PinKill", gx, y0 + 2.6, "left", half=0.4)
+        boulder_shelf(m, "PinKill", gx, y0 + 3.0, "left", half=0.4, chute_to=y0 + 1.4)
     else:
         gas_room(m, gx - 0.9, gx + 0.9, y0 + 2.4, y0 + 3.6, n=3, sinking=True, pin="PinKill", direction="left")
     m.hero(HERO_X, y0, "left")
