@@ -215,7 +215,9 @@ bool decodeValue(const Json& j, T& out, FieldContext& ctx, std::string& err) {
         for (size_t i = 0; i < j.size(); ++i) {
             std::string e;
             if (!decodeValue(j[i], out[i], ctx, e)) {
-                err = "[" + std::to_string(i) + "]: " + e;
+                // Built by appending: GCC 12 warns falsely (-Wrestrict) on the chained form.
+                err.assign(1, '[');
+                err.append(std::to_string(i)).append("]: ").append(e);
                 return false;
             }
         }
