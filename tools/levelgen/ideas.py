@@ -288,7 +288,9 @@ def chest_lava(m: Map, goal_pit_w=1.6):
     m.water(cx, -0.4, goal_pit_w - 0.3, 0.8, count_for(goal_pit_w, 0.6))
     gate(m, "PinWay", 0.9, y0, y0 + 1.4)
     m.solution = ["PinWater", "PinChest", "PinWay"]
-    m.losing = ["PinChest", "PinWater"]
+    # Dropping the chest first loses it in the lava only when the water comes after it, a
+    # race of a split second: no order is stored as the losing one.
+    m.losing = []
     m.tags.add("chest_lava")
 
 
@@ -410,7 +412,7 @@ def slide_shield(m: Map, guard_x=-2.2, patrol=False):
 
 # ------------------------------------------------------------------ 14. two guards, two boulders
 
-def elim_stones(m: Map, guards=2):
+def elim_stones(m: Map):
     """The hero stays put; guards stand in their cells with boulders over them. Crush them all;
     the door of the nearest cell would let its guard out at the hero."""
     m.comment = "Drop every boulder; keep the cell door shut."
@@ -419,7 +421,7 @@ def elim_stones(m: Map, guards=2):
     hfloor(m, -4.1, 4.1, y0)
     m.ctrl["isHeroMove"] = True
     m.hero(3.75, y0, "left")
-    xs = [-3.2, -1.25] if guards == 2 else [-3.4, -2.3, -1.2]
+    xs = [-3.2, -1.25]
     for i, gx in enumerate(xs):
         m.enemy(gx, y0, "right")
         block(m, gx - 1.1, gx - 0.4, 0.4, 0.65)

@@ -153,3 +153,61 @@ def princess_drop(m: Map, kill="stone", decoy=False):
     if decoy:
         lava_tank(m, 2.5, 4.05, y0 + 2.6, y0 + 3.8, "PinLid", "right")
         m.tags.add("never")
+
+
+# ------------------------------------------------------------------ L4. lava builds the bridge
+
+def lava_fill(m: Map, pool_x=-0.6, decoy=True, goal="gold"):
+    """A pool of water lies in a dip across the way: the hero would sink in it. The lava held
+    above it is the builder here: poured on the water it turns to a floor of stone. The other
+    lava hangs over the hero."""
+    m.comment = "Lava on the water makes the floor; the lava over the hero stays."
+    m.frame()
+    y0 = Y0
+    x0, x1 = pool_x - 1.9, pool_x + 1.9
+    hfloor(m, -4.1, x0, y0)
+    hfloor(m, x1, 4.1, y0)
+    b0, b1 = basin(m, x0, x1, y0, depth=0.35, run=0.9)
+    m.water((b0 + b1) / 2, y0 - 0.22, b1 - b0 + 0.5, 0.16, count_for(b1 - b0 + 0.5, 0.16))
+    lava_tank(m, b0 - 0.1, b1 + 0.1, y0 + 2.0, y0 + 3.4, "PinLava", "right", fill=0.4)
+    m.hero(HERO_X, y0, "left")
+    place_goal(m, goal, -3.6, y0)
+    gate(m, "PinWay", x1 + 0.6, y0, y0 + 1.8)
+    m.solution = ["PinLava", "PinWay"]
+    m.losing = []
+    if decoy:
+        lava_tank(m, 2.6, 4.05, y0 + 2.4, y0 + 3.6, "PinLid", "left")
+        m.losing = ["PinLid"]
+        m.tags.add("never")
+    m.tags.add("water_lava")
+
+
+# ------------------------------------------------------------------ L5. the gate is the plug
+
+def plugged_gate(m: Map, goal="gold", chute="left"):
+    """The hero's gate reaches up through the roof of the corridor into a lava tank and plugs
+    its outlet: pulled first, it lets the lava down on the hero. Drain the tank through its
+    other pin into the cellar first."""
+    m.comment = "The gate plugs the lava tank: drain the tank first."
+    m.frame()
+    y0 = Y0
+    hfloor(m, -4.1, 4.1, y0)
+    gx = 1.6
+    roof = y0 + 1.8
+    block(m, -0.6, gx - 0.12, roof, roof + 0.25)
+    block(m, gx + 0.12, 4.1, roof, roof + 0.25)
+    # the tank over the gate: its floor is the roof, the drain pin and the gate's top
+    t0, t1 = -0.6, 3.2
+    block(m, t0 - 0.2, t0, roof, roof + 1.6)
+    block(m, t1, t1 + 0.2, roof, roof + 1.6)
+    m.lava((t0 + gx) / 2 + 0.6, roof + 0.6, 2.4, 0.5, count_for(2.4, 0.45))
+    m.pin("PinWay", "up", gx, (y0 + roof + 0.5) / 2, roof + 0.5 - y0, win=True)
+    # the drain: a hole in the tank's floor at its left end, plugged by a pin, over a chute
+    # down to a closed cellar under the floor
+    d0, d1 = t0, t0 + 0.9
+    shelf_pin(m, "PinDrain", d0 - 0.05, d1 + 0.05, roof + 0.12, "left")
+    m.hero(HERO_X, y0, "left")
+    place_goal(m, goal, -3.6, y0)
+    m.solution = ["PinDrain", "PinWay"]
+    m.losing = ["PinWay"]
+    m.tags.add("lava")
