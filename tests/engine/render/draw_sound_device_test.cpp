@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
@@ -47,15 +48,25 @@ TEST(SoundDevice, TheDevicePlaysExactlyWhatTheMixerMakesLoopsAndAll) {
     eng::Mixer live;
     startSounds(live);
     ASSERT_TRUE(backend->start(live));
-    // Half a second of sound: five passes of the looping clip.
-    const size_t want = eng::AudioClip::kSampleRate / 2;
-    for (int i = 0; i < 1000 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < want * sizeof(float)); ++i)
+    // Half a second of sound: five passes of the looping clip. The device writes silent blocks
+    // of 1024 samples while it waits to be started; the sound begins at a block's start.
+    const size_t want = eng::AudioClip::kSampleRate / 2, block = 1024;
+    std::vector<float> all;
+    size_t off = 0;
+    for (int i = 0; i < 1000; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!std::filesystem::exists(file)) continue;
+        std::ifstream in(file, std::ios::binary);
+        all.assign(std::filesystem::file_size(file) / sizeof(float), 0.0f);
+        in.read(reinterpret_cast<char*>(all.data()), static_cast<std::streamsize>(all.size() * sizeof(float)));
+        auto first = std::find_if(all.begin(), all.end(), [](float v) { return v != 0; });
+        if (first == all.end()) continue;
+        off = static_cast<size_t>(first - all.begin()) / block * block;
+        if (all.size() >= off + want) break;
+    }
     backend->shutdown();
-    std::ifstream in(file, std::ios::binary);
-    std::vector<float> got(want);
-    in.read(reinterpret_cast<char*>(got.data()), static_cast<std::streamsize>(want * sizeof(float)));
-    ASSERT_EQ(static_cast<size_t>(in.gcount()), want * sizeof(float));
+    ASSERT_GE(all.size(), off + want);
+    std::vector<float> got(all.begin() + static_cast<std::ptrdiff_t>(off), all.begin() + static_cast<std::ptrdiff_t>(off + want));
 
     eng::Mixer reference;
     startSounds(reference);
