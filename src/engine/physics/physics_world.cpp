@@ -619,8 +619,7 @@ void PhysicsWorld::Impl::guardFastBodies(float dt) {
 int PhysicsWorld::Impl::pairIndex(ColliderRec* a, ColliderRec* b) {
     if (a->id > b->id) std::swap(a, b);
     const std::uint64_t key = (static_cast<std::uint64_t>(a->id) << 32) | b->id;
-    auto it = pairOf.find(key);
-    if (it != pairOf.end()) return it->second;
+    if (int found = pairOf.find(key); found >= 0) return found;
     int idx;
     if (!freePairs.empty()) {
         idx = freePairs.back();
@@ -642,7 +641,7 @@ int PhysicsWorld::Impl::pairIndex(ColliderRec* a, ColliderRec* b) {
     p.touchIndex = -1;
     ++a->pairCount;
     ++b->pairCount;
-    pairOf.emplace(key, idx);
+    pairOf.insert(key, idx);
     return idx;
 }
 
@@ -672,10 +671,9 @@ void PhysicsWorld::Impl::contactChanged(b2Contact* c, int delta) {
     if (delta > 0) {
         idx = pairIndex(a, b);
     } else {
-        auto it = pairOf.find(a->id < b->id ? (static_cast<std::uint64_t>(a->id) << 32) | b->id
-                                            : (static_cast<std::uint64_t>(b->id) << 32) | a->id);
-        if (it == pairOf.end()) return;
-        idx = it->second;
+        idx = pairOf.find(a->id < b->id ? (static_cast<std::uint64_t>(a->id) << 32) | b->id
+                                        : (static_cast<std::uint64_t>(b->id) << 32) | a->id);
+        if (idx < 0) return;
     }
     Pair& p = pairs[static_cast<size_t>(idx)];
     if (delta > 0) {

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/physics/detail/pair_table.h"
+
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -135,7 +137,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<physics_detail::Pair> pairs;
     std::vector<int> freePairs;
-    std::unordered_map<std::uint64_t, int> pairOf;
+    physics_detail::PairTable pairOf;
     std::vector<int> dirtyPairs;
     std::vector<int> dirtyScratch;
     std::vector<int> touching;      // notified solid pairs
