@@ -1,18 +1,14 @@
 #include "data/SaveData.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/single_instance.h"
 #include "frontend/MenuController.h"
 
 SaveData* SaveData::sa = nullptr;
 
 void SaveData::onCreate() {
     engine().setTargetFrameRate(kTargetFrameRate);
-    if (sa && sa != this) {
-        engine().destroy(&gameObject());
-        return;
-    }
-    sa = this;
-    gameObject().markSurvivesSceneChange();
+    eng::keepFirstInstance(sa, this);
 }
 
 void SaveData::onDestroy() {

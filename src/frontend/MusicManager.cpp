@@ -1,6 +1,7 @@
 #include "frontend/MusicManager.h"
 
 #include "data/DataParam.h"
+#include "engine/core/single_instance.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -8,13 +9,10 @@
 MusicManager* MusicManager::Instance = nullptr;
 
 void MusicManager::onCreate() {
-    if (Instance && Instance != this) {
+    if (!eng::keepFirstInstance(Instance, this)) {
         duplicate_ = true;
-        engine().destroy(&gameObject());
         return;
     }
-    Instance = this;
-    gameObject().markSurvivesSceneChange();
 }
 
 void MusicManager::onStart() {

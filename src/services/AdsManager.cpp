@@ -1,5 +1,6 @@
 #include "services/AdsManager.h"
 
+#include "engine/core/single_instance.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "frontend/MenuController.h"
@@ -30,13 +31,10 @@ constexpr const char* kEngineVersion = "pinfold engine 1.0";
 }  // namespace
 
 void AdsManager::onCreate() {
-    if (instance && instance != this) {
+    if (!eng::keepFirstInstance(instance, this)) {
         duplicate_ = true;
-        engine().destroy(&gameObject());
         return;
     }
-    instance = this;
-    gameObject().markSurvivesSceneChange();
     GameSettings s = GameSettings::read();
     if (appKey.empty()) appKey = s.adAppKey;
     if (demandOnlyInterstitialId.empty()) demandOnlyInterstitialId = s.demandOnlyInterstitialId;

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "engine/core/single_instance.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "sdk/analytics/analytics_service.h"
@@ -23,13 +24,10 @@ std::string numberText(double v) {
 }  // namespace
 
 void AnalyticsCantro::onCreate() {
-    if (Instance && Instance != this) {
+    if (!eng::keepFirstInstance(Instance, this)) {
         duplicate_ = true;
-        engine().destroy(&gameObject());
         return;
     }
-    Instance = this;
-    gameObject().markSurvivesSceneChange();
 }
 
 void AnalyticsCantro::onDestroy() {

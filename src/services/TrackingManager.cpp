@@ -1,5 +1,6 @@
 #include "services/TrackingManager.h"
 
+#include "engine/core/single_instance.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "sdk/analytics/analytics_service.h"
@@ -19,13 +20,10 @@ void send(const std::string& name) {
 }  // namespace
 
 void TrackingManager::onCreate() {
-    if (instance && instance != this) {
+    if (!eng::keepFirstInstance(instance, this)) {
         duplicate_ = true;
-        engine().destroy(&gameObject());
         return;
     }
-    instance = this;
-    gameObject().markSurvivesSceneChange();
 }
 
 void TrackingManager::onStart() {

@@ -5,26 +5,13 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "engine/content/json_reader.h"
+
 namespace eng {
 namespace {
 
 // Errors name the file and the place in it, e.g. "content/Anim/Hero.json: states[2].length: ...".
-struct Reader {
-    const std::string& where;
-    std::string& err;
-
-    bool fail(const std::string& field, const std::string& problem) {
-        err = where + ": " + field + ": " + problem;
-        return false;
-    }
-    bool onlyKeys(const Json& j, const std::string& field, std::initializer_list<const char*> keys) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (it.key() == "comment") continue;
-            bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; });
-            if (!known) return fail(field.empty() ? it.key() : field + "." + it.key(), "unknown field");
-        }
-        return true;
-    }
+struct Reader : JsonReader {
     bool number(const Json& j, const std::string& field, float& out) {
         if (!j.is_number()) return fail(field, "expected a number");
         double v = j.get<double>();
@@ -65,7 +52,7 @@ bool parseMode(const std::string& s, AnimConditionMode& m) {
 
 std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Json& j, const std::string& path,
                                                                        const std::string& where, std::string& err) {
-    Reader r{where, err};
+    Reader r{{where, err}};
     auto c = std::make_shared<AnimatorController>();
     c->path_ = path;
     if (!j.is_object()) { r.fail("(top)", "expected an object"); return nullptr; }

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+
+#include "engine/content/json_reader.h"
 #include <numbers>
 
 #include "engine/audio/audio_clip.h"
@@ -56,21 +58,7 @@ struct Voice {
     std::vector<Note> sequence;
 };
 
-struct Reader {
-    const std::string& where;
-    std::string& err;
-    bool fail(const std::string& field, const std::string& problem) {
-        err = where + ": " + field + ": " + problem;
-        return false;
-    }
-    bool onlyKeys(const Json& j, const std::string& field, std::initializer_list<const char*> keys) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (it.key() == "comment") continue;
-            bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; });
-            if (!known) return fail(field.empty() ? it.key() : field + "." + it.key(), "unknown field");
-        }
-        return true;
-    }
+struct Reader : JsonReader {
     // An optional number within [lo, hi]; absent keeps `out`.
     bool number(const Json& obj, const char* key, const std::string& field, double& out, double lo, double hi) {
         if (!obj.contains(key)) return true;
@@ -265,7 +253,7 @@ void render(std::vector<float>& buf, const Voice& v, Oscillator& osc, double sta
 
 std::shared_ptr<const AudioClip> synthesizeClip(const Json& recipe, const std::string& name, const std::string& where,
                                                 std::string& err) {
-    Reader r{where, err};
+    Reader r{{where, err}};
     if (!recipe.is_object()) { r.fail("(top)", "expected an object"); return nullptr; }
     if (!r.onlyKeys(recipe, "", {"gain", "length", "voices"})) return nullptr;
     double gain = 1, length = -1;
