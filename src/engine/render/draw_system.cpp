@@ -393,8 +393,12 @@ void DrawSystem::recordWorld() {
             if (auto* lr = dynamic_cast<LiquidRenderer*>(r)) {
                 const int k = lr->isLava() ? 1 : 0;
                 if (!emitted[k] && !layers[k].particles.empty()) {
+                    const bool lava = k == 1;
+                    std::vector<Vec2> pts = lava ? layers[k].particles : std::vector<Vec2>{};
+                    const float radius = layers[k].radius;
                     list_.liquid(std::move(layers[k]));
                     emitted[k] = true;
+                    if (lava) recordLavaBubbles(p, pts, radius, now);
                 }
                 continue;
             }
@@ -462,6 +466,24 @@ void DrawSystem::recordWorld() {
     if (++pruneCounter_ % 120 == 0)
         for (auto it = implicitRigs_.begin(); it != implicitRigs_.end();)
             it = it->second.first.expired() ? implicitRigs_.erase(it) : std::next(it);
+}
+
+// Lava bubbles: a few particles at a time swell a glowing ring that fades as it grows, each over
+// well above a second, so the lava seethes without anything flashing.
+void DrawSystem::recordLavaBubbles(gfx::Painter& p, const std::vector<Vec2>& pts, float radius, double now) {
+    p.setTransform({});
+    const double period = 1.8;
+    for (size_t i = 0; i < pts.size(); i += 13) {
+        const double phase0 = std::fmod(static_cast<double>(i) * 0.618, 1.0);
+        const double cycle = now / period + phase0;
+        const float ph = static_cast<float>(cycle - std::floor(cycle));
+        // Every other cycle the bubble rests, so they do not all run at once.
+        if ((static_cast<long long>(std::floor(cycle)) + static_cast<long long>(i)) % 2) continue;
+        const float r = radius * (0.5f + 1.3f * ph);
+        const float a = 0.75f * (1 - ph) * std::min(1.0f, ph * 6);
+        p.circle(pts[i], r, Paint::solid(pal::withAlpha(pal::kLavaCrust, a * 0.6f)));
+        p.strokeCircle(pts[i], r, std::max(1.2f, radius * 0.35f), Paint::solid(pal::withAlpha(pal::kLavaHot, a)));
+    }
 }
 
 void DrawSystem::recordUi() {

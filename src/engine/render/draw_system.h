@@ -14,6 +14,7 @@ namespace eng {
 
 namespace gfx {
 class Font;
+class Painter;
 }
 
 // What an overlay (the ad network's full-screen ad, say) draws with: the frame's draw list,
@@ -34,6 +35,15 @@ struct OverlayContext {
 //
 // The surface may have any shape: the game's view is the largest 9:16 rectangle centred in it,
 // with bars beside or above it. Input's screen is that view (pixels, y up).
+//
+// UI looks: an Image's sprite names its look (see looks.h). An Image with no sprite takes the look
+// its place suggests: with a Button on its object, or stretched over a parent Button whose own
+// Image is clear, it is that button's face (raised, sinking while held, greyed when not
+// interactable); covering the whole view it is a backdrop; 260 x 260 reference pixels or larger
+// and mostly opaque, a framed panel; otherwise a plain rectangle with its cornerRadius. Light text
+// gets a dark rim and drop; long text shrinks to fit its box. World renderers: see
+// shape_renderer.h, liquid_renderer.h, rig_renderer.h (and rig.h), trail_renderer.h; a plain
+// Renderer draws a shaded rounded box of its size and colour, or its animator's rig.
 class DrawSystem : public EngineModule {
 public:
     explicit DrawSystem(Engine& engine);
@@ -77,6 +87,7 @@ private:
     void record();
     void recordWorld();
     void recordUi();
+    void recordLavaBubbles(gfx::Painter& p, const std::vector<Vec2>& pixels, float radius, double now);
 
     Engine& engine_;
     gfx::Surface surface_;

@@ -45,8 +45,11 @@ struct UiBox {
     Vec2 size;
     Vec2 centre() const { return min + size * 0.5f; }
 };
-// An Image widget: sprite "" (plain rounded rectangle), "panel", "ribbon", "button",
-// "buttonRound", "circle", or an icon (see ui_looks.cpp). Unknown names draw plainly.
+// An Image widget: sprite "" (plain rounded rectangle), "backdrop", "panel", "ribbon", "button",
+// "buttonRound", "circle", "bar", or an icon: "heart", "star", "starEmpty", "coin", "lock", "home",
+// "restart", "play", "pause", "close", "plus", "sound", "soundOff", "music", "musicOff", "video",
+// "settings", "arrowLeft", "arrowRight", "check", "hand", "gift", "skip", "key". White keeps an
+// icon's own colours, any other colour paints it. Unknown names draw plainly.
 void drawImage(gfx::Painter& p, const UiBox& b, const std::string& sprite, const Color& color, float cornerRadius,
                float k, bool pressed, bool disabled, double time);
 void drawSlider(gfx::Painter& p, const UiBox& b, float value01, const Color& back, const Color& fill, bool knob, float k);

@@ -12,6 +12,12 @@ void addQuad(Path& out, Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
     for (int i = 0; i < 4; ++i) area += cross(q[i], q[(i + 1) % 4]);
     out.addPolygon(q, 4, area < 0);
 }
+void addTriangle(Path& out, Vec2 a, Vec2 b, Vec2 c) {
+    Vec2 t[3] = {a, b, c};
+    const float area = cross(b - a, c - a);
+    if (std::fabs(area) < 1e-12f) return;
+    out.addPolygon(t, 3, area < 0);
+}
 }  // namespace
 
 int Painter::circleSegments(float radius) const {
@@ -189,7 +195,13 @@ void Painter::polyline(const std::vector<Vec2>& pts, float w, const Paint& p, fl
         if (!end) {
             Vec2 a = pts[(i + n - 1) % n], b = pts[i], c = pts[(i + 1) % n];
             Vec2 d0 = (b - a).normalized(), d1 = (c - b).normalized();
-            if (dot(d0, d1) > 0.94f) continue;  // turns by less than 20 degrees
+            if (dot(d0, d1) > 0.94f) {
+                // Turns by less than 20 degrees: a bevel closes the notch between the two quads.
+                Vec2 n0{-d0.y * h, d0.x * h}, n1{-d1.y * h, d1.x * h};
+                addTriangle(scratch_, b, b + n0, b + n1);
+                addTriangle(scratch_, b, b - n1, b - n0);
+                continue;
+            }
         }
         addEllipse(scratch_, pts[i], {h, h}, joinSegs);
     }

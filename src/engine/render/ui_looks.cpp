@@ -205,8 +205,10 @@ void drawIcon(Painter& p, const UiBox& b, const std::string& name, const Color& 
         auto a = arc({0, 0}, 0.62f, kPi * 0.65f, kPi * 2.35f, 28);
         p.polyline(a, 0.3f + ow * 2, Paint::solid(outline));
         Path head;
-        Vec2 tip = a.back();
-        Vec2 tri[3] = {{tip.x - 0.38f, tip.y + 0.28f}, {tip.x + 0.34f, tip.y + 0.32f}, {tip.x - 0.02f, tip.y - 0.36f}};
+        // The arrowhead points along the arc where it ends.
+        const float a1 = kPi * 2.35f;
+        const Vec2 end = a.back(), along{-std::sin(a1), std::cos(a1)}, out{std::cos(a1), std::sin(a1)};
+        Vec2 tri[3] = {end + along * 0.42f, end + out * 0.34f - along * 0.05f, end - out * 0.34f - along * 0.05f};
         head.addPolygon(tri, 3);
         outlinedPath(p, head, Paint::solid(ink), outline, ow);
         p.polyline(a, 0.3f, Paint::solid(ink));
