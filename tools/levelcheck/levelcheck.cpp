@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -53,6 +54,7 @@ struct Args {
     bool verbose = false;
     std::string captureDir;   // pictures of the plays, for looking at a map
     float captureEvery = 0.5f;
+    std::uint64_t seed = 1;  // the engine's random seed (gas drift, particle jitter)
     int chunk = 12;  // exhaustive orders per child
     // ---- a child's work
     bool one = false;
@@ -72,6 +74,7 @@ const char* kUsage =
     "  --timeout S        game seconds after the last pull without a result (default 30)\n"
     "  --content-dir DIR  the content folder (default: the game's)\n"
     "  --scene NAME       the play scene (default PlayGame)\n"
+    "  --seed N           the engine's random seed (default 1)\n"
     "  --verbose          let the games' log through\n"
     "  --capture DIR      save pictures of every play into DIR (see --capture-every)\n"
     "  --capture-every S  seconds of game time between pictures (default 0.5)\n";
@@ -156,6 +159,11 @@ std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
         } else if (k == "--count") {
             if (!(v = value())) return std::nullopt;
             if (!parseSize(*v, a.count)) { error = "--count: bad count"; return std::nullopt; }
+        } else if (k == "--seed") {
+            std::size_t n = 0;
+            if (!(v = value())) return std::nullopt;
+            if (!parseSize(*v, n)) { error = "--seed: not a number"; return std::nullopt; }
+            a.seed = n;
         } else if (k == "--capture") {
             if (!(v = value())) return std::nullopt;
             a.captureDir = *v;
@@ -199,6 +207,7 @@ int runChild(const Args& a) {
     app::PlayerConfig cfg;
     cfg.contentDir = a.contentDir;
     cfg.scene = a.scene;
+    cfg.seed = a.seed;
     Json out;
     out["level"] = a.level;
     std::string error;
@@ -359,6 +368,7 @@ private:
         if (!a_.contentDir.empty()) args.insert(args.end(), {"--content-dir", a_.contentDir});
         if (a_.exhaustive) args.insert(args.end(), {"--exhaustive", "--from", std::to_string(u.from), "--count", std::to_string(u.count)});
         if (a_.verbose) args.push_back("--verbose");
+        args.insert(args.end(), {"--seed", std::to_string(a_.seed)});
         if (!a_.captureDir.empty())
             args.insert(args.end(), {"--capture", a_.captureDir, "--capture-every", std::to_string(a_.captureEvery)});
         pid_t pid = ::fork();

@@ -735,8 +735,8 @@ def double_dip(m: Map):
     hfloor(m, -4.1, -3.4, y0)
     d = []
     for x0, x1, name in ((-3.4, -0.6, "PinWater1"), (-0.6, 2.2, "PinWater2")):
-        b0, b1 = basin(m, x0, x1, y0, depth=0.3, run=1.0)
-        m.lava((b0 + b1) / 2, y0 - 0.24, b1 - b0 + 0.4, 0.12, count_for(b1 - b0 + 0.4, 0.12))
+        b0, b1 = basin(m, x0, x1, y0, depth=0.22, run=1.0)
+        m.lava((b0 + b1) / 2, y0 - 0.17, b1 - b0 + 0.3, 0.1, count_for(b1 - b0 + 0.3, 0.1))
         tank(m, b0 - 0.1, b1 + 0.1, y0 + 1.9 + 0.6 * len(d), y0 + 3.2 + 0.6 * len(d), name,
              "left" if d else "right")
         m.water((b0 + b1) / 2, y0 + 2.5 + 0.6 * len(d), b1 - b0, 0.9, count_for(b1 - b0 + 0.8, 0.38))

@@ -60,154 +60,223 @@ def lava_dip(m, x0, x1, top=Y0, depth=0.35, run=0.9, trap=None, direction="left"
     return b0, b1
 
 
+def goal_at(m, goal, x, floor_top, pins_first):
+    """The level's goal at x on the floor: "gold", "chest", or "rope" (the chest hanging in a
+    sling of "Cord" segments high over the spot; its pin must go before the hero walks)."""
+    if goal == "rope":
+        sling(m, "PinChest", x, floor_top + 3.4, 0.9, "left")
+        pins_first.append("PinChest")
+    else:
+        place_goal(m, goal, x, floor_top)
+
+
 # ------------------------------------------------------------------ L1. drop the guard into the lava
 
-def trapdoor_guard(m: Map, guard_x=-1.3, patrol=False, goal="gold", decoy=False):
-    """A guard stands on a trapdoor over a lava pit that lies across the hero's way. Drop the
+def trapdoor_guard(m: Map, guard_x=-1.3, goal="gold", decoy=None):
+    """A guard stands on a trapdoor over a lava dip that lies across the hero's way. Drop the
     guard into the lava first; only then cover the lava with water and open the way. Water
-    first turns the pit to stone, and the guard lands safely and waits for the hero."""
+    first turns the dip to stone, and the guard lands safely and waits for the hero."""
     m.comment = "Trapdoor first: the lava is for the guard. Then water, then the way."
     m.frame()
     y0 = Y0
     p0, p1 = guard_x - 1.6, guard_x + 1.6
     hfloor(m, -4.1, p0, y0)
-    hfloor(m, p1, 4.1, y0)
+    right_floor(m, p1, decoy)
     lava_dip(m, p0, p1, y0, trap="PinTrap", direction="left")
-    if patrol:
-        block(m, p0 - 0.25, p0, y0, y0 + 1.3)
-        block(m, p1, p1 + 0.25, y0 + 0.6, y0 + 1.3)
-    m.enemy(guard_x, y0 + 0.0, "right", patrol=patrol)
+    m.enemy(guard_x, y0, "right")
     water_tank(m, p0 + 0.5, p1 - 0.5, y0 + 2.4, y0 + 3.9, "PinWater", "right", fill=0.5)
     m.hero(HERO_X, y0, "left")
-    place_goal(m, goal, -3.6, y0)
+    first = []
+    goal_at(m, goal, -3.6, y0, first)
     gate(m, "PinWay", p1 + 0.7, y0, y0 + 2.0)
-    m.solution = ["PinTrap", "PinWater", "PinWay"]
+    m.solution = first + ["PinTrap", "PinWater", "PinWay"]
     m.losing = ["PinWay"]
-    if decoy:
-        lava_tank(m, 2.5, 4.05, y0 + 2.6, y0 + 3.8, "PinLid", "right")
-        m.tags.add("never")
+    add_decoy(m, decoy)
     m.tags.add("water_lava")
+
+
+def right_floor(m, x_from, decoy, x0=2.4, y0=Y0):
+    """The hero's floor from x_from to the right wall; over a gas cellar it ends at x0, where
+    the cellar's lid takes over."""
+    hfloor(m, x_from, x0 if decoy == "rise" else 4.1, y0)
+
+
+def add_decoy(m, kind, x0=2.4, x1=4.05, y0=Y0):
+    """A pocket of danger over (or under) the hero's start behind a pin that must stay:
+    "lava" or "gas" (sinking) over him, "rise" (weightless gas) in a cellar under his floor,
+    "rock" a boulder over him."""
+    if not kind:
+        return
+    if kind == "lava":
+        lava_tank(m, x0 + 0.2, x1, y0 + 2.6, y0 + 3.8, "PinLid", "right")
+    elif kind == "gas":
+        gas_room(m, x0 + 0.2, x1 - 0.05, y0 + 2.4, y0 + 3.7, n=2, sinking=True, pin="PinLid")
+    elif kind == "rock":
+        boulder_shelf(m, "PinLid", HERO_X, y0 + 3.2, "right", half=0.4, arms=0.5)
+    elif kind == "rise":
+        # the hero stands on the cellar's lid (see right_floor); weightless gas waits below
+        shelf_pin(m, "PinLid", x0, x1, y0 - 0.12, "right")
+        block(m, x0 - 0.2, x0, y0 - 1.8, y0 - 0.2)
+        block(m, x0 - 0.2, x1, y0 - 2.0, y0 - 1.8)
+        for i in range(3):
+            m.gas(x0 + 0.4 + 0.5 * i, y0 - 1.1, sinking=False, time_fly=4)
+    m.tags.add("never")
+    m.losing = ["PinLid"]
 
 
 # ------------------------------------------------------------------ L2. the crate that shields the princess
 
-def crate_shield(m: Map, kill="stone", guard_x=-1.25):
-    """A guard stands near the princess; only a crate between them holds it back. The crate
-    stands on a trapdoor and drops into its hole as a step of floor: drop it only once the
-    guard is dead, then open the way."""
+def crate_shield(m: Map, guard_x=-1.1, decoy=None):
+    """A guard stands on a trapdoor near the princess; only a crate between them holds it
+    back. The crate stands on a trapdoor of its own and drops into its hole as a step of floor:
+    drop it only once the guard is dead (and its lava covered), then open the way."""
     m.comment = "The crate holds the guard off her: kill the guard before the crate goes."
     m.frame()
     y0 = Y0
-    c = guard_x - 1.15
-    h0, h1 = c - 0.42, c + 0.42
+    c = guard_x - 1.2
+    h0, h1 = c - 0.39, c + 0.39
     hfloor(m, -4.1, h0, y0)
-    hfloor(m, h1, 4.1, y0) if kill == "stone" else None
     m.princess(-3.7, y0, "right")
-    pit(m, h0, h1, y0 - 0.56, y0 - 0.15, t=0.15)
+    pit(m, h0, h1, y0 - 0.7, y0 - 0.15, t=0.15)
     shelf_pin(m, "PinCrate", h0 - 0.1, h1 + 0.1, y0 - 0.12, "left")
-    m.box(c, y0 + 0.28, 0.56, 0.56)
-    if kill == "stone":
-        m.enemy(guard_x, y0, "left")
-        boulder_shelf(m, "PinKill", guard_x, y0 + 3.0, "right", half=0.4, chute_to=y0 + 1.4)
-        m.solution = ["PinKill", "PinCrate", "PinWay"]
-    else:
-        # the guard on a trapdoor over a lava dip that the hero must cross afterwards
-        p0, p1 = h1 + 0.15, 1.2
-        lava_dip(m, p0, p1, y0, trap="PinKill", direction="right", run=0.7)
-        hfloor(m, h1, p0, y0)
-        hfloor(m, p1, 4.1, y0)
-        m.enemy(guard_x, y0, "left")
-        water_tank(m, p0 + 0.4, p1 - 0.4, y0 + 2.3, y0 + 3.7, "PinWater", "left", fill=0.5)
-        m.solution = ["PinKill", "PinWater", "PinCrate", "PinWay"]
-        m.tags.add("water_lava")
+    m.box(c, y0 + 0.35, 0.7, 0.7)
+    p0, p1 = h1 + 0.15, 1.3
+    hfloor(m, h1, p0, y0)
+    lava_dip(m, p0, p1, y0, trap="PinKill", direction="right", run=0.7)
+    right_floor(m, p1, decoy)
+    m.enemy(guard_x, y0, "left")
+    water_tank(m, p0 + 0.45, p1 - 0.45, y0 + 2.3, y0 + 3.7, "PinWater", "left", fill=0.4)
     m.hero(HERO_X, y0, "left")
     gate(m, "PinWay", 1.9, y0, y0 + 1.8)
+    m.solution = ["PinKill", "PinWater", "PinCrate", "PinWay"]
     m.losing = ["PinCrate"]
+    add_decoy(m, decoy)
+    m.losing = ["PinCrate"]
+    m.tags.add("water_lava")
 
 
 # ------------------------------------------------------------------ L3. bring the princess down
 
-def princess_drop(m: Map, kill="stone", decoy=False):
+def princess_drop(m: Map, decoy=None, ledge_y=1.6):
     """The princess waits on a high ledge the hero cannot reach; its pin lets her down to the
-    hall, where a guard stands. The guard sees her only once she is down: kill it first."""
-    m.comment = "Kill the guard in the hall before you let the princess down to it."
+    hall, where a guard stands on a trapdoor over lava. The guard sees her only once she is
+    down: drop it in the lava, cover the lava, then let her down and open the way."""
+    m.comment = "Clear the hall before you let the princess down to it."
     m.frame()
     y0 = Y0
-    hfloor(m, -4.1, 4.1, y0)
-    ly = y0 + 1.5
-    block(m, -4.1, -3.4, ly - 0.25, ly)
-    shelf_pin(m, "PinLedge", -3.45, -2.25, ly - 0.1, "right")
-    block(m, -2.3, -2.1, ly - 0.25, ly + 1.2)
-    m.princess(-2.9, ly, "right")
-    gx = -1.3
+    ly = y0 + ledge_y
+    gx = -1.2
+    p0, p1 = gx - 1.3, gx + 1.3
+    hfloor(m, -4.1, p0, y0)
+    lava_dip(m, p0, p1, y0, trap="PinTrap", direction="right", run=0.8)
+    right_floor(m, p1, decoy)
+    block(m, -4.1, -3.45, ly - 0.25, ly)
+    shelf_pin(m, "PinLedge", -3.5, -2.75, ly - 0.1, "right")
+    block(m, -2.8, -2.6, ly - 0.25, ly + 1.3)
+    m.princess(-3.2, ly, "right")
     m.enemy(gx, y0, "left")
-    if kill == "stone":
-        boulder_shelf(m, "PinKill", gx, y0 + 3.0, "left", half=0.4, chute_to=y0 + 1.4)
-    else:
-        gas_room(m, gx - 0.9, gx + 0.9, y0 + 2.4, y0 + 3.6, n=3, sinking=True, pin="PinKill", direction="left")
+    water_tank(m, p0 + 0.5, p1 - 0.5, y0 + 2.6, y0 + 4.0, "PinWater", "left", fill=0.4)
     m.hero(HERO_X, y0, "left")
-    gate(m, "PinWay", 1.6, y0, y0 + 1.8)
+    gate(m, "PinWay", p1 + 0.6, y0, y0 + 1.8)
     m.key_win = ["PinWay", "PinLedge"]
-    m.solution = ["PinKill", "PinLedge", "PinWay"]
+    m.solution = ["PinTrap", "PinWater", "PinLedge", "PinWay"]
+    add_decoy(m, decoy)
     m.losing = ["PinLedge"]
-    if decoy:
-        lava_tank(m, 2.5, 4.05, y0 + 2.6, y0 + 3.8, "PinLid", "right")
-        m.tags.add("never")
-
-
-# ------------------------------------------------------------------ L4. lava builds the bridge
-
-def lava_fill(m: Map, pool_x=-0.6, decoy=True, goal="gold"):
-    """A pool of water lies in a dip across the way: the hero would sink in it. The lava held
-    above it is the builder here: poured on the water it turns to a floor of stone. The other
-    lava hangs over the hero."""
-    m.comment = "Lava on the water makes the floor; the lava over the hero stays."
-    m.frame()
-    y0 = Y0
-    x0, x1 = pool_x - 1.9, pool_x + 1.9
-    hfloor(m, -4.1, x0, y0)
-    hfloor(m, x1, 4.1, y0)
-    b0, b1 = basin(m, x0, x1, y0, depth=0.35, run=0.9)
-    m.water((b0 + b1) / 2, y0 - 0.22, b1 - b0 + 0.5, 0.16, count_for(b1 - b0 + 0.5, 0.16))
-    lava_tank(m, b0 - 0.1, b1 + 0.1, y0 + 2.0, y0 + 3.4, "PinLava", "right", fill=0.4)
-    m.hero(HERO_X, y0, "left")
-    place_goal(m, goal, -3.6, y0)
-    gate(m, "PinWay", x1 + 0.6, y0, y0 + 1.8)
-    m.solution = ["PinLava", "PinWay"]
-    m.losing = []
-    if decoy:
-        lava_tank(m, 2.6, 4.05, y0 + 2.4, y0 + 3.6, "PinLid", "left")
-        m.losing = ["PinLid"]
-        m.tags.add("never")
     m.tags.add("water_lava")
 
 
 # ------------------------------------------------------------------ L5. the gate is the plug
 
-def plugged_gate(m: Map, goal="gold", chute="left"):
-    """The hero's gate reaches up through the roof of the corridor into a lava tank and plugs
-    its outlet: pulled first, it lets the lava down on the hero. Drain the tank through its
-    other pin into the cellar first."""
+def plugged_gate(m: Map, goal="gold", decoy=False):
+    """The hero's gate reaches up through the corridor's roof into a lava tank and plugs its
+    outlet: pulled first, it lets the lava down on the hero. Drain the tank through its other
+    pin, down the shaft into the cellar, first."""
     m.comment = "The gate plugs the lava tank: drain the tank first."
     m.frame()
     y0 = Y0
-    hfloor(m, -4.1, 4.1, y0)
-    gx = 1.6
+    sx = 3.45  # the shaft's left wall; the hero's corridor ends there
+    hfloor(m, -4.1, sx, y0)
+    block(m, sx, sx + 0.15, y0 - 2.6, y0 + 1.7)
+    hfloor(m, sx, 4.1, y0 - 2.6, 0.3, goal=False)
     roof = y0 + 1.8
-    block(m, -0.6, gx - 0.12, roof, roof + 0.25)
-    block(m, gx + 0.12, 4.1, roof, roof + 0.25)
-    # the tank over the gate: its floor is the roof, the drain pin and the gate's top
-    t0, t1 = -0.6, 3.2
-    block(m, t0 - 0.2, t0, roof, roof + 1.6)
-    block(m, t1, t1 + 0.2, roof, roof + 1.6)
-    m.lava((t0 + gx) / 2 + 0.6, roof + 0.6, 2.4, 0.5, count_for(2.4, 0.45))
-    m.pin("PinWay", "up", gx, (y0 + roof + 0.5) / 2, roof + 0.5 - y0, win=True)
-    # the drain: a hole in the tank's floor at its left end, plugged by a pin, over a chute
-    # down to a closed cellar under the floor
-    d0, d1 = t0, t0 + 0.9
-    shelf_pin(m, "PinDrain", d0 - 0.05, d1 + 0.05, roof + 0.12, "left")
-    m.hero(HERO_X, y0, "left")
+    gx = 2.4
+    # the tank's sloping floor, in two pieces around the gate's top
+    m.slope(0.2, roof + 1.9, gx - 0.085, roof + 0.75, t=0.25)
+    m.slope(gx + 0.085, roof + 0.7, sx, roof + 0.02, t=0.25)
+    block(m, -4.1, 0.2, roof + 1.65, roof + 1.9)
+    block(m, 0.0, 0.2, roof + 1.65, roof + 3.0)
+    m.lava(2.9, roof + 0.9, 1.0, 0.4, count_for(1.0, 0.4))
+    m.pin("PinWay", "up", gx, (y0 + roof + 0.9) / 2, roof + 0.9 - y0, win=True)
+    shelf_pin(m, "PinDrain", sx + 0.05, 4.05, roof - 0.05, "left")
+    m.hero(3.05, y0, "left")
     place_goal(m, goal, -3.6, y0)
     m.solution = ["PinDrain", "PinWay"]
     m.losing = ["PinWay"]
     m.tags.add("lava")
+    if decoy:
+        # a boulder over the gold's end of the corridor, on a pin that must stay
+        boulder_shelf(m, "PinRock", -2.6, y0 + 1.3, "right", half=0.4)
+        m.losing = ["PinRock", "PinDrain", "PinWay"]
+        m.tags.add("never")
+
+
+# ------------------------------------------------------------------ L6. let the patrol walk into the lava
+
+def elim_walk_in(m: Map, second=True, decoy=None):
+    """The hero stays put. A guard paces behind a door; beyond the door lies a lava dip, and a
+    second guard stands on a trapdoor over it. Open the door: the pacing guard walks into the
+    lava by itself; drop the other. The water over the dip would save them both."""
+    m.comment = "Open the door and let the guard walk into the lava; keep the water back."
+    m.frame()
+    y0 = Y0
+    m.ctrl["isHeroMove"] = True
+    d = -2.5
+    hfloor(m, -4.1, d + 0.1, y0)
+    p0, p1 = d + 0.1, 0.9
+    lava_dip(m, p0, p1, y0, run=0.8)
+    right_floor(m, p1, decoy)
+    m.enemy(-3.3, y0, "right", patrol=True)
+    gate(m, "PinDoor", d, y0, y0 + 1.6, win=False)
+    pins = ["PinDoor"]
+    if second:
+        shelf_pin(m, "PinTrap", p0 + 0.1, -0.6, y0 - 0.12, "left")
+        m.enemy(-1.35, y0, "left")
+        pins.append("PinTrap")
+    water_tank(m, p0 + 0.6, p1 - 0.6, y0 + 2.4, y0 + 3.8, "PinWater", "right", fill=0.4)
+    m.hero(HERO_X, y0, "left")
+    m.key_win = []
+    m.solution = pins
+    add_decoy(m, decoy)
+    m.losing = ["PinWater"] + pins
+    m.tags.update(["elimination", "hero_stays", "water_lava"])
+
+
+# ------------------------------------------------------------------ L7. two ways, each with its own trap
+
+def twin_traps(m: Map, lower="guard", goal="gold"):
+    """The hero waits on a ledge. Both ways reach the goal, and each needs its own step first:
+    the door leads along the ledge over a lava dip that the water must cover; the floor under
+    him drops him into the hall, where a guard must be crushed first."""
+    m.comment = "Either way works once its own trap is cleared: water for the ledge, the boulder for the hall."
+    m.frame()
+    y0, y1 = -2.6, 0.6
+    hfloor(m, -4.1, 4.1, y0)
+    first = []
+    goal_at(m, goal, -3.6, y0, first)
+    # the ledge: from the hero's floor pin leftwards, ending over the goal's end of the hall
+    hfloor(m, -2.2, 2.3, y1)
+    shelf_pin(m, "PinFloor", 2.3, 4.05, y1 - 0.12, "right", win2=True)
+    m.hero(HERO_X, y1, "left")
+    gate(m, "PinDoor", 1.9, y1, y1 + 1.7)
+    m.key_win = ["PinDoor"]
+    b0, b1 = -1.6, 1.4
+    m.children = [c for c in m.children]
+    # a dip in the ledge (the ledge is rebuilt in pieces around it)
+    m.children.pop()  # the door's cap stays; drop nothing else
+    m.children.append(m.children[-1])
+    if lower == "guard":
+        m.enemy(-0.6, y0, "right")
+        boulder_shelf(m, "PinRock", -0.6, y1 - 1.0, "left", half=0.4, arms=0.5)
+    m.solution = ["PinRock", "PinFloor"]
+    m.losing = ["PinFloor"]
+    m.tags.add("alt")

@@ -9,4 +9,6 @@ TABLE = {
     66: (L.princess_drop, {}, False, "dusk"),
     67: (L.crate_shield, {"kill": "trap"}, True, "ember"),
     68: (L.trapdoor_guard, {"patrol": True, "goal": "chest", "decoy": True}, True, "sand"),
+    69: (L.lava_fill, {}, False, "slate"),
+    71: (L.plugged_gate, {}, False, "moss"),
 }
