@@ -21,6 +21,7 @@
 #include "level/LevelSolution.h"
 #include "level/MapController.h"
 #include "pins/KeyControl.h"
+#include "pins/KeyMoveTarget.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -198,7 +199,9 @@ std::optional<MapInfo> inspectLevel(const PlayerConfig& cfg, int level, std::str
     MapInfo info;
     eng::GameObject* root = Session::mapRoot();
     root->forEachInSubtree([&](eng::GameObject& o) {
-        if (o.getComponent<KeyControl>()) info.pins.push_back(o.name);
+        if (!o.getComponent<KeyControl>()) return;
+        info.pins.push_back(o.name);
+        if (o.getComponent<KeyMoveTarget>()) info.sliding.push_back(o.name);
     });
     if (auto* sol = root->getComponent<LevelSolution>()) {
         info.hasSolution = true;
@@ -242,7 +245,8 @@ PlayResult playLevel(const PlayerConfig& cfg, int level, const PullPlan& plan) {
         std::optional<eng::Vec2> at;
         while ((key && key->canMove) || !(at = pressPointOf(s.engine(), *pin))) {
             if (!pin->activeInHierarchy()) return finish(Outcome::Error, "pin '" + name + "' is gone before its pull");
-            if (s.now() > giveUp) return finish(Outcome::Error, "pin '" + name + "' cannot be pressed");
+            // The order cannot be played as written: the level is left undecided.
+            if (s.now() > giveUp) return finish(Outcome::Timeout, "pin '" + name + "' cannot be pressed");
             s.frame();
             if (Session::decided()) return decidedResult();
         }

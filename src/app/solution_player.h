@@ -27,7 +27,8 @@ struct PullPlan {
     std::vector<std::string> pins;  // pin object names, in pull order
     float settle = 1.0f;            // game seconds from the map's arrival to the first press
     float pause = 1.0f;             // game seconds from one pull's release to the next press
-    float timeout = 30.0f;          // game seconds after the last pull without a result = Timeout
+    float timeout = 30.0f;          // game seconds after the last pull without a result = Timeout;
+                                    // a pin that cannot be pressed for as long also ends in Timeout
 };
 
 struct PlayResult {
@@ -39,7 +40,8 @@ struct PlayResult {
 
 // What a map holds for the player: its pins and the orders stored on it (LevelSolution).
 struct MapInfo {
-    std::vector<std::string> pins;  // every pin of the map, in hierarchy order
+    std::vector<std::string> pins;     // every pin of the map, in hierarchy order
+    std::vector<std::string> sliding;  // those of them that slide (they can be pulled back)
     std::vector<std::string> solution;
     std::vector<std::string> losing;
     std::string idea;

@@ -37,8 +37,6 @@
 namespace {
 
 using Json = nlohmann::json;
-using levelcheck::orderedSubsetCount;
-using levelcheck::orderedSubsets;
 
 struct Args {
     std::vector<int> levels;
@@ -66,7 +64,8 @@ struct Args {
 const char* kUsage =
     "usage: levelcheck [options]\n"
     "  --levels LIST      levels to check: 1-125 (default), 3,7,9-12, 1-125/5\n"
-    "  --exhaustive       play every ordered subset of each map's pins\n"
+    "  --exhaustive       play every ordered subset of each map's pins (a sliding pin\n"
+    "                     may come twice: out and back)\n"
     "  --jobs N           maps played at once (default: half the cores, at most 8)\n"
     "  --json FILE        write the full report\n"
     "  --pauses A,B,..    seconds between pulls for the solution (default 0.5,1,2)\n"
@@ -220,6 +219,7 @@ int runChild(const Args& a) {
         return 0;
     }
     out["pins"] = info->pins;
+    out["sliding"] = info->sliding;
     out["idea"] = info->idea;
     out["hasSolution"] = info->hasSolution;
     out["solution"] = info->solution;
@@ -236,7 +236,11 @@ int runChild(const Args& a) {
             for (float p : a.pauses) plans.push_back({info->solution, p, "win"});
         if (!info->losing.empty()) plans.push_back({info->losing, a.losingPause, "lose"});
     } else {
-        const auto all = orderedSubsets(static_cast<int>(info->pins.size()));
+        // A sliding pin may be pulled twice: out, and back.
+        std::vector<int> uses;
+        for (const auto& pin : info->pins)
+            uses.push_back(std::find(info->sliding.begin(), info->sliding.end(), pin) != info->sliding.end() ? 2 : 1);
+        const auto all = levelcheck::orderedPulls(uses);
         for (std::size_t i = a.from; i < all.size() && i - a.from < a.count; ++i) {
             std::vector<std::string> order;
             for (int idx : all[i]) order.push_back(info->pins[static_cast<size_t>(idx)]);
@@ -452,7 +456,7 @@ private:
         LevelReport& rep = reports_[u.level];
         if (rep.info.is_null()) {
             rep.info = Json::object();
-            for (const char* k : {"pins", "idea", "hasSolution", "solution", "losing"})
+            for (const char* k : {"pins", "sliding", "idea", "hasSolution", "solution", "losing"})
                 if (res.contains(k)) rep.info[k] = res[k];
         }
         if (res.contains("error")) rep.errors.push_back(res["error"].get<std::string>());

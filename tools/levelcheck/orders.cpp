@@ -24,6 +24,22 @@ void extend(int n, int length, std::vector<int>& cur, std::vector<bool>& used, s
     }
 }
 
+void extendPulls(const std::vector<int>& uses, int length, std::vector<int>& cur, std::vector<int>& used,
+                 std::vector<std::vector<int>>& out) {
+    if (static_cast<int>(cur.size()) == length) {
+        out.push_back(cur);
+        return;
+    }
+    for (size_t i = 0; i < uses.size(); ++i) {
+        if (used[i] >= uses[i]) continue;
+        ++used[i];
+        cur.push_back(static_cast<int>(i));
+        extendPulls(uses, length, cur, used, out);
+        cur.pop_back();
+        --used[i];
+    }
+}
+
 bool parseInt(const std::string& s, int& out) {
     if (s.empty() || s.size() > 6) return false;
     for (char c : s)
@@ -40,6 +56,15 @@ std::vector<std::vector<int>> orderedSubsets(int n) {
     std::vector<int> cur;
     std::vector<bool> used(static_cast<size_t>(n), false);
     for (int length = 0; length <= n; ++length) extend(n, length, cur, used, out);
+    return out;
+}
+
+std::vector<std::vector<int>> orderedPulls(const std::vector<int>& uses) {
+    std::vector<std::vector<int>> out;
+    int total = 0;
+    for (int u : uses) total += u < 0 ? 0 : u;
+    std::vector<int> cur, used(uses.size(), 0);
+    for (int length = 0; length <= total; ++length) extendPulls(uses, length, cur, used, out);
     return out;
 }
 

@@ -8,6 +8,9 @@ namespace levelcheck {
 // Every ordered subset of n pins (the empty one included), as index lists: by growing length,
 // and within a length in lexicographic order. n pins give sum over k of n!/(n-k)! orders.
 std::vector<std::vector<int>> orderedSubsets(int n);
+// The same over pins that may be pulled more than once (a sliding pin goes out and back):
+// pin i appears at most uses[i] times in an order. Orders are distinct sequences.
+std::vector<std::vector<int>> orderedPulls(const std::vector<int>& uses);
 // How many orderedSubsets(n) holds, without making them; saturates at SIZE_MAX.
 std::size_t orderedSubsetCount(int n);
 

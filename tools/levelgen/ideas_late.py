@@ -253,30 +253,59 @@ def elim_walk_in(m: Map, second=True, decoy=None):
 
 # ------------------------------------------------------------------ L7. two ways, each with its own trap
 
-def twin_traps(m: Map, lower="guard", goal="gold"):
+def twin_traps(m: Map, goal="gold"):
     """The hero waits on a ledge. Both ways reach the goal, and each needs its own step first:
     the door leads along the ledge over a lava dip that the water must cover; the floor under
-    him drops him into the hall, where a guard must be crushed first."""
+    him drops him into the hall, where a guard waits in a hollow under a boulder."""
     m.comment = "Either way works once its own trap is cleared: water for the ledge, the boulder for the hall."
     m.frame()
     y0, y1 = -2.6, 0.6
-    hfloor(m, -4.1, 4.1, y0)
+    gx = -1.2
+    hfloor(m, -4.1, gx - 1.2, y0)
+    basin(m, gx - 1.2, gx + 1.2, y0, depth=0.3, run=0.8)
+    hfloor(m, gx + 1.2, 4.1, y0)
     first = []
     goal_at(m, goal, -3.6, y0, first)
-    # the ledge: from the hero's floor pin leftwards, ending over the goal's end of the hall
-    hfloor(m, -2.2, 2.3, y1)
+    hfloor(m, -3.0, -0.3, y1)
+    lava_dip(m, -0.3, 1.9, y1, run=0.7)
+    hfloor(m, 1.9, 2.3, y1)
     shelf_pin(m, "PinFloor", 2.3, 4.05, y1 - 0.12, "right", win2=True)
     m.hero(HERO_X, y1, "left")
-    gate(m, "PinDoor", 1.9, y1, y1 + 1.7)
+    gate(m, "PinDoor", 2.1, y1, y1 + 1.7)
+    water_tank(m, 0.3, 1.3, y1 + 2.0, y1 + 3.4, "PinWater", "right", fill=0.4)
     m.key_win = ["PinDoor"]
-    b0, b1 = -1.6, 1.4
-    m.children = [c for c in m.children]
-    # a dip in the ledge (the ledge is rebuilt in pieces around it)
-    m.children.pop()  # the door's cap stays; drop nothing else
-    m.children.append(m.children[-1])
-    if lower == "guard":
-        m.enemy(-0.6, y0, "right")
-        boulder_shelf(m, "PinRock", -0.6, y1 - 1.0, "left", half=0.4, arms=0.5)
-    m.solution = ["PinRock", "PinFloor"]
+    m.enemy(gx, y0 - 0.3, "right")
+    boulder_shelf(m, "PinRock", gx, y1 - 1.1, "left", half=0.4, arms=0.45, chute_to=y0 + 1.3)
+    m.solution = first + ["PinRock", "PinFloor"]
     m.losing = ["PinFloor"]
-    m.tags.add("alt")
+    m.tags.update(["alt", "water_lava"])
+    m.alt_solution = first + ["PinWater", "PinDoor"]
+
+
+# ------------------------------------------------------------------ L8. push the gold off its shelf
+
+def slide_push(m: Map, goal="gold", decoy=None):
+    """The gold sits on a high shelf over a lava pit at the far end. A sliding pin lies on the
+    shelf behind it: slide it and it shoves the gold off the shelf's end onto the floor. The
+    shelf's own pin drops the gold in the lava; and the hero, let go too early, walks into the
+    pit under the shelf."""
+    m.comment = "Slide the pusher, let the gold land, then open the way."
+    m.frame()
+    y0 = Y0
+    px = -2.3  # the pit's right rim
+    pit(m, -4.1, px, y0 - 1.2, y0 - 0.05, t=0.0001)
+    m.lava((-4.1 + px) / 2, y0 - 1.0, -px - 4.3 + 4.1 + 0.1, 0.3, count_for(4.1 + px, 0.3))
+    block(m, px, px + 0.2, y0 - 1.5, y0)
+    hfloor(m, px, 4.1, y0) if decoy != "rise" else right_floor(m, px, decoy)
+    sy = y0 + 2.2
+    block(m, -4.1, -3.3, sy - 0.25, sy)
+    shelf_pin(m, "PinShelf", -3.35, -2.0, sy - 0.1, "right")
+    m.gold(-2.55, sy + 0.25)
+    m.slider("Pusher", "h", -3.0 - 0.75 + 0.3, sy + 0.2, 1.5, 1.3, "right")
+    block(m, -4.1, -2.0, sy + 0.55, sy + 0.75)
+    m.hero(HERO_X, y0, "left")
+    gate(m, "PinWay", 1.2, y0, y0 + 1.8)
+    m.solution = ["Pusher", "PinWay"]
+    add_decoy(m, decoy)
+    m.losing = ["PinShelf"]
+    m.tags.update(["gold_lava", "never"])
