@@ -45,8 +45,8 @@ constexpr Color kLavaCrust = rgb(110, 30, 14);
 constexpr Color kLavaEdge = rgb(80, 18, 8);
 
 // Poison gas: pale green puffs with darker swirls.
-constexpr Color kGas = rgb(160, 214, 96, 0.62f);
-constexpr Color kGasDark = rgb(92, 150, 60, 0.55f);
+constexpr Color kGas = rgb(150, 206, 84, 0.72f);
+constexpr Color kGasDark = rgb(84, 140, 52, 0.7f);
 constexpr Color kGasLight = rgb(220, 250, 170, 0.55f);
 
 // Stones, gold, chest.
