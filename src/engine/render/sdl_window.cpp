@@ -125,6 +125,13 @@ bool SdlWindow::open(const std::string& title, int width, int height, std::strin
         return false;
     }
     impl_->videoInit = true;
+    // On a screen too small for the asked size the window shrinks, keeping its shape.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && height > usable.h * 92 / 100) {
+        const int h = usable.h * 92 / 100;
+        width = std::max(1, width * h / height);
+        height = h;
+    }
     impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl_->window) {
