@@ -1,7 +1,8 @@
 // Drawing cost: one frame of a map with 800 liquid particles (water over lava beside it, walls,
 // pins, goals, characters and the HUD) into a 720 x 1280 off-screen surface, after the liquids
 // have settled. Each repetition draws once; the counters give the median and the 99th percentile
-// over the samples, and the share of the time the liquids take.
+// over the samples. Cases: the frame as the game draws it (bands on up to four threads), on one
+// thread, and without the liquids.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -67,6 +68,22 @@ void BM_DrawFrame800Particles(benchmark::State& state) {
     state.counters["commands"] = s.draw->lastCommandCount();
 }
 BENCHMARK(BM_DrawFrame800Particles)->Iterations(kSamples)->Unit(benchmark::kMillisecond);
+
+// The same frame drawn by one thread alone.
+void BM_DrawFrame800ParticlesOneThread(benchmark::State& state) {
+    Scene& s = scene();
+    s.draw->setDrawThreads(1);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        s.draw->drawNow();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    s.draw->setDrawThreads(4);
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+}
+BENCHMARK(BM_DrawFrame800ParticlesOneThread)->Iterations(kSamples)->Unit(benchmark::kMillisecond);
 
 // The same frame with the liquids hidden: what the rest of the picture costs.
 void BM_DrawFrameWithoutLiquids(benchmark::State& state) {

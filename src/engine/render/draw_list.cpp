@@ -2,10 +2,61 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "engine/render/font.h"
 
 namespace eng::gfx {
+
+DrawList::DrawList() {
+    rasters_.push_back(std::make_unique<Rasterizer>());
+    const unsigned hw = std::thread::hardware_concurrency();
+    setThreads(static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, 4u)));
+}
+
+DrawList::~DrawList() { stopWorkers(); }
+
+void DrawList::setThreads(int n) {
+    n = std::clamp(n, 1, 16);
+    if (n == threads_ && static_cast<int>(workers_.size()) == n - 1) return;
+    stopWorkers();
+    threads_ = n;
+    startWorkers();
+}
+
+void DrawList::startWorkers() {
+    stop_ = false;
+    while (static_cast<int>(rasters_.size()) < threads_) rasters_.push_back(std::make_unique<Rasterizer>());
+    for (int i = 1; i < threads_; ++i) workers_.emplace_back([this, i] { workerLoop(i); });
+}
+
+void DrawList::stopWorkers() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& w : workers_) w.join();
+    workers_.clear();
+}
+
+void DrawList::workerLoop(int id) {
+    long long seen = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_) return;
+            seen = generation_;
+        }
+        for (int b = nextBand_.fetch_add(1); b < static_cast<int>(bands_.size()); b = nextBand_.fetch_add(1))
+            playBand(*target_, bands_[static_cast<size_t>(b)], *rasters_[static_cast<size_t>(id)]);
+        {
+            std::lock_guard lock(mutex_);
+            if (--busy_ == 0) finished_.notify_all();
+        }
+    }
+}
 
 void DrawList::clear() {
     cmds_.clear();
@@ -23,13 +74,28 @@ void DrawList::setClip(const IRect& r) {
 
 void DrawList::fill(Path path, const Paint& paint, float opacity) {
     if (path.empty() || opacity <= 0) return;
+    float minx = 1e30f, miny = 1e30f, maxx = -1e30f, maxy = -1e30f;
+    for (Vec2 q : path.points) {
+        minx = std::min(minx, q.x);
+        maxx = std::max(maxx, q.x);
+        miny = std::min(miny, q.y);
+        maxy = std::max(maxy, q.y);
+    }
+    // A path with a broken point has no box and draws nothing (the rasterizer refuses it too).
+    IRect box{0, 0, 0, 0};
+    if (std::isfinite(minx) && std::isfinite(maxx) && std::isfinite(miny) && std::isfinite(maxy) && maxx >= minx &&
+        maxy >= miny && maxx - minx < 1e7f && maxy - miny < 1e7f) {
+        const int x0 = static_cast<int>(std::floor(std::max(minx, -1e7f))), y0 = static_cast<int>(std::floor(std::max(miny, -1e7f)));
+        box = {x0, y0, static_cast<int>(std::ceil(maxx)) - x0 + 1, static_cast<int>(std::ceil(maxy)) - y0 + 1};
+    }
     if (fillUsed_ < fills_.size()) {
         FillCmd& f = fills_[fillUsed_];
         f.path = std::move(path);
         f.paint = paint;
         f.opacity = opacity;
+        f.box = box;
     } else {
-        fills_.push_back({std::move(path), paint, opacity});
+        fills_.push_back({std::move(path), paint, opacity, box});
     }
     cmds_.push_back({Kind::Fill, static_cast<int>(fillUsed_++)});
 }
@@ -58,26 +124,33 @@ int DrawList::fillCount() const {
 int DrawList::textCount() const { return static_cast<int>(texts_.size()); }
 int DrawList::liquidCount() const { return static_cast<int>(liquids_.size()); }
 
-void DrawList::execute(Surface& s) {
-    raster_.setTarget(&s);
-    IRect clip = s.rect();
-    for (const Cmd& c : cmds_) {
+void DrawList::playBand(Surface& s, const IRect& band, Rasterizer& raster) {
+    raster.setTarget(&s);
+    for (size_t n = 0; n < cmds_.size(); ++n) {
+        const Cmd& c = cmds_[n];
+        if (c.kind == Kind::Clip) continue;
+        const IRect clip = cmdClip_[n].intersect(band);
+        if (clip.empty()) continue;
         const size_t i = static_cast<size_t>(c.index);
         switch (c.kind) {
             case Kind::Clip:
-                clip = clips_[i].intersect(s.rect());
-                raster_.setClip(clip);
                 break;
             case Kind::Fill:
-                raster_.fill(fills_[i].path, fills_[i].paint, fills_[i].opacity);
+                if (fills_[i].box.intersect(clip).empty()) break;
+                raster.setClip(clip);
+                raster.fill(fills_[i].path, fills_[i].paint, fills_[i].opacity);
                 break;
             case Kind::Text: {
                 const TextCmd& t = texts_[i];
+                // Glyphs reach about a line above the baseline and half a line below.
+                const int top = static_cast<int>(t.pen.y - t.px * 1.2f - t.outline) - 2;
+                const int bottom = static_cast<int>(t.pen.y + t.px * 0.6f + t.outline) + 2;
+                if (bottom < clip.y || top > clip.bottom()) break;
                 t.font->draw(s, clip, t.text, t.pen.x, t.pen.y, t.px, t.color, t.outline, t.outlineColor);
                 break;
             }
             case Kind::Liquid:
-                liquidDrawer_.draw(s, clip, liquids_[i]);
+                liquidDrawers_[i]->shade(s, clip);
                 break;
             case Kind::Image: {
                 const ImageCmd& im = images_[i];
@@ -90,6 +163,46 @@ void DrawList::execute(Surface& s) {
             }
         }
     }
+}
+
+void DrawList::execute(Surface& s) {
+    // What every band needs settled first: the clip at each command, each liquid's field, and
+    // the glyphs of every text.
+    cmdClip_.resize(cmds_.size());
+    IRect clip = s.rect();
+    while (liquidDrawers_.size() < liquids_.size()) liquidDrawers_.push_back(std::make_unique<LiquidDrawer>());
+    for (size_t n = 0; n < cmds_.size(); ++n) {
+        const Cmd& c = cmds_[n];
+        const size_t i = static_cast<size_t>(c.index);
+        if (c.kind == Kind::Clip) clip = clips_[i].intersect(s.rect());
+        cmdClip_[n] = clip;
+        if (c.kind == Kind::Liquid) liquidDrawers_[i]->prepare(clip, liquids_[i]);
+        if (c.kind == Kind::Text) texts_[i].font->prepare(texts_[i].text, texts_[i].px, texts_[i].outline);
+    }
+    // Bands of at least 32 rows, a few per thread so a thread that finishes early takes another.
+    const int count = std::clamp(s.height() / 32, 1, threads_ * 4);
+    bands_.clear();
+    for (int b = 0; b < count; ++b) {
+        const int y0 = s.height() * b / count, y1 = s.height() * (b + 1) / count;
+        bands_.push_back({0, y0, s.width(), y1 - y0});
+    }
+    target_ = &s;
+    nextBand_ = 0;
+    if (!workers_.empty()) {
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = static_cast<int>(workers_.size());
+            ++generation_;
+        }
+        wake_.notify_all();
+    }
+    for (int b = nextBand_.fetch_add(1); b < static_cast<int>(bands_.size()); b = nextBand_.fetch_add(1))
+        playBand(s, bands_[static_cast<size_t>(b)], *rasters_[0]);
+    if (!workers_.empty()) {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [&] { return busy_ == 0; });
+    }
+    target_ = nullptr;
 }
 
 }  // namespace eng::gfx

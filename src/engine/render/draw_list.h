@@ -1,5 +1,10 @@
 #pragma once
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/liquid.h"
@@ -12,6 +17,10 @@ class Font;
 // One frame's drawing, recorded in order by the render module and then played into a surface.
 // Game code never sees it: components describe what they look like, the render module turns
 // that into commands here.
+//
+// Playing splits the surface into bands of rows that worker threads fill at the same time; each
+// band plays every command that reaches it, in order, so the picture is the same as one thread
+// would make (every pixel is still painted by the same commands in the same order).
 class DrawList {
 public:
     struct TextCmd {
@@ -24,6 +33,11 @@ public:
         const Font* font = nullptr;
     };
 
+    DrawList();
+    ~DrawList();
+    DrawList(const DrawList&) = delete;
+    DrawList& operator=(const DrawList&) = delete;
+
     void clear();
     // Later commands are confined to this rectangle (the letterboxed view, a panel).
     void setClip(const IRect& r);
@@ -34,8 +48,11 @@ public:
     // Copies a picture (opaque) with its top-left corner at x, y; the picture must outlive execute().
     void image(const Surface* picture, int x, int y);
 
-    // Plays every command into the surface, in order.
+    // Plays every command into the surface.
     void execute(Surface& s);
+    // Threads that play bands (1: the calling thread alone). Defaults to up to four.
+    void setThreads(int n);
+    int threads() const { return threads_; }
 
     int commandCount() const { return static_cast<int>(cmds_.size()); }
     int fillCount() const;
@@ -52,20 +69,39 @@ private:
         Path path;
         Paint paint;
         float opacity;
+        IRect box;   // pixels the path can touch
     };
+    struct ImageCmd {
+        const Surface* picture;
+        int x, y;
+    };
+    void playBand(Surface& s, const IRect& band, Rasterizer& raster);
+    void startWorkers();
+    void stopWorkers();
+    void workerLoop(int id);
+
     std::vector<Cmd> cmds_;
     std::vector<FillCmd> fills_;
     std::vector<TextCmd> texts_;
     std::vector<LiquidLayer> liquids_;
     std::vector<IRect> clips_;
-    struct ImageCmd {
-        const Surface* picture;
-        int x, y;
-    };
     std::vector<ImageCmd> images_;
     size_t fillUsed_ = 0;   // fills_ keeps its paths' memory from frame to frame
-    Rasterizer raster_;
-    LiquidDrawer liquidDrawer_;
+    std::vector<IRect> cmdClip_;           // the clip in force at each command
+    std::vector<std::unique_ptr<LiquidDrawer>> liquidDrawers_;
+
+    // The band workers.
+    int threads_ = 1;
+    std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<Rasterizer>> rasters_;  // one per thread, the caller's first
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    long long generation_ = 0;
+    int busy_ = 0;
+    bool stop_ = false;
+    Surface* target_ = nullptr;
+    std::vector<IRect> bands_;
+    std::atomic<int> nextBand_{0};
 };
 
 }  // namespace eng::gfx

@@ -76,6 +76,8 @@ public:
     int addOverlay(Overlay o);
     void removeOverlay(int id);
 
+    // Threads that play the frame's bands (see DrawList); 1 draws on the calling thread alone.
+    void setDrawThreads(int n) { list_.setThreads(n); }
     // Milliseconds the last draw took (record and play), and its command count.
     double lastDrawMs() const { return lastDrawMs_; }
     int lastCommandCount() const { return lastCommands_; }

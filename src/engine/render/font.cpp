@@ -155,6 +155,17 @@ const Font::Glyph& Font::glyph(std::uint32_t cp, int px, int outline) const {
     return cache_.emplace(key, std::move(g)).first->second;
 }
 
+void Font::prepare(std::string_view text, float px, float outlinePx) const {
+    if (!info_ || px < 1 || px > 1000) return;
+    const int ipx = static_cast<int>(std::lround(px));
+    const int outline = static_cast<int>(std::lround(outlinePx));
+    for (std::uint32_t cp : decodeUtf8(text)) {
+        if (cp == ' ') continue;
+        glyph(cp, ipx, 0);
+        if (outline > 0) glyph(cp, ipx, outline);
+    }
+}
+
 void Font::draw(Surface& s, const IRect& clipIn, std::string_view text, float x, float baseline, float px,
                 const Color& color, float outlinePx, const Color& outlineColor) const {
     if (!info_ || px < 1 || px > 1000) return;

@@ -34,6 +34,9 @@ public:
     // (0: none) in outlineColor goes under the glyphs.
     void draw(Surface& s, const IRect& clip, std::string_view text, float x, float baseline, float px,
               const Color& color, float outlinePx = 0, const Color& outlineColor = {0, 0, 0, 1}) const;
+    // Rasterizes the glyphs draw() will need for this text, so that several threads may then
+    // draw it at once (draw only reads the cache when everything is there).
+    void prepare(std::string_view text, float px, float outlinePx = 0) const;
     // Distance from the baseline up to the top and down to the bottom of a line, pixels.
     float ascent(float px) const;
     float descent(float px) const;

@@ -12,6 +12,8 @@ namespace eng::gfx {
 
 namespace {
 
+constexpr int kNoiseStep = 4;
+
 // Kernel reach as a multiple of the particle radius, and the cut: an isolated particle shows as
 // a blob a little larger than itself, so touching particles merge without gaps.
 constexpr float kReach = 2.5f;
@@ -83,8 +85,14 @@ inline Pixel pack(Rgb c) {
 
 int LiquidDrawer::cellSize(float radius) { return std::clamp(static_cast<int>(radius * 0.75f), 2, 6); }
 
-void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
-    const IRect clip = clipIn.intersect(s.rect());
+void LiquidDrawer::draw(Surface& s, const IRect& clip, const LiquidLayer& L) {
+    prepare(clip.intersect(s.rect()), L);
+    shade(s, clip);
+}
+
+void LiquidDrawer::prepare(const IRect& clip, const LiquidLayer& L) {
+    ready_ = false;
+    layer_ = &L;
     if (clip.empty() || L.particles.empty()) return;
     const float r = std::max(1.0f, L.radius);
     const float R = r * kReach, R2 = R * R, invR2 = 1.0f / R2;
@@ -100,6 +108,8 @@ void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
         maxy = std::max(maxy, p.y);
     }
     if (minx > maxx) return;
+    miny_ = miny;
+    maxy_ = maxy;
     IRect region{static_cast<int>(std::floor(minx - R)), static_cast<int>(std::floor(miny - R)), 0, 0};
     region.w = static_cast<int>(std::ceil(maxx + R)) - region.x + 1;
     region.h = static_cast<int>(std::ceil(maxy + R)) - region.y + 1;
@@ -109,6 +119,11 @@ void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
     // Field samples sit at pixel (ox + i*C, oy + j*C); one extra column and row close the grid.
     const int ox = region.x, oy = region.y;
     const int gw = region.w / C + 2, gh = region.h / C + 2;
+    region_ = region;
+    cell_ = C;
+    gw_ = gw;
+    gh_ = gh;
+    reach_ = R;
     field_.assign(static_cast<size_t>(gw) * static_cast<size_t>(gh), 0.0f);
     for (Vec2 p : L.particles) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
@@ -131,6 +146,37 @@ void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
         }
     }
 
+    if (L.look == LiquidLook::Lava) {
+        // The lava's crust noise varies over tens of pixels: sampled every kNoiseStep pixels and
+        // interpolated, it costs a fraction of evaluating it per pixel.
+        const Noise& nz = noise();
+        const float t = L.time;
+        const int nw = region.w / kNoiseStep + 2, nh = region.h / kNoiseStep + 2;
+        noise_.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh));
+        for (int j = 0; j < nh; ++j)
+            for (int i = 0; i < nw; ++i) {
+                const float px = static_cast<float>(region.x + i * kNoiseStep), py = static_cast<float>(region.y + j * kNoiseStep);
+                noise_[static_cast<size_t>(j * nw + i)] = nz.at(px * 0.034f + t * 0.11f, py * 0.034f + t * 0.045f) * 0.7f +
+                                                          nz.at(px * 0.09f - t * 0.07f, py * 0.09f + t * 0.05f) * 0.3f;
+            }
+    }
+    ready_ = true;
+}
+
+void LiquidDrawer::shade(Surface& s, const IRect& band) const {
+    if (!ready_ || !layer_) return;
+    const LiquidLayer& L = *layer_;
+    const IRect region = region_;
+    const IRect rows = region.intersect(band).intersect(s.rect());
+    if (rows.empty()) return;
+    const float r = std::max(1.0f, L.radius);
+    const float R = reach_;
+    const int C = cell_;
+    const float invC = 1.0f / static_cast<float>(C);
+    const int ox = region.x, oy = region.y;
+    const int gw = gw_, gh = gh_;
+    const float miny = miny_, maxy = maxy_;
+    const int nw = region.w / kNoiseStep + 2, nh = region.h / kNoiseStep + 2;
     const bool water = L.look == LiquidLook::Water;
     const float T = kThreshold;
     const float skipBelow = T - 2.0f / R;
@@ -143,27 +189,12 @@ void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
     const Rgb cHot = rgbOf(palette::kLavaHot, L.tint);
     const float bodyAlpha = (water ? 0.9f : 1.0f) * sat(L.tint.a);
     const SineTable& sn = sines();
-    const Noise& nz = noise();
     const float depthScale = 2.5f;
     const float topY = miny - r, invSpanY = 1.0f / std::max(1.0f, maxy - miny + 2 * r);
 
     std::vector<float> col(static_cast<size_t>(gw)), dcol(static_cast<size_t>(gw));
-    // The lava's crust noise varies over tens of pixels: sampled every kNoiseStep pixels and
-    // interpolated, it costs a fraction of evaluating it per pixel.
-    constexpr int kNoiseStep = 4;
-    const int nw = region.w / kNoiseStep + 2, nh = region.h / kNoiseStep + 2;
-    std::vector<float> nrow;
-    if (!water) {
-        noise_.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh));
-        for (int j = 0; j < nh; ++j)
-            for (int i = 0; i < nw; ++i) {
-                const float px = static_cast<float>(region.x + i * kNoiseStep), py = static_cast<float>(region.y + j * kNoiseStep);
-                noise_[static_cast<size_t>(j * nw + i)] = nz.at(px * 0.034f + t * 0.11f, py * 0.034f + t * 0.045f) * 0.7f +
-                                                          nz.at(px * 0.09f - t * 0.07f, py * 0.09f + t * 0.05f) * 0.3f;
-            }
-        nrow.resize(static_cast<size_t>(nw));
-    }
-    for (int y = region.y; y < region.bottom(); ++y) {
+    std::vector<float> nrow(water ? 0 : static_cast<size_t>(nw));
+    for (int y = rows.y; y < rows.bottom(); ++y) {
         const float fy = (static_cast<float>(y) + 0.5f - static_cast<float>(oy)) * invC;
         int j = static_cast<int>(fy);
         if (j >= gh - 1) j = gh - 2;
@@ -193,7 +224,7 @@ void LiquidDrawer::draw(Surface& s, const IRect& clipIn, const LiquidLayer& L) {
             if (a0 < skipBelow && a1 < skipBelow) continue;
             const float d0 = dcol[static_cast<size_t>(i)], d1 = dcol[static_cast<size_t>(i) + 1];
             const float gx = (a1 - a0) * invC;
-            const int xs = std::max(region.x, ox + i * C), xe = std::min(region.right(), ox + (i + 1) * C);
+            const int xs = std::max(rows.x, ox + i * C), xe = std::min(rows.right(), ox + (i + 1) * C);
             for (int x = xs; x < xe; ++x) {
                 const float u = (static_cast<float>(x) + 0.5f - static_cast<float>(ox + i * C)) * invC;
                 const float v = a0 + (a1 - a0) * u;

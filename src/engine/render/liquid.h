@@ -23,7 +23,13 @@ struct LiquidLayer {
 // dark drifting crust over a glowing body. Reused scratch memory lives in the drawer.
 class LiquidDrawer {
 public:
+    // prepare + shade of the whole clip.
     void draw(Surface& s, const IRect& clip, const LiquidLayer& layer);
+    // Builds the density field of a layer inside clip (the layer must outlive shade()).
+    void prepare(const IRect& clip, const LiquidLayer& layer);
+    // Shades the rows of the prepared layer that fall inside band; bands may be shaded from
+    // several threads at once.
+    void shade(Surface& s, const IRect& band) const;
 
     // The field cell size used for a particle radius (pixels); exposed for tests of coverage.
     static int cellSize(float radius);
@@ -31,6 +37,11 @@ public:
 private:
     std::vector<float> field_;
     std::vector<float> noise_;
+    const LiquidLayer* layer_ = nullptr;
+    bool ready_ = false;
+    IRect region_;
+    int cell_ = 2, gw_ = 0, gh_ = 0;
+    float reach_ = 1, miny_ = 0, maxy_ = 0;
 };
 
 }  // namespace eng::gfx

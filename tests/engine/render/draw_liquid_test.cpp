@@ -120,3 +120,16 @@ TEST(LiquidDrawing, WaterAndLavaDifferInTextureNotOnlyInHue) {
     EXPECT_GT(lava, water * 1.5);
     EXPECT_GT(water, 2.0);  // water is not a flat fill either
 }
+
+TEST(LiquidDrawing, BandsOnSeveralThreadsPaintExactlyWhatOneThreadPaints) {
+    TestEngine t{testData("engine/render/data")};
+    ASSERT_TRUE(t->loadSceneNow("Showcase"));
+    t->runSeconds(0.5f);
+    auto* draw = eng::DrawSystem::of(*t);
+    draw->setDrawThreads(1);
+    draw->drawNow();
+    const eng::gfx::Surface one = draw->surface();
+    draw->setDrawThreads(4);
+    draw->drawNow();
+    EXPECT_EQ(differing(one, draw->surface(), one.rect(), 0), 0);
+}
