@@ -435,6 +435,12 @@ private:
             children_.erase(children_.begin() + static_cast<long>(i));
             int status = 0;
             ::waitpid(c.pid, &status, 0);
+            const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (c.result && !clean) {
+                // A report followed by a crash or a sanitizer's complaint still fails the map.
+                (*c.result)["error"] = WIFSIGNALED(status) ? "the player died of signal " + std::to_string(WTERMSIG(status))
+                                                          : "the player exited with " + std::to_string(WEXITSTATUS(status));
+            }
             if (c.result) {
                 unitDone(c.unit, *c.result);
             } else {

@@ -94,7 +94,7 @@ def tutorial(m: Map, gold_x=-2.6):
 
 # ------------------------------------------------------------------ 2. never pull the lava
 
-def lava_decoy(m: Map, lava_over="hero", way_x=0.6, stone_floor=False):
+def lava_decoy(m: Map, way_x=0.6):
     """The way is barred by one pin; another pin holds lava over the hero: never pull it."""
     m.comment = "Only the gate has to go; the lava's pin must stay."
     m.frame()
@@ -103,7 +103,7 @@ def lava_decoy(m: Map, lava_over="hero", way_x=0.6, stone_floor=False):
     m.hero(HERO_X, y0, "left")
     m.gold(-3.3, y0 + 0.25)
     gate(m, "PinWay", way_x, y0, y0 + 2.0)
-    cx = HERO_X - 0.3 if lava_over == "hero" else -1.6
+    cx = HERO_X - 0.3
     tank(m, cx - 0.9, cx + 0.9, y0 + 2.6, y0 + 4.2, "PinLava", "right")
     m.lava(cx, y0 + 3.3, 1.7, 0.9, count_for(1.7, 0.9))
     m.solution = ["PinWay"]
@@ -773,7 +773,6 @@ def alt_cool(m: Map):
     # the gas cellar under the hero
     block(m, 1.3, 1.5, y0 - 0.2, y1 - 0.3)
     hfloor(m, 1.5, 4.1, y0)
-    block(m, 1.5, 4.1, y1 - 0.5, y1 - 0.3) if False else None
     for i in range(3):
         m.gas(2.2 + 0.6 * i, y0 + 0.7, sinking=False, time_fly=4)
     m.solution = ["PinWater", "PinDoor"]

@@ -12,9 +12,47 @@ from mapkit import Map
 Y0 = -2.0
 
 
-def water_tank(m, x0, x1, bottom, top, pin, direction="right", fill=0.45):
-    """A tank of water whose floor is `pin`, filled to `fill` of its height."""
-    tank(m, x0, x1, bottom, top, pin, direction)
+def wakeful(node):
+    """Keeps a body awake: a body that has fallen asleep on a pin is not woken when the pin
+    flies out from under it, and would hang in the air."""
+    comps = node.setdefault("components", [])
+    for c in comps:
+        if c.get("type") == "RigidBody":
+            c["canSleep"] = False
+            return node
+    comps.insert(0, {"type": "RigidBody", "canSleep": False})
+    return node
+
+
+def crate(m, x, y, w=0.6, h=0.6):
+    """A movable crate on the "AllBoxMove" layer: enemies stop in front of it. Frictionless, so
+    a pin flying out from under it cannot drag it onto a rim, and never asleep (see wakeful)."""
+    m.tags.add("box")
+    return m.add({
+        "name": m.unique("Crate"),
+        "layer": "AllBoxMove",
+        "position": [m.X(x), round(y, 3)],
+        "components": [
+            {"type": "RigidBody", "bodyType": "Dynamic", "mass": 2, "fixedRotation": True, "canSleep": False},
+            {"type": "BoxCollider", "size": [w, h], "friction": 0.0},
+            {"type": "ShapeRenderer", "shape": "roundBox", "size": [w, h], "cornerRadius": 0.06,
+             "color": [0.62, 0.44, 0.25, 1], "outlineColor": [0.3, 0.2, 0.1, 1], "outlineWidth": 0.05,
+             "sortingOrder": 12},
+        ],
+    })
+
+
+def water_tank(m, x0, x1, bottom, top, pin, direction="right", fill=0.45, slide=False):
+    """A tank of water whose floor is `pin`, filled to `fill` of its height. With `slide` the
+    floor is a sliding pin that slides aside (toward `direction`) instead of flying out."""
+    if slide:
+        t = 0.2
+        block(m, x0 - t, x0, bottom - 0.1, top)
+        block(m, x1, x1 + t, bottom - 0.1, top)
+        w = x1 - x0 + 0.1
+        m.slider(pin, "h", (x0 + x1) / 2, bottom, w, w + 0.3, direction)
+    else:
+        tank(m, x0, x1, bottom, top, pin, direction)
     h = (top - bottom) * fill
     m.water((x0 + x1) / 2, bottom + 0.15 + h / 2, x1 - x0 - 0.2, h, count_for(x1 - x0 - 0.1, h))
 
@@ -31,7 +69,7 @@ def boulder_shelf(m, pin, x, y, direction="right", half=0.45, arms=0.7, size=Non
     block(m, x - half - arms, x - half + 0.05, y - 0.1, y + 0.15)
     block(m, x + half - 0.05, x + half + arms, y - 0.1, y + 0.15)
     shelf_pin(m, pin, x - half, x + half, y, direction)
-    m.stone(x, y + 0.35 + ((size or 0.45) - 0.45) / 2, size=size)
+    wakeful(m.stone(x, y + 0.35 + ((size or 0.45) - 0.45) / 2, size=size))
     if chute_to is not None:
         block(m, x - half - 0.1, x - half + 0.02, chute_to, y - 0.2)
         block(m, x + half - 0.02, x + half + 0.1, chute_to, y - 0.2)
@@ -65,14 +103,16 @@ def goal_at(m, goal, x, floor_top, pins_first):
     sling of "Cord" segments high over the spot; its pin must go before the hero walks)."""
     if goal == "rope":
         sling(m, "PinChest", x, floor_top + 3.4, 0.9, "left")
+        wakeful(m.children[-1])
         pins_first.append("PinChest")
     else:
         place_goal(m, goal, x, floor_top)
+        wakeful(m.children[-1])
 
 
 # ------------------------------------------------------------------ L1. drop the guard into the lava
 
-def trapdoor_guard(m: Map, guard_x=-1.3, goal="gold", decoy=None):
+def trapdoor_guard(m: Map, guard_x=-1.3, goal="gold", decoy=None, slide=False):
     """A guard stands on a trapdoor over a lava dip that lies across the hero's way. Drop the
     guard into the lava first; only then cover the lava with water and open the way. Water
     first turns the dip to stone, and the guard lands safely and waits for the hero."""
@@ -84,12 +124,22 @@ def trapdoor_guard(m: Map, guard_x=-1.3, goal="gold", decoy=None):
     right_floor(m, p1, decoy)
     lava_dip(m, p0, p1, y0, trap="PinTrap", direction="left")
     m.enemy(guard_x, y0, "right")
-    water_tank(m, p0 + 0.5, p1 - 0.5, y0 + 2.4, y0 + 3.9, "PinWater", "right", fill=0.5)
+    water_tank(m, p0 + 0.5, p1 - 0.5, y0 + 2.4, y0 + 3.9, "PinWater", "right", fill=0.5, slide=slide)
     m.hero(HERO_X, y0, "left")
     first = []
-    goal_at(m, goal, -3.6, y0, first)
+    then = []
+    if goal == "over":
+        # the gold on a ledge over the dip's far side: it must land on stone, not lava
+        block(m, -4.1, p0 + 0.3, y0 + 2.6, y0 + 2.85)
+        shelf_pin(m, "PinGold", p0 + 0.25, p0 + 1.1, y0 + 2.7, "right")
+        m.gold(p0 + 0.75, y0 + 3.05)
+        wakeful(m.children[-1])
+        then = ["PinGold"]
+        m.tags.add("gold_lava")
+    else:
+        goal_at(m, goal, -3.6, y0, first)
     gate(m, "PinWay", p1 + 0.7, y0, y0 + 2.0)
-    m.solution = first + ["PinTrap", "PinWater", "PinWay"]
+    m.solution = first + ["PinTrap", "PinWater"] + then + ["PinWay"]
     m.losing = ["PinWay"]
     add_decoy(m, decoy)
     m.tags.add("water_lava")
@@ -115,7 +165,7 @@ def add_decoy(m, kind, x0=2.4, x1=4.05, y0=Y0):
         boulder_shelf(m, "PinLid", HERO_X, y0 + 3.2, "right", half=0.4, arms=0.5)
     elif kind == "rise":
         # the hero stands on the cellar's lid (see right_floor); weightless gas waits below
-        shelf_pin(m, "PinLid", x0, x1, y0 - 0.12, "right")
+        shelf_pin(m, "PinLid", x0, x1, y0 - 0.08, "right")
         block(m, x0 - 0.2, x0, y0 - 1.8, y0 - 0.2)
         block(m, x0 - 0.2, x1, y0 - 2.0, y0 - 1.8)
         for i in range(3):
@@ -134,13 +184,13 @@ def crate_shield(m: Map, guard_x=-1.1, decoy=None):
     m.frame()
     y0 = Y0
     c = guard_x - 1.2
-    h0, h1 = c - 0.39, c + 0.39
+    h0, h1 = c - 0.43, c + 0.43
     hfloor(m, -4.1, h0, y0)
     m.princess(-3.7, y0, "right")
     pit(m, h0, h1, y0 - 0.7, y0 - 0.15, t=0.15)
     shelf_pin(m, "PinCrate", h0 - 0.1, h1 + 0.1, y0 - 0.12, "left")
-    m.box(c, y0 + 0.35, 0.7, 0.7)
-    p0, p1 = h1 + 0.15, 1.3
+    crate(m, c, y0 + 0.35, 0.7, 0.7)
+    p0, p1 = h1 + 0.4, 1.3
     hfloor(m, h1, p0, y0)
     lava_dip(m, p0, p1, y0, trap="PinKill", direction="right", run=0.7)
     right_floor(m, p1, decoy)
@@ -200,14 +250,15 @@ def plugged_gate(m: Map, goal="gold", decoy=False):
     hfloor(m, sx, 4.1, y0 - 2.6, 0.3, goal=False)
     roof = y0 + 1.8
     gx = 2.4
-    # the tank's sloping floor, in two pieces around the gate's top
-    m.slope(0.2, roof + 1.9, gx - 0.085, roof + 0.75, t=0.25)
-    m.slope(gx + 0.085, roof + 0.7, sx, roof + 0.02, t=0.25)
-    block(m, -4.1, 0.2, roof + 1.65, roof + 1.9)
-    block(m, 0.0, 0.2, roof + 1.65, roof + 3.0)
-    m.lava(2.9, roof + 0.9, 1.0, 0.4, count_for(1.0, 0.4))
-    m.pin("PinWay", "up", gx, (y0 + roof + 0.9) / 2, roof + 0.9 - y0, win=True)
-    shelf_pin(m, "PinDrain", sx + 0.05, 4.05, roof - 0.05, "left")
+    # the tank's steep floor, in two pieces around the gate's top, which lies flush with it
+    h = roof + 0.75
+    m.slope(gx - 0.75, h + 0.6, gx - 0.085, h, t=0.25)
+    m.slope(gx + 0.085, h - 0.04, sx, roof + 0.05, t=0.25)
+    block(m, gx - 0.95, gx - 0.75, h + 0.35, h + 1.9)
+    block(m, -4.1, gx - 0.95, roof, roof + 0.25)
+    m.lava(gx + 0.1, h + 0.5, 1.2, 0.5, count_for(1.2, 0.5))
+    m.pin("PinWay", "up", gx, (y0 + h - 0.04) / 2, h - 0.04 - y0, win=True)
+    shelf_pin(m, "PinDrain", sx + 0.05, 4.05, roof - 0.03, "left")
     m.hero(3.05, y0, "left")
     place_goal(m, goal, -3.6, y0)
     m.solution = ["PinDrain", "PinWay"]
@@ -299,8 +350,9 @@ def slide_push(m: Map, goal="gold", decoy=None):
     hfloor(m, px, 4.1, y0) if decoy != "rise" else right_floor(m, px, decoy)
     sy = y0 + 2.2
     block(m, -4.1, -3.3, sy - 0.25, sy)
-    shelf_pin(m, "PinShelf", -3.35, -2.0, sy - 0.1, "right")
+    shelf_pin(m, "PinShelf", -3.35, -2.0, sy - 0.1, "left")
     m.gold(-2.55, sy + 0.25)
+    wakeful(m.children[-1])
     m.slider("Pusher", "h", -3.0 - 0.75 + 0.3, sy + 0.2, 1.5, 1.3, "right")
     block(m, -4.1, -2.0, sy + 0.55, sy + 0.75)
     m.hero(HERO_X, y0, "left")
@@ -309,3 +361,77 @@ def slide_push(m: Map, goal="gold", decoy=None):
     add_decoy(m, decoy)
     m.losing = ["PinShelf"]
     m.tags.update(["gold_lava", "never"])
+
+
+# ------------------------------------------------------------------ L9. fence the guard in
+
+def crate_fence(m: Map, patrol=False, goal="gold", decoy=None):
+    """A guard waits at the far end of the hall, the goal halfway to it. Drop the crate from its
+    shelf between them first: the guard stops at a crate and cannot reach the hero. Without
+    it the guard comes for him before he gets to the goal."""
+    m.comment = "Drop the crate between the guard and the goal, then open the way."
+    m.frame()
+    y0 = Y0
+    hfloor(m, -4.1, 2.4, y0)
+    right_floor(m, 2.4, decoy)
+    gx = -3.6 if patrol else -3.0
+    m.enemy(gx, y0, "left" if patrol else "right", patrol=patrol)
+    cx = -2.05
+    block(m, cx - 0.95, cx - 0.38, y0 + 2.3, y0 + 2.55)
+    block(m, cx + 0.38, cx + 0.95, y0 + 2.3, y0 + 2.55)
+    shelf_pin(m, "PinCrate", cx - 0.4, cx + 0.4, y0 + 2.4, "left")
+    crate(m, cx, y0 + 2.8, 0.65, 0.65)
+    first = []
+    if goal == "rope":
+        goal_at(m, goal, -1.1, y0, first)
+    else:
+        place_goal(m, goal, -1.1, y0)
+        wakeful(m.children[-1])
+    m.hero(HERO_X, y0, "left")
+    gate(m, "PinWay", 1.6, y0, y0 + 1.8)
+    m.solution = first + ["PinCrate", "PinWay"]
+    add_decoy(m, decoy)
+    m.losing = first + ["PinWay"]
+    m.tags.add("box")
+
+
+# ------------------------------------------------------------------ L10. the long chain (showpieces)
+
+def grand_chain(m: Map, goal="rope", decoy="lava", second=True):
+    """A long hall: a guard on a trapdoor over a lava dip, a second guard pacing behind a door at
+    the far end, the goal high over the far end, danger over the hero. Door and trapdoor send
+    both guards into the lava, the water covers it, the goal comes down, then the way; the
+    pin over the hero stays."""
+    m.comment = "Both guards into the lava, then the water, the goal, the way; the pin over the hero stays."
+    m.frame()
+    y0 = Y0
+    b0, b1 = -2.2, 0.7
+    hfloor(m, -4.1, b0, y0)
+    lava_dip(m, b0, b1, y0, run=0.8)
+    shelf_pin(m, "PinTrap", b0 + 0.05, -0.4, y0 - 0.12, "left")
+    right_floor(m, b1, decoy)
+    m.enemy(-1.2, y0, "right")
+    pins = ["PinTrap"]
+    if second:
+        gate(m, "PinDoor", b0 - 0.12, y0, y0 + 1.6, win=False, cap=False)
+        m.enemy(-3.8, y0, "right", patrol=True)
+        pins = ["PinDoor", "PinTrap"]
+    water_tank(m, b0 + 0.7, b1 - 0.7, y0 + 2.5, y0 + 3.9, "PinWater", "right", fill=0.45)
+    gx = -3.1
+    if goal == "rope":
+        sling(m, "PinChest", gx, y0 + 4.6, 0.6, "left")
+        wakeful(m.children[-1])
+    else:
+        block(m, -4.1, gx - 0.5, y0 + 3.1, y0 + 3.35)
+        shelf_pin(m, "PinChest", gx - 0.55, gx + 0.55, y0 + 3.2, "left")
+        if goal == "chest":
+            wakeful(m.chest(gx, y0 + 3.3, falls=True))
+        else:
+            m.gold(gx, y0 + 3.55)
+            wakeful(m.children[-1])
+    m.hero(HERO_X, y0, "left")
+    gate(m, "PinWay", b1 + 0.6, y0, y0 + 2.0)
+    m.solution = pins + ["PinChest", "PinWater", "PinWay"]
+    add_decoy(m, decoy)
+    m.losing = ["PinWater"] + pins + ["PinChest", "PinWay"]
+    m.tags.add("water_lava")

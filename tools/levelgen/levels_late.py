@@ -10,7 +10,11 @@ TABLE = {
     67: (L.crate_shield, {"decoy": "gas"}, True, "ember"),
     68: (L.trapdoor_guard, {"goal": "rope", "decoy": "rise"}, True, "sand"),
     69: (L.elim_walk_in, {}, False, "slate"),
-    71: (L.plugged_gate, {}, False, "moss"),
+    70: (L.grand_chain, {}, False, "dusk"),
+    71: (L.trapdoor_guard, {"goal": "over"}, False, "moss"),
+    74: (L.trapdoor_guard, {"slide": True, "decoy": "rock"}, True, "dusk"),
     72: (L.twin_traps, {}, False, "moss"),
     73: (L.slide_push, {}, False, "moss"),
+    76: (L.grand_chain, {"goal": "gold", "decoy": "gas"}, True, "ember"),
+    77: (L.grand_chain, {"goal": "chest", "decoy": "rise"}, False, "ember"),
 }

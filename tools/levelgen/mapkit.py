@@ -127,19 +127,6 @@ class Map:
             ],
         })
 
-    def glass(self, x, y, w, h, name=None):
-        """A see-through divider: holds liquids and gas but is no wall for the enemies' casts."""
-        return self.add({
-            "name": name or self.unique("Glass"),
-            "layer": "Default",
-            "position": [self.X(x), r2(y)],
-            "components": [
-                {"type": "BoxCollider", "size": [r2(w), r2(h)], "friction": 0.2},
-                {"type": "ShapeRenderer", "shape": "box", "size": [r2(w), r2(h)], "style": "glass",
-                 "sortingOrder": 3},
-            ],
-        })
-
     def frame(self, bottom=-6.3, top=5.3, t=0.3, ceiling=True):
         """The outer walls of the map (x -4.4..4.4), with a ceiling that keeps gas in."""
         self.wall(-4.25, (bottom + top) / 2.0, t, top - bottom, name="FrameL")
@@ -249,22 +236,6 @@ class Map:
             node["scale"] = [r2(size / 0.45), r2(size / 0.45), 1]
         return self.add(node)
 
-    def box(self, x, y, w=0.6, h=0.6, name=None):
-        """A movable crate on the "AllBoxMove" layer: it stops enemies."""
-        self.tags.add("box")
-        return self.add({
-            "name": name or self.unique("Crate"),
-            "layer": "AllBoxMove",
-            "position": [self.X(x), r2(y)],
-            "components": [
-                {"type": "RigidBody", "bodyType": "Dynamic", "mass": 2, "fixedRotation": True},
-                {"type": "BoxCollider", "size": [r2(w), r2(h)], "friction": 0.8},
-                {"type": "ShapeRenderer", "shape": "roundBox", "size": [r2(w), r2(h)], "cornerRadius": 0.06,
-                 "color": [0.62, 0.44, 0.25, 1], "outlineColor": [0.3, 0.2, 0.1, 1], "outlineWidth": 0.05,
-                 "sortingOrder": 12},
-            ],
-        })
-
     # ---------------------------------------------------------------- goals and characters
     def hero(self, x, y, facing="left"):
         """The hero's spawn point at his feet; he walks the way he faces until a goal turns him."""
@@ -294,29 +265,6 @@ class Map:
         self.ctrl["chest"] = self.ref("chest")
         return node
 
-    def rope(self, x, top, bottom, name="Rope"):
-        """A hanging rope of "Cord" segments from an anchor at `top` down to `bottom`."""
-        self.tags.add("rope")
-        seg = 0.3
-        n = max(1, int(round((top - bottom) / seg)))
-        nodes = []
-        for i in range(n):
-            cy = top - seg * (i + 0.5)
-            nodes.append({
-                "name": "%s%d" % (name, i + 1),
-                "tag": "Cord",
-                "position": [self.X(x), r2(cy)],
-                "components": [
-                    {"type": "RigidBody", "bodyType": "Static"},
-                    {"type": "BoxCollider", "size": [0.08, r2(seg)], "friction": 0.3},
-                    {"type": "ShapeRenderer", "shape": "capsule", "size": [0.08, r2(seg)],
-                     "color": [0.72, 0.58, 0.38, 1], "sortingOrder": 9},
-                ],
-            })
-        for n_ in nodes:
-            self.add(n_)
-        return nodes
-
     def enemy(self, x, y, facing="left", patrol=False, name=None):
         self.tags.add("enemy_patrol" if patrol else "enemy_stand")
         f = facing if self.m > 0 else MIRROR_DIR[facing]
@@ -329,24 +277,12 @@ class Map:
         })
         return nm
 
-    def decor(self, x, y, w, h, color, order=1, shape="roundBox"):
-        return self.add({
-            "name": self.unique("Decor"),
-            "position": [self.X(x), r2(y)],
-            "components": [{"type": "ShapeRenderer", "shape": shape, "size": [r2(w), r2(h)],
-                            "color": color, "sortingOrder": order}],
-        })
-
     # ---------------------------------------------------------------- output
     def node(self):
         ctrl = dict(self.ctrl)
         ctrl["lstKeyWin"] = [self.ref(n) for n in self.key_win]
         ctrl["lstKeyWin2"] = [self.ref(n) for n in self.key_win2]
         ctrl["caseVictory"] = self.level
-        if "gold" not in ctrl or "chest" not in ctrl or "spawnPrince" not in ctrl:
-            # The map's references that it lacks point at switched-off placeholders, as the
-            # game reads "no gold", "no chest", "no princess" from inactive objects.
-            pass
         for n in self.solution + self.losing:
             if n not in self.pins:
                 raise ValueError("%s: order names unknown pin %s" % (self.name, n))
@@ -355,6 +291,8 @@ class Map:
         comps.append({"type": "LevelSolution", "idea": self.idea, "solution": list(self.solution),
                       "losing": list(self.losing)})
         children = list(self.children)
+        # What the map lacks points at a switched-off placeholder: the game reads "no gold",
+        # "no chest", "no princess" from inactive objects.
         for field, nm in (("gold", "gold"), ("chest", "chest"), ("spawnPrince", "SpawnPrince")):
             if field not in ctrl:
                 children.append({"name": nm, "active": False})
