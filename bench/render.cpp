@@ -79,7 +79,7 @@ void BM_DrawFrame800ParticlesOneThread(benchmark::State& state) {
         s.draw->drawNow();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    s.draw->setDrawThreads(4);
+    s.draw->setDrawThreads(eng::gfx::DrawList::defaultThreads());
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
 }

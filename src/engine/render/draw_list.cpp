@@ -8,20 +8,20 @@
 
 namespace eng::gfx {
 
-DrawList::DrawList() {
-    rasters_.push_back(std::make_unique<Rasterizer>());
-    const unsigned hw = std::thread::hardware_concurrency();
-    setThreads(static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, 4u)));
-}
+DrawList::DrawList() { rasters_.push_back(std::make_unique<Rasterizer>()); }
 
 DrawList::~DrawList() { stopWorkers(); }
 
+int DrawList::defaultThreads() {
+    const unsigned hw = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, 4u));
+}
+
 void DrawList::setThreads(int n) {
     n = std::clamp(n, 1, 16);
-    if (n == threads_ && static_cast<int>(workers_.size()) == n - 1) return;
+    if (n == threads_) return;
     stopWorkers();
     threads_ = n;
-    startWorkers();
 }
 
 void DrawList::startWorkers() {
@@ -166,6 +166,11 @@ void DrawList::playBand(Surface& s, const IRect& band, Rasterizer& raster) {
 }
 
 void DrawList::execute(Surface& s) {
+    // Workers start with the first picture, so engines that never draw never start them.
+    if (static_cast<int>(workers_.size()) != threads_ - 1) {
+        stopWorkers();
+        startWorkers();
+    }
     // What every band needs settled first: the clip at each command, each liquid's field, and
     // the glyphs of every text.
     cmdClip_.resize(cmds_.size());

@@ -50,9 +50,12 @@ public:
 
     // Plays every command into the surface.
     void execute(Surface& s);
-    // Threads that play bands (1: the calling thread alone). Defaults to up to four.
+    // Threads that play bands (1, the default: the calling thread alone); they start with the
+    // next execute().
     void setThreads(int n);
     int threads() const { return threads_; }
+    // The machine's cores, at most four.
+    static int defaultThreads();
 
     int commandCount() const { return static_cast<int>(cmds_.size()); }
     int fillCount() const;

@@ -224,6 +224,7 @@ float luminance(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
 }  // namespace
 
 DrawSystem::DrawSystem(Engine& engine) : engine_(engine) {
+    list_.setThreads(gfx::DrawList::defaultThreads());
     Vec2 s{720, 1280};
     if (Input* in = engine_.module<Input>()) s = in->screenSize();
     surface_.resize(static_cast<int>(s.x), static_cast<int>(s.y));

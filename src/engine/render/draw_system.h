@@ -76,7 +76,8 @@ public:
     int addOverlay(Overlay o);
     void removeOverlay(int id);
 
-    // Threads that play the frame's bands (see DrawList); 1 draws on the calling thread alone.
+    // Threads that play the frame's bands (see DrawList; up to four by default); 1 draws on the
+    // calling thread alone.
     void setDrawThreads(int n) { list_.setThreads(n); }
     // Milliseconds the last draw took (record and play), and its command count.
     double lastDrawMs() const { return lastDrawMs_; }
