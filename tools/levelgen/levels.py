@@ -138,3 +138,9 @@ def print_table(maps):
     print("%d ideas" % len(ideas_used))
     for idea in sorted(ideas_used):
         print("  %-16s %s" % (idea, " ".join(str(l) for l in ideas_used[idea])))
+
+
+# Levels 64..125 come from the late-level table (levels_late.py), built by a second designer.
+import levels_late  # noqa: E402
+
+TABLE.update(levels_late.TABLE)
