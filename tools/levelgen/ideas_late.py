@@ -139,7 +139,7 @@ def trapdoor_guard(m: Map, guard_x=-1.3, goal="gold", decoy=None, slide=False):
     else:
         goal_at(m, goal, -3.6, y0, first)
     gate(m, "PinWay", p1 + 0.7, y0, y0 + 2.0)
-    m.solution = first + ["PinTrap", "PinWater"] + then + ["PinWay"]
+    m.solution = first + ["PinTrap", "PinWater", "PinWay"] + then
     m.losing = ["PinWay"]
     add_decoy(m, decoy)
     m.tags.add("water_lava")
@@ -160,7 +160,7 @@ def add_decoy(m, kind, x0=2.4, x1=4.05, y0=Y0):
     if kind == "lava":
         lava_tank(m, x0 + 0.2, x1, y0 + 2.6, y0 + 3.8, "PinLid", "right")
     elif kind == "gas":
-        gas_room(m, x0 + 0.2, x1 - 0.05, y0 + 2.4, y0 + 3.7, n=2, sinking=True, pin="PinLid")
+        gas_room(m, x0 + 0.2, x1 - 0.05, y0 + 1.95, y0 + 3.1, n=3, sinking=True, pin="PinLid")
     elif kind == "rock":
         boulder_shelf(m, "PinLid", HERO_X, y0 + 3.2, "right", half=0.4, arms=0.5)
     elif kind == "rise":
@@ -235,43 +235,7 @@ def princess_drop(m: Map, decoy=None, ledge_y=1.6):
     m.tags.add("water_lava")
 
 
-# ------------------------------------------------------------------ L5. the gate is the plug
-
-def plugged_gate(m: Map, goal="gold", decoy=False):
-    """The hero's gate reaches up through the corridor's roof into a lava tank and plugs its
-    outlet: pulled first, it lets the lava down on the hero. Drain the tank through its other
-    pin, down the shaft into the cellar, first."""
-    m.comment = "The gate plugs the lava tank: drain the tank first."
-    m.frame()
-    y0 = Y0
-    sx = 3.45  # the shaft's left wall; the hero's corridor ends there
-    hfloor(m, -4.1, sx, y0)
-    block(m, sx, sx + 0.15, y0 - 2.6, y0 + 1.7)
-    hfloor(m, sx, 4.1, y0 - 2.6, 0.3, goal=False)
-    roof = y0 + 1.8
-    gx = 2.4
-    # the tank's steep floor, in two pieces around the gate's top, which lies flush with it
-    h = roof + 0.75
-    m.slope(gx - 0.75, h + 0.6, gx - 0.085, h, t=0.25)
-    m.slope(gx + 0.085, h - 0.04, sx, roof + 0.05, t=0.25)
-    block(m, gx - 0.95, gx - 0.75, h + 0.35, h + 1.9)
-    block(m, -4.1, gx - 0.95, roof, roof + 0.25)
-    m.lava(gx + 0.1, h + 0.5, 1.2, 0.5, count_for(1.2, 0.5))
-    m.pin("PinWay", "up", gx, (y0 + h - 0.04) / 2, h - 0.04 - y0, win=True)
-    shelf_pin(m, "PinDrain", sx + 0.05, 4.05, roof - 0.03, "left")
-    m.hero(3.05, y0, "left")
-    place_goal(m, goal, -3.6, y0)
-    m.solution = ["PinDrain", "PinWay"]
-    m.losing = ["PinWay"]
-    m.tags.add("lava")
-    if decoy:
-        # a boulder over the gold's end of the corridor, on a pin that must stay
-        boulder_shelf(m, "PinRock", -2.6, y0 + 1.3, "right", half=0.4)
-        m.losing = ["PinRock", "PinDrain", "PinWay"]
-        m.tags.add("never")
-
-
-# ------------------------------------------------------------------ L6. let the patrol walk into the lava
+# ------------------------------------------------------------------ L4. let the patrol walk into the lava
 
 def elim_walk_in(m: Map, second=True, decoy=None):
     """The hero stays put. A guard paces behind a door; beyond the door lies a lava dip, and a
@@ -298,11 +262,12 @@ def elim_walk_in(m: Map, second=True, decoy=None):
     m.key_win = []
     m.solution = pins
     add_decoy(m, decoy)
-    m.losing = ["PinWater"] + pins
+    if not decoy:
+        m.losing = ["PinWater"] + pins
     m.tags.update(["elimination", "hero_stays", "water_lava"])
 
 
-# ------------------------------------------------------------------ L7. two ways, each with its own trap
+# ------------------------------------------------------------------ L5. two ways, each with its own trap
 
 def twin_traps(m: Map, goal="gold"):
     """The hero waits on a ledge. Both ways reach the goal, and each needs its own step first:
@@ -330,12 +295,11 @@ def twin_traps(m: Map, goal="gold"):
     m.solution = first + ["PinRock", "PinFloor"]
     m.losing = ["PinFloor"]
     m.tags.update(["alt", "water_lava"])
-    m.alt_solution = first + ["PinWater", "PinDoor"]
 
 
-# ------------------------------------------------------------------ L8. push the gold off its shelf
+# ------------------------------------------------------------------ L6. push the gold off its shelf
 
-def slide_push(m: Map, goal="gold", decoy=None):
+def slide_push(m: Map, decoy=None):
     """The gold sits on a high shelf over a lava pit at the far end. A sliding pin lies on the
     shelf behind it: slide it and it shoves the gold off the shelf's end onto the floor. The
     shelf's own pin drops the gold in the lava; and the hero, let go too early, walks into the
@@ -344,10 +308,10 @@ def slide_push(m: Map, goal="gold", decoy=None):
     m.frame()
     y0 = Y0
     px = -2.3  # the pit's right rim
-    pit(m, -4.1, px, y0 - 1.2, y0 - 0.05, t=0.0001)
+    hfloor(m, -4.1, px, y0 - 1.2, 0.3)
     m.lava((-4.1 + px) / 2, y0 - 1.0, -px - 4.3 + 4.1 + 0.1, 0.3, count_for(4.1 + px, 0.3))
     block(m, px, px + 0.2, y0 - 1.5, y0)
-    hfloor(m, px, 4.1, y0) if decoy != "rise" else right_floor(m, px, decoy)
+    right_floor(m, px, decoy)
     sy = y0 + 2.2
     block(m, -4.1, -3.3, sy - 0.25, sy)
     shelf_pin(m, "PinShelf", -3.35, -2.0, sy - 0.1, "left")
@@ -363,39 +327,7 @@ def slide_push(m: Map, goal="gold", decoy=None):
     m.tags.update(["gold_lava", "never"])
 
 
-# ------------------------------------------------------------------ L9. fence the guard in
-
-def crate_fence(m: Map, patrol=False, goal="gold", decoy=None):
-    """A guard waits at the far end of the hall, the goal halfway to it. Drop the crate from its
-    shelf between them first: the guard stops at a crate and cannot reach the hero. Without
-    it the guard comes for him before he gets to the goal."""
-    m.comment = "Drop the crate between the guard and the goal, then open the way."
-    m.frame()
-    y0 = Y0
-    hfloor(m, -4.1, 2.4, y0)
-    right_floor(m, 2.4, decoy)
-    gx = -3.6 if patrol else -3.0
-    m.enemy(gx, y0, "left" if patrol else "right", patrol=patrol)
-    cx = -2.05
-    block(m, cx - 0.95, cx - 0.38, y0 + 2.3, y0 + 2.55)
-    block(m, cx + 0.38, cx + 0.95, y0 + 2.3, y0 + 2.55)
-    shelf_pin(m, "PinCrate", cx - 0.4, cx + 0.4, y0 + 2.4, "left")
-    crate(m, cx, y0 + 2.8, 0.65, 0.65)
-    first = []
-    if goal == "rope":
-        goal_at(m, goal, -1.1, y0, first)
-    else:
-        place_goal(m, goal, -1.1, y0)
-        wakeful(m.children[-1])
-    m.hero(HERO_X, y0, "left")
-    gate(m, "PinWay", 1.6, y0, y0 + 1.8)
-    m.solution = first + ["PinCrate", "PinWay"]
-    add_decoy(m, decoy)
-    m.losing = first + ["PinWay"]
-    m.tags.add("box")
-
-
-# ------------------------------------------------------------------ L10. the long chain (showpieces)
+# ------------------------------------------------------------------ L7. the long chain (showpieces)
 
 def grand_chain(m: Map, goal="rope", decoy="lava", second=True):
     """A long hall: a guard on a trapdoor over a lava dip, a second guard pacing behind a door at
@@ -433,5 +365,5 @@ def grand_chain(m: Map, goal="rope", decoy="lava", second=True):
     gate(m, "PinWay", b1 + 0.6, y0, y0 + 2.0)
     m.solution = pins + ["PinChest", "PinWater", "PinWay"]
     add_decoy(m, decoy)
-    m.losing = ["PinWater"] + pins + ["PinChest", "PinWay"]
+    m.losing = pins + ["PinChest", "PinWay"]
     m.tags.add("water_lava")
