@@ -426,7 +426,8 @@ def elim_stones(m: Map):
         m.enemy(gx, y0, "right")
         block(m, gx - 1.1, gx - 0.4, 0.4, 0.65)
         block(m, gx + 0.4, gx + 1.1, 0.4, 0.65)
-        shelf_pin(m, "PinStone%d" % (i + 1), gx - 0.45, gx + 0.45, 0.5, "left" if i % 2 else "right")
+        # pulled outward, so that the two grips do not meet between the cells
+        shelf_pin(m, "PinStone%d" % (i + 1), gx - 0.45, gx + 0.45, 0.5, "right" if i % 2 else "left")
         m.stone(gx, 0.85)
         block(m, gx + 0.95, gx + 1.15, y0, y0 + 1.1)
     # the decoy: a boulder straight over the hero

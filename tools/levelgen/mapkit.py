@@ -127,8 +127,17 @@ class Map:
             ],
         })
 
-    def frame(self, bottom=-6.3, top=5.3, t=0.3, ceiling=True):
-        """The outer walls of the map (x -4.4..4.4), with a ceiling that keeps gas in."""
+    def frame(self, bottom=-6.3, top=5.3, t=0.3, ceiling=True, rock_top=-2.2):
+        """The outer walls of the map (x -4.4..4.4), with a ceiling that keeps gas in, and the
+        rock the rooms are cut into, drawn behind everything below `rock_top`."""
+        wall_tint, _ = THEMES[self.theme]
+        shade = [round(c * 0.8, 3) for c in wall_tint[:3]] + [1]
+        self.add({
+            "name": "Rock",
+            "position": [0, r2((bottom + rock_top) / 2.0)],
+            "components": [{"type": "ShapeRenderer", "shape": "box", "size": [8.2, r2(rock_top - bottom)],
+                            "style": "wall", "color": shade, "sortingOrder": 0}],
+        })
         self.wall(-4.25, (bottom + top) / 2.0, t, top - bottom, name="FrameL")
         self.wall(4.25, (bottom + top) / 2.0, t, top - bottom, name="FrameR")
         if ceiling:
