@@ -83,15 +83,15 @@ std::size_t orderedSubsetCount(int n) {
     return total;
 }
 
-std::vector<int> parseLevels(const std::string& spec, int maxLevel, std::string& error) {
+std::vector<int> parseLevels(const std::string& list, int maxLevel, std::string& error) {
     std::set<int> levels;
-    std::stringstream ss(spec);
+    std::stringstream ss(list);
     std::string part;
     auto bad = [&](const std::string& why) {
-        error = "levels '" + spec + "': " + why;
+        error = "levels '" + list + "': " + why;
         return std::vector<int>{};
     };
-    if (spec.empty()) return bad("empty list");
+    if (list.empty()) return bad("empty list");
     while (std::getline(ss, part, ',')) {
         int step = 1;
         if (auto slash = part.find('/'); slash != std::string::npos) {

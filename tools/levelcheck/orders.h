@@ -16,6 +16,6 @@ std::size_t orderedSubsetCount(int n);
 
 // A level list such as "1-125", "3,7,9-12" or "1-125/5" (every fifth); levels outside
 // 1..maxLevel or a malformed list give an empty result and a message.
-std::vector<int> parseLevels(const std::string& spec, int maxLevel, std::string& error);
+std::vector<int> parseLevels(const std::string& list, int maxLevel, std::string& error);
 
 }  // namespace levelcheck

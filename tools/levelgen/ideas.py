@@ -27,7 +27,7 @@ def block(m, x0, x1, y0, y1, name=None):
 
 
 def gate(m, name, x, bottom, top, win=True, win2=False, cap=True):
-    """A pin standing across a corridor, pulled up out of it; a stub of wall above holds it."""
+    """A pin standing across a corridor, pulled up out of it; a short block of wall above holds it."""
     m.pin(name, "up", x, (bottom + top) / 2.0, top - bottom + 0.1, win=win, win2=win2)
     if cap:
         block(m, x - 0.3, x + 0.3, top - 0.15, top + 0.45)

@@ -18,9 +18,9 @@ sys.path.insert(0, HERE)
 import levels  # noqa: E402
 
 
-def parse_levels(spec):
+def parse_levels(text):
     out = set()
-    for part in spec.split(","):
+    for part in text.split(","):
         if "-" in part:
             a, b = part.split("-")
             out.update(range(int(a), int(b) + 1))
