@@ -12,6 +12,7 @@
 #include "app/desktop_capture.h"
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/log.h"
+#include "engine/core/url.h"
 #include "engine/input/input.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/sdl_window.h"
@@ -64,6 +65,8 @@ int runDesktop(const Options& opt) {
         h.headless = true;
         return runHeadless(h);
     }
+    // A player in front of a window may open the store page; headless runs only log it.
+    eng::url::setOpener(eng::url::desktopOpen);
     auto engine = makeEngine(opt, eng::openDesktopAudio());
     eng::DrawSystem* draw = eng::DrawSystem::of(*engine);
     if (!draw) {
