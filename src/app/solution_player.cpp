@@ -1,5 +1,7 @@
 #include "app/solution_player.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -196,12 +198,27 @@ std::optional<eng::Vec2> pressPointOf(eng::Engine& engine, eng::GameObject& pin)
 std::optional<MapInfo> inspectLevel(const PlayerConfig& cfg, int level, std::string& error) {
     Session s(cfg);
     if (!s.start(level, error)) return std::nullopt;
+    // One more frame, so that the pins' start hooks have set up their touch areas.
+    s.frame();
     MapInfo info;
     eng::GameObject* root = Session::mapRoot();
+    eng::Camera* cam = eng::Camera::main(s.engine());
+    if (!root) {
+        error = "the map went away";
+        return std::nullopt;
+    }
     root->forEachInSubtree([&](eng::GameObject& o) {
-        if (!o.getComponent<KeyControl>()) return;
+        auto* key = o.getComponent<KeyControl>();
+        if (!key) return;
         info.pins.push_back(o.name);
         if (o.getComponent<KeyMoveTarget>()) info.sliding.push_back(o.name);
+        eng::BoxCollider* touch = key->touchCollider();
+        if (!touch || !cam) return;
+        const eng::Vec3 scale = o.transform().lossyScale();
+        const float across = std::min(std::fabs(touch->size().x * scale.x), std::fabs(touch->size().y * scale.y));
+        const eng::Vec2 at = o.transform().position().xy();
+        const float px = (cam->worldToScreen(at + eng::Vec2{across, 0}) - cam->worldToScreen(at)).length();
+        if (info.narrowestTouch == 0 || px < info.narrowestTouch) info.narrowestTouch = px;
     });
     if (auto* sol = root->getComponent<LevelSolution>()) {
         info.hasSolution = true;

@@ -46,6 +46,8 @@ struct MapInfo {
     std::vector<std::string> losing;
     std::string idea;
     bool hasSolution = false;  // the map carries a LevelSolution
+    // The narrowest pin's touch area across, in pixels of the 720 x 1280 screen; 0 without pins.
+    float narrowestTouch = 0;
 };
 
 struct PlayerConfig {

@@ -55,6 +55,8 @@ TEST(SolutionPlayer, ReadsTheMapsPinsAndStoredOrders) {
     EXPECT_EQ(info->losing, (std::vector<std::string>{"Lava"}));
     EXPECT_EQ(info->idea, "test gate");
     EXPECT_TRUE(info->sliding.empty());
+    // The pins' touch areas are widened to a finger's width, whatever their drawing.
+    EXPECT_GE(info->narrowestTouch, 63.5f);
     auto slide = app::inspectLevel(c.config(), 3, error);
     ASSERT_TRUE(slide) << error;
     EXPECT_EQ(slide->sliding, (std::vector<std::string>{"Slide"}));

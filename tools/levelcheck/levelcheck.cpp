@@ -189,6 +189,9 @@ std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
 
 // ============================================================== the child: one map's plays
 
+// A finger must find every pin: its touch area at least this wide on the 720 x 1280 screen.
+constexpr float kMinTouchPixels = 64.0f;
+
 void emit(const Json& j) {
     std::string s = j.dump() + "\n";
     std::fwrite(s.data(), 1, s.size(), stdout);
@@ -220,6 +223,10 @@ int runChild(const Args& a) {
     }
     out["pins"] = info->pins;
     out["sliding"] = info->sliding;
+    out["narrowestTouch"] = std::round(info->narrowestTouch);
+    if (!info->pins.empty() && info->narrowestTouch < kMinTouchPixels - 0.5f)
+        out["error"] = "a pin's touch area is " + std::to_string(static_cast<int>(info->narrowestTouch)) +
+                       " px across, less than " + std::to_string(static_cast<int>(kMinTouchPixels));
     out["idea"] = info->idea;
     out["hasSolution"] = info->hasSolution;
     out["solution"] = info->solution;
@@ -462,7 +469,7 @@ private:
         LevelReport& rep = reports_[u.level];
         if (rep.info.is_null()) {
             rep.info = Json::object();
-            for (const char* k : {"pins", "sliding", "idea", "hasSolution", "solution", "losing"})
+            for (const char* k : {"pins", "sliding", "narrowestTouch", "idea", "hasSolution", "solution", "losing"})
                 if (res.contains(k)) rep.info[k] = res[k];
         }
         if (res.contains("error")) rep.errors.push_back(res["error"].get<std::string>());
