@@ -13,8 +13,8 @@ Y0 = -2.0
 
 
 def wakeful(node):
-    """Keeps a body awake: a body that has fallen asleep on a pin is not woken when the pin
-    flies out from under it, and would hang in the air."""
+    """Keeps a body from sleeping: goals, crates and boulders rest on their pins for as long as
+    the player thinks, and must fall the moment the pin goes."""
     comps = node.setdefault("components", [])
     for c in comps:
         if c.get("type") == "RigidBody":
@@ -26,7 +26,7 @@ def wakeful(node):
 
 def crate(m, x, y, w=0.6, h=0.6):
     """A movable crate on the "AllBoxMove" layer: enemies stop in front of it. Frictionless, so
-    a pin flying out from under it cannot drag it onto a rim, and never asleep (see wakeful)."""
+    a pin flying out from under it cannot drag it onto a rim; kept from sleeping (see wakeful)."""
     m.tags.add("box")
     return m.add({
         "name": m.unique("Crate"),
