@@ -51,7 +51,11 @@ std::unique_ptr<eng::Engine> makeEngine(const Options& opt, std::unique_ptr<eng:
 }
 
 int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
-    if (opt.demo) return runDemo(opt);
+    if (opt.demo) {
+        // The demo's lines are the results; the services' chatter would bury them.
+        if (eng::log::level() < eng::LogLevel::Warning) eng::log::setLevel(eng::LogLevel::Warning);
+        return runDemo(opt);
+    }
     auto wallStart = std::chrono::steady_clock::now();
     auto engine = makeEngine(opt);
     std::optional<eng::InputScript> script;

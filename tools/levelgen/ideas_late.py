@@ -64,7 +64,7 @@ def lava_tank(m, x0, x1, bottom, top, pin, direction="right", fill=0.4):
 
 
 def boulder_shelf(m, pin, x, y, direction="right", half=0.45, arms=0.7, size=None, chute_to=None):
-    """A boulder on a short pin between two stubs of wall, its pin's centre line at y; with
+    """A boulder on a short pin between two short lengths of wall, its pin's centre line at y; with
     `chute_to`, two thin walls guide its fall straight down to that height."""
     block(m, x - half - arms, x - half + 0.05, y - 0.1, y + 0.15)
     block(m, x + half - 0.05, x + half + arms, y - 0.1, y + 0.15)
