@@ -50,6 +50,25 @@ std::unique_ptr<eng::Engine> makeEngine(const Options& opt, std::unique_ptr<eng:
     return engine;
 }
 
+bool startFirstScene(eng::Engine& engine, const Options& opt) {
+    // A bad script is refused before anything runs, so a typo never plays half a scenario.
+    std::optional<eng::InputScript> script;
+    if (!opt.inputFile.empty()) {
+        std::string err;
+        script = eng::InputScript::load(opt.inputFile, err);
+        if (!script) {
+            std::fprintf(stderr, "pinfold: %s\n", err.c_str());
+            return false;
+        }
+    }
+    if (!engine.loadSceneNow(opt.scene)) {
+        std::fprintf(stderr, "pinfold: cannot load scene '%s'\n", opt.scene.c_str());
+        return false;
+    }
+    if (script) engine.module<eng::Input>()->setScript(std::move(*script));
+    return true;
+}
+
 int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
     if (opt.demo) {
         // The demo's lines are the results; the services' chatter would bury them.
@@ -58,20 +77,7 @@ int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
     }
     auto wallStart = std::chrono::steady_clock::now();
     auto engine = makeEngine(opt);
-    std::optional<eng::InputScript> script;
-    if (!opt.inputFile.empty()) {
-        std::string err;
-        script = eng::InputScript::load(opt.inputFile, err);
-        if (!script) {
-            std::fprintf(stderr, "pinfold: %s\n", err.c_str());
-            return 2;
-        }
-    }
-    if (!engine->loadSceneNow(opt.scene)) {
-        std::fprintf(stderr, "pinfold: cannot load scene '%s'\n", opt.scene.c_str());
-        return 2;
-    }
-    if (script) engine->module<eng::Input>()->setScript(std::move(*script));
+    if (!startFirstScene(*engine, opt)) return 2;
     long long maxFrames = opt.frames.value_or(-1);
     double maxSeconds = opt.seconds.value_or(-1);
     if (maxFrames < 0 && maxSeconds < 0 && hooks.empty()) maxFrames = 600;

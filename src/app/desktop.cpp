@@ -78,19 +78,7 @@ int runDesktop(const Options& opt) {
     window.drawableSize(dw, dh);
     draw->setSurfaceSize(std::max(1, dw), std::max(1, dh));
 
-    std::optional<eng::InputScript> script;
-    if (!opt.inputFile.empty()) {
-        script = eng::InputScript::load(opt.inputFile, err);
-        if (!script) {
-            std::fprintf(stderr, "pinfold: %s\n", err.c_str());
-            return 2;
-        }
-    }
-    if (!engine->loadSceneNow(opt.scene)) {
-        std::fprintf(stderr, "pinfold: cannot load scene '%s'\n", opt.scene.c_str());
-        return 2;
-    }
-    if (script) engine->module<eng::Input>()->setScript(std::move(*script));
+    if (!startFirstScene(*engine, opt)) return 2;
 
     std::optional<AdOverlay> ads;
     if (auto* net = engine->module<sdk::ads::AdNetwork>()) ads.emplace(*net, *draw);

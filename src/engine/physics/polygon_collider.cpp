@@ -1,8 +1,3 @@
-// GCC 12 at -O3 reports a false overlap (-Wrestrict) in the string building of the
-// registry's list decoding, instantiated here for the points field.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 #include "engine/physics/polygon_collider.h"
 
 namespace eng {
