@@ -155,6 +155,10 @@ class Map:
             "position": [self.X(x), r2(y)],
             "scale": [1, r2(length / PIN_LENGTH), 1],
         }
+        return self._add_pin(name, node, win, win2)
+
+    def _add_pin(self, name, node, win, win2):
+        """Places a pin node and counts it in the winning sets it belongs to."""
         self.add(node)
         self.pins[name] = node
         if win:
@@ -196,13 +200,7 @@ class Map:
         }
         if not lies_along_pull:
             raise ValueError("slider %s: a pin slides along its own axis" % name)
-        self.add(node)
-        self.pins[name] = node
-        if win:
-            self.key_win.append(name)
-        if win2:
-            self.key_win2.append(name)
-        return node
+        return self._add_pin(name, node, win, win2)
 
     # ---------------------------------------------------------------- materials
     def water(self, x, y, w, h, count, name=None):

@@ -498,15 +498,8 @@ void DrawSystem::recordUi() {
         Widget* w = item.widget;
         if (!w) continue;
         const float k = std::max(0.01f, (std::fabs(item.pixelScale.x) + std::fabs(item.pixelScale.y)) * 0.5f);
-        looks::UiBox box{{vx + item.rect.min.x, vtop - (item.rect.min.y + item.rect.size.y)}, item.rect.size};
-        if (box.size.x < 0) {
-            box.min.x += box.size.x;
-            box.size.x = -box.size.x;
-        }
-        if (box.size.y < 0) {
-            box.min.y += box.size.y;
-            box.size.y = -box.size.y;
-        }
+        const UiRect rect = item.rect.normalized();
+        looks::UiBox box{{vx + rect.min.x, vtop - (rect.min.y + rect.size.y)}, rect.size};
         const GameObject* pressedObj = nullptr;
         const bool inPressed = pressedAncestor(w->gameObject(), pressedObj);
         Button* ownButton = w->getComponent<Button>();

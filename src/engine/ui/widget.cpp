@@ -47,16 +47,8 @@ Frame place(const Frame& parent, const GameObject& obj) {
         sz = {size.x * scale.x, size.y * scale.y};
     }
     at += Vec2{(pos.x + lp.x) * parent.scale.x, (pos.y + lp.y) * parent.scale.y};
-    UiRect r{{at.x - pivot.x * sz.x, at.y - pivot.y * sz.y}, sz};
     // A negative scale mirrors the rect; keep min at the lower-left corner for hit tests.
-    if (r.size.x < 0) {
-        r.min.x += r.size.x;
-        r.size.x = -r.size.x;
-    }
-    if (r.size.y < 0) {
-        r.min.y += r.size.y;
-        r.size.y = -r.size.y;
-    }
+    const UiRect r = UiRect{{at.x - pivot.x * sz.x, at.y - pivot.y * sz.y}, sz}.normalized();
     return {r, scale};
 }
 

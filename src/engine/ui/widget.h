@@ -10,6 +10,19 @@ struct UiRect {
     Vec2 size;
     Vec2 max() const { return min + size; }
     Vec2 center() const { return min + size * 0.5f; }
+    // The same rect with a non-negative size (a mirrored layout gives a negative one).
+    UiRect normalized() const {
+        UiRect r = *this;
+        if (r.size.x < 0) {
+            r.min.x += r.size.x;
+            r.size.x = -r.size.x;
+        }
+        if (r.size.y < 0) {
+            r.min.y += r.size.y;
+            r.size.y = -r.size.y;
+        }
+        return r;
+    }
     bool contains(Vec2 p) const {
         return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
     }
