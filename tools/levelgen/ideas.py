@@ -62,6 +62,17 @@ def basin(m, x0, x1, top, depth=0.3, run=1.1):
     return b0, b1
 
 
+def lava_gap(m, gap_x, y0, pit_depth, lava_depth, lava_h):
+    """A floor at y0 across the frame with a 1.4-wide gap at gap_x over a lava pit `pit_depth`
+    deep, its lava `lava_depth` below the floor; returns the gap's edges."""
+    g0, g1 = gap_x - 0.7, gap_x + 0.7
+    hfloor(m, -4.1, g0, y0)
+    hfloor(m, g1, 4.1, y0)
+    pit(m, g0, g1, y0 - pit_depth, y0 - 0.45)
+    m.lava(gap_x, y0 - lava_depth, 1.3, lava_h, count_for(1.3, lava_h))
+    return g0, g1
+
+
 def count_for(w, h, density=1.0):
     """Fluid particles that fill a w x h box (particles 0.12 across, loosely packed)."""
     return max(8, int(w / 0.125 * h / 0.125 * 0.9 * density))
@@ -374,11 +385,7 @@ def slide_bridge(m: Map, gap_x=-0.4, goal="gold"):
     m.comment = "Slide the bridge across the gap before the hero goes."
     m.frame()
     y0 = -2.0
-    g0, g1 = gap_x - 0.7, gap_x + 0.7
-    hfloor(m, -4.1, g0, y0)
-    hfloor(m, g1, 4.1, y0)
-    pit(m, g0, g1, y0 - 1.6, y0 - 0.45)
-    m.lava(gap_x, y0 - 1.45, 1.3, 0.3, count_for(1.3, 0.3))
+    g0, g1 = lava_gap(m, gap_x, y0, pit_depth=1.6, lava_depth=1.45, lava_h=0.3)
     m.slider("Bridge", "h", g1 + 0.8, y0 - 0.08, 1.6, 1.5, "left")
     m.hero(HERO_X, y0, "left")
     place_goal(m, goal, -3.6, y0)
@@ -709,11 +716,7 @@ def slide_trapdoor(m: Map, gap_x=-1.8, goal="gold"):
     m.comment = "Open the trapdoor under the guard, close it, then the way."
     m.frame()
     y0 = -2.0
-    g0, g1 = gap_x - 0.7, gap_x + 0.7
-    hfloor(m, -4.1, g0, y0)
-    hfloor(m, g1, 4.1, y0)
-    pit(m, g0, g1, y0 - 1.8, y0 - 0.45)
-    m.lava(gap_x, y0 - 1.6, 1.3, 0.35, count_for(1.3, 0.35))
+    g0, g1 = lava_gap(m, gap_x, y0, pit_depth=1.8, lava_depth=1.6, lava_h=0.35)
     door = m.slider("Trapdoor", "h", gap_x, y0 - 0.08, 1.5, 1.5, "left")
     # frictionless, so that the guard is not carried off with it
     door["components"].insert(0, {"type": "BoxCollider", "friction": 0.0})
