@@ -7,5 +7,6 @@ void registerLevelSolution() {
         .component<LevelSolution>("LevelSolution")
         .field("solution", &LevelSolution::solution)
         .field("losing", &LevelSolution::losing)
-        .field("idea", &LevelSolution::idea);
+        .field("idea", &LevelSolution::idea)
+        .field("hint", &LevelSolution::hint);
 }
