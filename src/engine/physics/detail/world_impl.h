@@ -60,6 +60,11 @@ struct ColliderRec {
     GameObject* object() const { return collider ? obj : nullptr; }
 };
 
+// The record a fixture was made for (its user data).
+inline ColliderRec* recOf(const b2Fixture* f) {
+    return reinterpret_cast<ColliderRec*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+
 struct BodyRec {
     GameObject* object = nullptr;
     WeakLife life;
