@@ -1,5 +1,7 @@
 #include "pins/SwipeControl.h"
 
+#include <cmath>
+
 #include "engine/anim/animator.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
@@ -56,6 +58,7 @@ void SwipeControl::press(eng::Vec2 screen) {
     eng::PhysicsWorld* world = eng::PhysicsWorld::of(engine());
     if (!cam || !world) return;
     point = eng::Vec3(cam->screenToWorld(screen), 0);
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return;  // nothing is drawn at infinity
     // Outward from the world origin through the pressed point; a collider that holds the
     // point comes first, so a press on a pin picks that pin.
     hit = world->raycast(point.xy(), point.xy());

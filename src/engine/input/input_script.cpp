@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace eng {
@@ -55,6 +56,10 @@ std::string parseLine(const std::string& line, ScriptEvent& ev) {
             double x = 0, y = 0;
             if (!parseNumber(w[at], x) || !parseNumber(w[at + 1], y))
                 return "'" + w[at] + " " + w[at + 1] + "' is not a pair of numbers";
+            // Points are floats from here on; a larger value would become infinity.
+            for (double c : {x, y})
+                if (std::fabs(c) > std::numeric_limits<float>::max())
+                    return "'" + w[at] + " " + w[at + 1] + "' is outside the range of a point";
             ev.pos = {static_cast<float>(x), static_cast<float>(y)};
             return {};
         }

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include "engine/physics/detail/world_impl.h"
 #include "engine/physics/physics_world.h"
 
@@ -52,13 +55,22 @@ RaycastHit PhysicsWorld::Impl::insideHit(Vec2 point, LayerMask mask) {
 }
 
 RaycastHit PhysicsWorld::Impl::cast(Vec2 origin, Vec2 dir, float maxDistance, LayerMask mask) {
+    RaycastHit h;
+    // A press far off the map (or at infinity) hits nothing; Box2D would assert on it.
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || std::fabs(origin.x) > kWorldLimit ||
+        std::fabs(origin.y) > kWorldLimit)
+        return h;
     owner.sync();
-    RaycastHit h = insideHit(origin, mask);
+    h = insideHit(origin, mask);
     if (h) return h;
     const float len = dir.length();
-    if (!(len > 1e-9f) || !(maxDistance > 0)) return h;
+    if (!(len > 1e-9f) || !std::isfinite(len) || !(maxDistance > 0)) return h;
+    // Past twice the world box there is nothing left to hit, and the end stays finite.
+    maxDistance = std::min(maxDistance, 2 * kWorldLimit);
     const Vec2 d = dir / len;
     const Vec2 end = origin + d * maxDistance;
+    const b2Vec2 a = toB2(origin), b = toB2(end);
+    if (!((b - a).Length() >= kMinRayMetres)) return h;
     struct Ray : b2RayCastCallback {
         const Impl* w;
         LayerMask mask;
@@ -76,7 +88,7 @@ RaycastHit PhysicsWorld::Impl::cast(Vec2 origin, Vec2 dir, float maxDistance, La
     } ray;
     ray.w = this;
     ray.mask = mask;
-    world.RayCast(&ray, toB2(origin), toB2(end));
+    world.RayCast(&ray, a, b);
     if (!ray.best) return h;
     h.collider = recOf(ray.best)->collider;
     h.object = &h.collider->gameObject();
@@ -100,6 +112,7 @@ bool PhysicsWorld::linecast(Vec2 from, Vec2 to, LayerMask mask, RaycastHit* hit)
 }
 
 Collider* PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask) {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return nullptr;
     sync();
     return impl_->insideHit(point, mask).collider;
 }

@@ -196,6 +196,8 @@ void PhysicsWorld::Impl::guardFastBodies(float dt) {
         ray.self = body;
         ray.layer = solid->layer;
         const b2Vec2 c = body->GetWorldCenter();
+        // Far from the origin a short step rounds away; there is then nothing to guard.
+        if (!((c + disp - c).Length() >= kMinRayMetres)) continue;
         world.RayCast(&ray, c, c + disp);
         if (!ray.hit) continue;
         const float travel = std::max(0.0f, ray.fraction * len - kStopShort * b.minExtent);

@@ -183,7 +183,8 @@ TEST(InputScriptParse, ABadLineIsAnErrorNamingFileAndLineAndNothingIsKept) {
         {"0.5 move x 2", "x 2"},       {"0.5 key", "key"},
         {"0.5 key a b", "key"},        {"0.5 tap", "tap"},
         {"0.5 pause now", "pause"},    {"0.5", "seconds"},
-        {"1e999 quit", "1e999"},
+        {"1e999 quit", "1e999"},       {"0.5 down world 1e39 1e39", "range"},
+        {"0.5 up -3.5e38 0", "range"},
     };
     for (const Case& c : cases) {
         std::string text = "# header\n0.1 down 1 2\n\n" + std::string(c.line) + "\n0.9 up 1 2\n";

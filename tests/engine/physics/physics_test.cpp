@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,6 +151,36 @@ TEST_F(PhysicsTest, RayHitsCollidersContainingTheOriginFirstTriggersBeforeSolid)
     // A zero direction only finds what contains the origin.
     EXPECT_FALSE(world().raycast({0, 1.5f}, {0, 0}));
     EXPECT_EQ(world().raycast({0, 3}, {0, 0}).object, near);
+}
+
+TEST_F(PhysicsTest, CastsFromFarOrNonFinitePointsFindNothingAndNeverAbort) {
+    // A huge box around the origin: any cast that reaches Box2D from these points would
+    // assert there (a ray whose ends round together) or hit it.
+    box("Everything", {0, 0}, {4, 4});
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Vec2 origin, dir;
+        float distance;
+    };
+    const Case cases[] = {
+        {{3e11f, 0}, {3e11f, 0}, 10000},  // a press far off the map, cast outward
+        {{-3e11f, 3e11f}, {-1, 1}, 10000},
+        {{inf, inf}, {inf, inf}, 10000},
+        {{nan, 0}, {0, 1}, 10000},
+        {{2e6f, 0}, {-1, 0}, 1e38f},      // out of the world box, aimed back at the map
+        {{0, 10}, {0, -1}, 1e-30f},       // so short that its ends coincide
+        {{0, 10}, {inf, 0}, 100},
+        {{0, 10}, {0, -1}, nan},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(world().raycast(c.origin, c.dir, c.distance, kAllLayers)) << c.origin.x << " " << c.distance;
+        EXPECT_FALSE(world().linecast(c.origin, c.origin + c.dir, kAllLayers)) << c.origin.x;
+    }
+    EXPECT_EQ(world().overlapPoint({nan, nan}, kAllLayers), nullptr);
+    // Still seen from near, and with a ray that spans the whole world box.
+    EXPECT_TRUE(world().raycast({0, 10}, {0, -1}, 1e38f, kAllLayers));
+    EXPECT_TRUE(world().raycast({0, 9e5f}, {0, -1}, 1e38f, kAllLayers));
 }
 
 TEST_F(PhysicsTest, RaysSkipLayersNotSeenByCastsUnlessAskedFor) {

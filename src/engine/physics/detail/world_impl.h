@@ -23,6 +23,12 @@ constexpr float kMetresPerUnit = 4.0f;
 constexpr float kUnitsPerMetre = 1.0f / kMetresPerUnit;
 // Rays of "unbounded" length stop here (far beyond any map).
 constexpr float kRayLength = 10000.0f;
+// Casts start only inside this box (units, either axis): far beyond any map, and near enough
+// that a ray of kRayLength still moves its end point in float.
+constexpr float kWorldLimit = 1.0e6f;
+// A cast shorter than this (metres) finds only what holds its start point; Box2D refuses a
+// ray whose ends coincide.
+constexpr float kMinRayMetres = 1.0e-6f;
 // A transform move longer than this within one step is a jump, not a push.
 constexpr float kTeleportDistance = 2.0f;
 // A body moving more than this fraction of its thinnest part within a step could pass
