@@ -162,10 +162,11 @@ TEST_F(Outcome, LethalHitWithinTwoSecondsOfAWinChangesNothing) {
 struct LossCase {
     int hearts;
     int left;
+    bool replay;  // Replay and Skip are offered; otherwise only the video for another turn
 };
 
 TEST_F(Outcome, LossTakesAHeartStoresItAndPicksTheLosePanelsEntries) {
-    for (auto c : {LossCase{1, 0}, LossCase{0, 0}, LossCase{3, 2}}) {
+    for (auto c : {LossCase{1, 0, false}, LossCase{0, 0, false}, LossCase{2, 1, true}, LossCase{3, 2, true}}) {
         SCOPED_TRACE(testing::Message() << c.hearts << " hearts");
         start({.healthcount = c.hearts, .storedHearts = c.hearts});
         lethalHit();
@@ -181,11 +182,10 @@ TEST_F(Outcome, LossTakesAHeartStoresItAndPicksTheLosePanelsEntries) {
         disk.load();
         EXPECT_EQ(disk.getInt(DataParam::COUNTHEALTH, -1), c.left) << "written and saved at once";
 
-        const bool heartsLeft = c.left >= 1;
-        EXPECT_EQ(loseGroup(0)->activeSelf(), heartsLeft);
-        EXPECT_EQ(loseGroup(1)->activeSelf(), heartsLeft);
-        EXPECT_EQ(loseGroup(2)->activeSelf(), !heartsLeft);
-        EXPECT_EQ(gc->losePanel->child(2)->activeSelf(), !heartsLeft);
+        EXPECT_EQ(loseGroup(0)->activeSelf(), c.replay);
+        EXPECT_EQ(loseGroup(1)->activeSelf(), c.replay);
+        EXPECT_EQ(loseGroup(2)->activeSelf(), !c.replay);
+        EXPECT_EQ(gc->losePanel->child(2)->activeSelf(), !c.replay);
     }
 }
 

@@ -33,6 +33,9 @@ struct Sample {
     float vy;
 };
 
+// The tumble of a weightless cloud and the lift of a sinking one come in a period's last 2 s.
+constexpr float kLastSeconds = 2.0f;
+
 std::vector<Sample> record(Level& lv, GasControl* g, float seconds) {
     std::vector<Sample> out;
     auto* body = g->getComponent<eng::RigidBody>();
@@ -53,19 +56,30 @@ std::vector<float> drawnPeriods(const std::vector<Sample>& s) {
 }
 
 TEST(Gas, NewPeriodsAreWholeSecondsFromThreeToSeven) {
+    const std::set<float> asked = {3, 4, 5, 6, 7};
     for (bool weightless : {true, false}) {
+        SCOPED_TRACE(weightless ? "weightless" : "sinking");
         Level lv(kFloorMap, 7);
-        GasControl* g = cloud(lv, weightless, 4);
-        auto periods = drawnPeriods(record(lv, g, 60));
-        ASSERT_GE(periods.size(), 8u);
-        std::set<float> distinct;
-        for (float p : periods) {
-            EXPECT_EQ(p, std::round(p));
-            EXPECT_GE(p, 3.0f);
-            EXPECT_LE(p, 7.0f);
-            distinct.insert(p);
+        // Several clouds side by side give enough draws to see every length of the range.
+        std::vector<GasControl*> clouds;
+        for (int i = 0; i < 6; ++i) clouds.push_back(cloud(lv, weightless, 4, {static_cast<float>(i) * 3 - 8, 5}));
+        std::vector<float> last(clouds.size(), 4.0f);
+        std::set<float> drawn;
+        int draws = 0;
+        for (int f = 0; f < 60 * 60; ++f) {
+            lv.frames(1);
+            for (size_t i = 0; i < clouds.size(); ++i) {
+                const float t = clouds[i]->timeFly;
+                if (t > last[i]) {
+                    EXPECT_TRUE(asked.count(t)) << "drew a period of " << t << " s";
+                    drawn.insert(t);
+                    ++draws;
+                }
+                last[i] = t;
+            }
         }
-        EXPECT_GE(distinct.size(), 3u) << "periods are drawn, not fixed";
+        ASSERT_GE(draws, 50);
+        EXPECT_EQ(drawn, asked) << "every whole length from 3 to 7 s comes up";
     }
 }
 
@@ -87,7 +101,7 @@ TEST(Gas, WeightlessCloudRisesThenTumblesInTheLastTwoSeconds) {
     EXPECT_EQ(g->getComponent<eng::RigidBody>()->gravityScale(), 0.0f);
 
     size_t first = 0;
-    while (first < s.size() && s[first].timeFly > GasControl::kBurstWindow) {
+    while (first < s.size() && s[first].timeFly > kLastSeconds) {
         EXPECT_EQ(s[first].rotation, 0.0f) << "turned early, frame " << first;
         ++first;
     }
@@ -96,7 +110,7 @@ TEST(Gas, WeightlessCloudRisesThenTumblesInTheLastTwoSeconds) {
     EXPECT_GT(g->transform().position().y, y0);
     // Turns in (nearly) every frame of the window, to whole degrees.
     int frames = 0, turns = 0;
-    for (size_t i = first; i < s.size() && s[i].timeFly > 0 && s[i].timeFly <= GasControl::kBurstWindow; ++i) {
+    for (size_t i = first; i < s.size() && s[i].timeFly > 0 && s[i].timeFly <= kLastSeconds; ++i) {
         ++frames;
         if (i > 0 && s[i].rotation != s[i - 1].rotation) ++turns;
         float deg = std::fmod(s[i].rotation + 360.0f, 360.0f);
@@ -121,6 +135,18 @@ TEST(Gas, SinkingCloudFallsThenIsPushedUpWithoutTurning) {
     }
     EXPECT_LT(sinking, 0.0f) << "it should sink while it drifts";
     EXPECT_GT(lifted, 0.0f) << "it should rise in the last two seconds";
+
+    // The lift starts when 2 s of the first period are left, not before and not later.
+    float drifting = 0, firstLift = -1e9f;
+    for (size_t i = 1; i < s.size() && s[i].timeFly <= s[i - 1].timeFly; ++i) {
+        const float t = s[i].timeFly;
+        if (t > kLastSeconds + 0.05f && t < 3.0f) {
+            EXPECT_LT(s[i].vy - s[i - 1].vy, 1e-3f) << "pushed up with " << t << " s left";
+            drifting = s[i].vy;
+        }
+        if (t > kLastSeconds - 0.1f && t <= kLastSeconds) firstLift = std::max(firstLift, s[i].vy);
+    }
+    EXPECT_GT(firstLift - drifting, 0.05f) << "no lift in the first tenth of a second of the last two";
 }
 
 TEST(Gas, EachCloudHasItsOwnSizeAndWeight) {

@@ -44,6 +44,26 @@ TEST_P(TouchArea, APressNearAThinPinPicksIt) {
     }
 }
 
+// The area ends at 32 reference pixels: a press a little beyond it leaves the pin where it is,
+// while a press on the pin's line in the same play still pulls it.
+TEST_P(TouchArea, APressJustBeyondTheAreaMissesButOneOnThePinPicksIt) {
+    for (const GrabCase& c : kGrabs) {
+        SCOPED_TRACE(c.pin);
+        Play p({.level = 3});
+        p.start(GetParam());
+        const float unitsPerRefPx = eng::Camera::main()->viewSize().y / eng::UiSystem::kRefHeight;
+        p.tap(c.at + c.away * (1.25f * 32 * unitsPerRefPx));
+        p.frames(5);
+        EXPECT_FALSE(p.key(c.pin)->canMove);
+        const Vec2 before = pos(p.obj(c.pin));
+        EXPECT_EQ(before, c.at) << "a missed press moved the pin";
+        p.tap(c.at);
+        EXPECT_TRUE(p.key(c.pin)->canMove);
+        p.frames(5);
+        EXPECT_NE(pos(p.obj(c.pin)), before) << "a picked pin flies off";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cameras, TouchArea, ::testing::Values("PinPlay", "PinPlayWide"));
 
 TEST(TouchAreaMiss, APressWellBesideAPinMissesIt) {

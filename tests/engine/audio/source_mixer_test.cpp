@@ -237,6 +237,9 @@ TEST_F(SourceFixture, InactiveSourcePlaysNothingAndDeactivationStops) {
 TEST_F(SourceFixture, DestroyedSourceLeavesTheMixer) {
     src->loop = true;
     src->play();
+    te->runFrames(2);
+    ASSERT_GT(backend->audibleFrames, 0);
+    ASSERT_GT(backend->peak, 0.0f);
     te->destroy(obj);
     te->runFrames(2);
     backend->peak = 0;

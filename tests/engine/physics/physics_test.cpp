@@ -224,7 +224,17 @@ TEST_F(PhysicsTest, RestingContactBeginsOnceThenStaysEveryStep) {
     ground->addComponent<Listener>();
     GameObject* crate = box("Crate", {0, 0.9f}, {1, 1}, BodyType::Dynamic);
     auto* cl = crate->addComponent<Listener>();
-    steps(30);
+    // The step that begins the touch tells only the begin; every later step tells one stay.
+    int begun = 0;
+    while (Journal::count("Crate:begin:Ground") == 0 && begun < 10) {
+        steps(1);
+        ++begun;
+    }
+    ASSERT_EQ(Journal::count("Crate:begin:Ground"), 1);
+    EXPECT_EQ(Journal::count("Ground:begin:Crate"), 1);
+    EXPECT_EQ(Journal::countPrefix("Crate:stay"), 0);
+    EXPECT_EQ(Journal::countPrefix("Ground:stay"), 0);
+    steps(30 - begun);
     // Each side sees the touch from itself toward the other.
     EXPECT_NEAR(cl->last.normal.y, -1.0f, 1e-3f);
     EXPECT_NEAR(ground->getComponent<Listener>()->last.normal.y, 1.0f, 1e-3f);
@@ -233,11 +243,8 @@ TEST_F(PhysicsTest, RestingContactBeginsOnceThenStaysEveryStep) {
     EXPECT_EQ(cl->last.collider, crate->getComponent<BoxCollider>());
     EXPECT_EQ(Journal::count("Crate:begin:Ground"), 1);
     EXPECT_EQ(Journal::count("Ground:begin:Crate"), 1);
-    int stays = Journal::count("Crate:stay:Ground");
-    EXPECT_GT(stays, 20);
-    steps(10);
-    EXPECT_EQ(Journal::count("Crate:stay:Ground"), stays + 10);
-    EXPECT_EQ(Journal::count("Ground:stay:Crate"), stays + 10);
+    EXPECT_EQ(Journal::count("Crate:stay:Ground"), 30 - begun);
+    EXPECT_EQ(Journal::count("Ground:stay:Crate"), 30 - begun);
     EXPECT_EQ(Journal::countPrefix("Crate:end"), 0);
 }
 
