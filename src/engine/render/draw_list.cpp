@@ -17,17 +17,19 @@ int DrawList::defaultThreads() {
     return static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, 4u));
 }
 
-void DrawList::setThreads(int n) {
-    n = std::clamp(n, 1, 16);
-    if (n == threads_) return;
-    stopWorkers();
-    threads_ = n;
-}
+void DrawList::setThreads(int n) { wanted_ = std::clamp(n, 1, 16); }
 
 void DrawList::startWorkers() {
-    stop_ = false;
+    long long now;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = false;
+        busy_ = 0;
+        now = generation_;
+    }
     while (static_cast<int>(rasters_.size()) < threads_) rasters_.push_back(std::make_unique<Rasterizer>());
-    for (int i = 1; i < threads_; ++i) workers_.emplace_back([this, i] { workerLoop(i); });
+    // A new worker waits for the next picture, not for one of the pictures before it was born.
+    for (int i = 1; i < threads_; ++i) workers_.emplace_back([this, i, now] { workerLoop(i, now); });
 }
 
 void DrawList::stopWorkers() {
@@ -40,8 +42,7 @@ void DrawList::stopWorkers() {
     workers_.clear();
 }
 
-void DrawList::workerLoop(int id) {
-    long long seen = 0;
+void DrawList::workerLoop(int id, long long seen) {
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -166,9 +167,12 @@ void DrawList::playBand(Surface& s, const IRect& band, Rasterizer& raster) {
 }
 
 void DrawList::execute(Surface& s) {
-    // Workers start with the first picture, so engines that never draw never start them.
-    if (static_cast<int>(workers_.size()) != threads_ - 1) {
+    // Workers start with the first picture, so engines that never draw never start them; a new
+    // count is taken up here, between pictures, when no worker is playing.
+    const int wanted = wanted_.load();
+    if (wanted != threads_ || static_cast<int>(workers_.size()) != threads_ - 1) {
         stopWorkers();
+        threads_ = wanted;
         startWorkers();
     }
     // What every band needs settled first: the clip at each command, each liquid's field, and

@@ -51,9 +51,10 @@ public:
     // Plays every command into the surface.
     void execute(Surface& s);
     // Threads that play bands (1, the default: the calling thread alone); they start with the
-    // next execute().
+    // next execute(). Safe from any thread at any time, a picture being played included.
     void setThreads(int n);
-    int threads() const { return threads_; }
+    // The count asked for last.
+    int threads() const { return wanted_.load(); }
     // The machine's cores, at most four.
     static int defaultThreads();
 
@@ -81,7 +82,7 @@ private:
     void playBand(Surface& s, const IRect& band, Rasterizer& raster);
     void startWorkers();
     void stopWorkers();
-    void workerLoop(int id);
+    void workerLoop(int id, long long seen);
 
     std::vector<Cmd> cmds_;
     std::vector<FillCmd> fills_;
@@ -93,8 +94,10 @@ private:
     std::vector<IRect> cmdClip_;           // the clip in force at each command
     std::vector<std::unique_ptr<LiquidDrawer>> liquidDrawers_;
 
-    // The band workers.
+    // The band workers. threads_ is what runs (changed only by execute()); wanted_ is what was
+    // asked for.
     int threads_ = 1;
+    std::atomic<int> wanted_{1};
     std::vector<std::thread> workers_;
     std::vector<std::unique_ptr<Rasterizer>> rasters_;  // one per thread, the caller's first
     std::mutex mutex_;
