@@ -19,11 +19,14 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
+#include "engine/ui/ui_system.h"
 #include "level/GameController.h"
 #include "level/LevelSolution.h"
 #include "level/MapController.h"
 #include "pins/KeyControl.h"
 #include "pins/KeyMoveTarget.h"
+#include "pins/PinShape.h"
+#include "pins/SwipeControl.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -40,11 +43,6 @@ const char* outcomeName(Outcome o) {
 
 namespace {
 
-// Screen pixels kept free of presses: the HUD's captions along the top and its buttons along
-// the bottom would take the press themselves.
-constexpr float kTopMargin = 220.0f;
-constexpr float kBottomMargin = 150.0f;
-constexpr float kSideMargin = 8.0f;
 // The swipe: four moves of this many pixels, then the release one step further.
 constexpr float kSwipeStep = 30.0f;
 constexpr int kSwipeMoves = 4;
@@ -169,30 +167,48 @@ std::optional<eng::Vec2> pullDirection(const std::string& tag) {
 
 }  // namespace
 
-std::optional<eng::Vec2> pressPointOf(eng::Engine& engine, eng::GameObject& pin) {
-    if (!pin.activeInHierarchy()) return std::nullopt;
-    auto* key = pin.getComponent<KeyControl>();
-    eng::BoxCollider* touch = key ? key->touchCollider() : pin.getComponent<eng::BoxCollider>();
+std::string pressProblem(eng::Engine& engine, eng::GameObject& pin, eng::Vec2* at) {
+    if (!pin.activeInHierarchy()) return "it is gone";
+    auto shape = PinShape::of(pin);
+    if (!shape) return "it has no pin drawing";
     eng::Camera* cam = eng::Camera::main(engine);
-    eng::PhysicsWorld* world = eng::PhysicsWorld::of(engine);
-    if (!touch || !cam || !world) return std::nullopt;
+    if (!cam) return "there is no camera";
+    // A player aims at the middle of the bar he sees, nowhere else.
+    const eng::Vec2 s = cam->worldToScreen(shape->centre);
     const eng::Vec2 screen = cam->screenSize();
-    const eng::Vec2 size = touch->size();
-    const bool alongY = size.y >= size.x;
-    const float length = alongY ? size.y : size.x;
-    // The middle first, then outward: the middle of a pin is what a player aims at.
-    for (float t : {0.0f, 0.2f, -0.2f, 0.35f, -0.35f, 0.45f, -0.45f}) {
-        const eng::Vec2 local = touch->offset() + (alongY ? eng::Vec2{0, t * length} : eng::Vec2{t * length, 0});
-        const eng::Vec2 p = pin.transform().transformPoint(local);
-        const eng::Vec2 s = cam->worldToScreen(p);
-        if (s.x < kSideMargin || s.x > screen.x - kSideMargin || s.y < kBottomMargin || s.y > screen.y - kTopMargin)
-            continue;
-        // The press's own cast: outward from the origin through the point.
-        const eng::Vec2 dir = p.sqrLength() > 1e-8f ? p : eng::Vec2{0, 1};
-        eng::RaycastHit hit = world->raycast(p, dir);
-        if (hit.object == &pin) return p;
-    }
-    return std::nullopt;
+    if (s.x < 0 || s.y < 0 || s.x > screen.x || s.y > screen.y) return "the middle of its bar is off the screen";
+    if (eng::UiSystem* ui = eng::UiSystem::current(); ui && ui->buttonAt(s))
+        return "the middle of its bar lies under a button";
+    eng::RaycastHit hit = SwipeControl::pickAt(engine, shape->centre);
+    if (hit.object != &pin)
+        return hit.object ? "a press on the middle of its bar picks '" + hit.object->name + "'"
+                          : "a press on the middle of its bar picks nothing";
+    if (at) *at = shape->centre;
+    return {};
+}
+
+std::optional<eng::Vec2> pressPointOf(eng::Engine& engine, eng::GameObject& pin) {
+    eng::Vec2 at;
+    if (!pressProblem(engine, pin, &at).empty()) return std::nullopt;
+    return at;
+}
+
+std::optional<eng::Vec2> swipeDirectionOf(eng::Engine& engine, eng::GameObject& pin, std::string* problem) {
+    auto fail = [&](std::string why) -> std::optional<eng::Vec2> {
+        if (problem) *problem = std::move(why);
+        return std::nullopt;
+    };
+    auto shape = PinShape::of(pin);
+    eng::Camera* cam = eng::Camera::main(engine);
+    if (!shape || !cam) return fail("it has no pin drawing");
+    const auto pull = pullDirection(pin.tag);
+    if (!pull) return fail("it has no pin tag");
+    const eng::Vec2 toward = (cam->worldToScreen(shape->centre + shape->towardHandle()) - cam->worldToScreen(shape->centre)).normalized();
+    if (SwipeControl::acceptsTravel(pin.tag, toward * kSwipeStep) && dot(toward, *pull) > 0.5f) return toward;
+    // A sliding pin turns around at its stop while its grip stays where it is drawn: the way
+    // back is the other way.
+    if (pin.getComponent<KeyMoveTarget>()) return *pull;
+    return fail("its grip is drawn against its pull (" + pin.tag + ")");
 }
 
 std::optional<MapInfo> inspectLevel(const PlayerConfig& cfg, int level, std::string& error) {
@@ -259,17 +275,19 @@ PlayResult playLevel(const PlayerConfig& cfg, int level, const PullPlan& plan) {
         // and so is a sliding pin still on its way: it turns around only at its stop.
         const double giveUp = s.now() + plan.timeout;
         auto* key = pin->getComponent<KeyControl>();
-        std::optional<eng::Vec2> at;
-        while ((key && key->canMove) || !(at = pressPointOf(s.engine(), *pin))) {
+        eng::Vec2 at;
+        std::string problem;
+        while ((key && key->canMove) || !(problem = pressProblem(s.engine(), *pin, &at)).empty()) {
             if (!pin->activeInHierarchy()) return finish(Outcome::Error, "pin '" + name + "' is gone before its pull");
             // The order cannot be played as written: the level is left undecided.
-            if (s.now() > giveUp) return finish(Outcome::Timeout, "pin '" + name + "' cannot be pressed");
+            if (s.now() > giveUp)
+                return finish(Outcome::Timeout, "pin '" + name + "' cannot be pressed: " + (problem.empty() ? "it keeps moving" : problem));
             s.frame();
             if (Session::decided()) return decidedResult();
         }
-        auto dir = pullDirection(pin->tag);
-        if (!dir) return finish(Outcome::Error, "pin '" + name + "' has no pin tag");
-        const eng::Vec2 from = cam->worldToScreen(*at);
+        auto dir = swipeDirectionOf(s.engine(), *pin, &problem);
+        if (!dir) return finish(Outcome::Error, "pin '" + name + "': " + problem);
+        const eng::Vec2 from = cam->worldToScreen(at);
         input->pointerDown(from.x, from.y);
         s.frame();
         for (int i = 1; i <= kSwipeMoves; ++i) {

@@ -17,8 +17,8 @@ namespace app {
 struct Options;
 
 // Plays a level of the real play scene headless by swiping its pins in a given order through
-// the input module, as a player would: press on the pin where a press picks it, travel the way
-// it is pulled, release. Shared by the level checker and the app's --demo.
+// the input module, as a player would: press on the middle of the pin's drawn bar, travel
+// toward its grip, release. Shared by the level checker and the app's --demo.
 
 enum class Outcome { Win, Lose, Timeout, Error };
 const char* outcomeName(Outcome o);
@@ -67,9 +67,16 @@ std::optional<MapInfo> inspectLevel(const PlayerConfig& cfg, int level, std::str
 // Plays one order on a fresh engine and play scene; level is 1..125.
 PlayResult playLevel(const PlayerConfig& cfg, int level, const PullPlan& plan);
 
-// Where a press picks the pin: a point of its touch area that the press's ray cast gives to
-// this pin, inside the view; nullopt when none does at the moment (covered, off screen).
+// Where a player presses the pin: the middle of its drawn bar, in world units, when a press
+// there picks this pin at the moment; nullopt when it does not (covered, off screen, under a
+// button, given to another pin).
 std::optional<eng::Vec2> pressPointOf(eng::Engine& engine, eng::GameObject& pin);
+// Why the middle of the pin's bar cannot be pressed now, or "" (and the world point in `at`).
+std::string pressProblem(eng::Engine& engine, eng::GameObject& pin, eng::Vec2* at = nullptr);
+// The screen direction a player swipes the pin: toward its grip, the way its tag pulls it (a
+// sliding pin back from its stop: the way its tag now says). nullopt, with the reason, when the
+// grip is drawn against the pull or the pin has no drawing.
+std::optional<eng::Vec2> swipeDirectionOf(eng::Engine& engine, eng::GameObject& pin, std::string* problem = nullptr);
 
 // The headless demo: plays levels 1..levels with their stored solutions and prints each result.
 // Returns 0 when every level was won.

@@ -4,12 +4,43 @@
 
 #include "engine/anim/animator.h"
 #include "engine/input/input.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/trail_renderer.h"
 #include "frontend/MusicManager.h"
 #include "level/GameController.h"
 #include "pins/KeyControl.h"
+#include "pins/PinShape.h"
+
+namespace {
+
+// The pin drawn nearest the point among those a press there may go to: pins whose touch area
+// holds it, or whose grip ring is drawn under it (the ring lies beyond the touch area's end).
+// A pin locked by the lesson (touch area off) takes no press. nullptr when there is none.
+eng::Collider* nearestDrawnPin(eng::Engine& engine, eng::Vec2 point) {
+    eng::Collider* best = nullptr;
+    float bestDistance = 0;
+    engine.forEachRoot([&](eng::GameObject& root) {
+        root.forEachInSubtree([&](eng::GameObject& o) {
+            if (!o.activeInHierarchy() || !SwipeControl::isPinTag(o.tag)) return;
+            auto* key = o.getComponent<KeyControl>();
+            eng::Collider* touch = key ? key->touchCollider() : nullptr;
+            if (!touch || !touch->isActiveAndEnabled()) return;
+            auto shape = PinShape::of(o);
+            const bool onRing = shape && shape->hasRing && (point - shape->ringCentre).length() <= shape->ringRadius;
+            if (!onRing && !touch->overlapPoint(point)) return;
+            const float d = shape ? shape->distanceTo(point) : 1e30f;
+            if (!best || d < bestDistance) {
+                best = touch;
+                bestDistance = d;
+            }
+        });
+    });
+    return best;
+}
+
+}  // namespace
 
 bool SwipeControl::isPinTag(const std::string& tag) {
     return tag == "KeyTop" || tag == "KeyBottom" || tag == "KeyLeft" || tag == "KeyRight";
@@ -21,6 +52,29 @@ bool SwipeControl::acceptsTravel(const std::string& tag, eng::Vec2 travel) {
     if (tag == "KeyRight") return travel.x >= 0;
     if (tag == "KeyLeft") return travel.x <= 0;
     return false;
+}
+
+eng::RaycastHit SwipeControl::pickAt(eng::Engine& engine, eng::Vec2 world) {
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::of(engine);
+    if (!physics) return {};
+    // Outward from the world origin through the pressed point; a collider that holds the
+    // point comes first.
+    eng::RaycastHit hit = physics->raycast(world, world);
+    // Touch areas are widened to a finger, so those of pins drawn close together overlap; the
+    // pin drawn nearest the press is the one the player meant, and a press on a pin's drawn bar
+    // always picks that pin. Only a fixed cover laid over the pins (the lesson's) keeps the
+    // press; the triggers of characters and loose things walking past do not.
+    const bool covered = hit && hit.distance <= 0 && hit.collider->isTrigger() && !isPinTag(hit.object->tag) &&
+                         !hit.collider->attachedRigidBody();
+    if (covered) return hit;
+    if (eng::Collider* pin = nearestDrawnPin(engine, world)) {
+        hit.collider = pin;
+        hit.object = &pin->gameObject();
+        hit.point = world;
+        hit.normal = {};
+        hit.distance = 0;
+    }
+    return hit;
 }
 
 eng::GameObject* SwipeControl::target() const {
@@ -55,13 +109,10 @@ void SwipeControl::press(eng::Vec2 screen) {
     hitCollider.reset();
     // Without a camera there is no world point under the finger, so nothing is picked.
     eng::Camera* cam = eng::Camera::main();
-    eng::PhysicsWorld* world = eng::PhysicsWorld::of(engine());
-    if (!cam || !world) return;
+    if (!cam) return;
     point = eng::Vec3(cam->screenToWorld(screen), 0);
     if (!std::isfinite(point.x) || !std::isfinite(point.y)) return;  // nothing is drawn at infinity
-    // Outward from the world origin through the pressed point; a collider that holds the
-    // point comes first, so a press on a pin picks that pin.
-    hit = world->raycast(point.xy(), point.xy());
+    hit = pickAt(engine(), point.xy());
     hitCollider.reset(hit.collider);
 }
 

@@ -22,6 +22,11 @@ public:
     eng::GameObject* target() const;
     float lastForceMove() const { return forceMove; }
 
+    // What a press at this world point picks: the first hit of a cast outward from the world
+    // origin through it, except that among pins whose touch areas hold the point the one drawn
+    // nearest it wins, so a press on a pin's drawn bar always picks that pin.
+    static eng::RaycastHit pickAt(eng::Engine& engine, eng::Vec2 world);
+
     // True for "KeyTop", "KeyBottom", "KeyLeft" and "KeyRight".
     static bool isPinTag(const std::string& tag);
     // Whether a travel (release minus press, screen pixels) releases a pin of that tag; the

@@ -1,0 +1,62 @@
+#include "pins/PinShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/object.h"
+#include "engine/render/shape_renderer.h"
+
+namespace {
+
+const eng::ShapeRenderer* pinDrawing(eng::GameObject& pin) {
+    const eng::ShapeRenderer* found = nullptr;
+    pin.forEachInSubtree([&](eng::GameObject& o) {
+        if (found) return;
+        for (auto* sr : o.getComponents<eng::ShapeRenderer>())
+            if (sr->style == "pin" && !found) found = sr;
+    });
+    return found;
+}
+
+}  // namespace
+
+std::optional<PinShape> PinShape::of(eng::GameObject& pin) {
+    const eng::ShapeRenderer* sr = pinDrawing(pin);
+    if (!sr) return std::nullopt;
+    const eng::Transform& t = sr->transform();
+    const eng::Vec3 s3 = t.lossyScale();
+    // Drawn in a frame that turns with the object but does not scale: the scale goes into the
+    // bar's size, so the ring stays round.
+    const eng::Vec2 size{std::fabs(sr->size.x * s3.x), std::fabs(sr->size.y * s3.y)};
+    const eng::Vec2 localCentre{sr->offset.x * s3.x, sr->offset.y * s3.y};
+    const bool alongX = size.x >= size.y;
+    PinShape p;
+    p.centre = t.position().xy() + eng::rotate(localCentre, t.rotation());
+    const float dir = sr->handleEnd < 0 ? -1.0f : 1.0f;
+    p.axis = eng::rotate(alongX ? eng::Vec2{dir, 0} : eng::Vec2{0, dir}, t.rotation());
+    p.halfLength = (alongX ? size.x : size.y) * 0.5f;
+    p.halfThickness = std::max(alongX ? size.y : size.x, 1e-3f) * 0.5f;
+    if (sr->handleEnd != 0) {
+        const float ring = p.halfThickness * 2 * kRingSize;
+        p.hasRing = true;
+        p.ringCentre = p.centre + p.axis * (p.halfLength + ring * kRingOffset);
+        p.ringRadius = ring * kRingOuter;
+    }
+    return p;
+}
+
+bool PinShape::onBar(eng::Vec2 q) const {
+    const eng::Vec2 d = q - centre;
+    const eng::Vec2 across{-axis.y, axis.x};
+    return std::fabs(dot(d, axis)) <= halfLength && std::fabs(dot(d, across)) <= halfThickness;
+}
+
+float PinShape::distanceTo(eng::Vec2 q) const {
+    const eng::Vec2 d = q - centre;
+    const eng::Vec2 across{-axis.y, axis.x};
+    const float a = std::max(std::fabs(dot(d, axis)) - halfLength, 0.0f);
+    const float b = std::max(std::fabs(dot(d, across)) - halfThickness, 0.0f);
+    float best = std::sqrt(a * a + b * b);
+    if (hasRing) best = std::min(best, std::max((q - ringCentre).length() - ringRadius, 0.0f));
+    return best;
+}

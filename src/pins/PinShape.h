@@ -1,0 +1,35 @@
+#pragma once
+#include <optional>
+
+#include "engine/core/math.h"
+
+namespace eng {
+class GameObject;
+}
+
+// Where a pin is drawn, in world units: its bar and, at its handle end, its ring. A press is
+// given to the pin whose drawing is nearest, so this follows the proportions of the pin look.
+struct PinShape {
+    eng::Vec2 centre;         // middle of the bar
+    eng::Vec2 axis{0, 1};     // unit, along the bar toward the handle (the long axis without one)
+    float halfLength = 0;     // along axis
+    float halfThickness = 0;  // across it
+    bool hasRing = false;
+    eng::Vec2 ringCentre;
+    float ringRadius = 0;  // outer edge of the ring
+
+    // Ring proportions of the pin look, in bar thicknesses and ring sizes.
+    static constexpr float kRingSize = 1.45f;    // ring size per bar thickness
+    static constexpr float kRingOffset = 0.75f;  // ring centre beyond the bar's end, in ring sizes
+    static constexpr float kRingOuter = 0.97f;   // outer radius, in ring sizes
+
+    // The drawing of the pin from the "pin" shape on it or below it; nullopt without one.
+    static std::optional<PinShape> of(eng::GameObject& pin);
+
+    // Distance from a world point to the drawn bar or ring; 0 on either.
+    float distanceTo(eng::Vec2 p) const;
+    // Whether the point lies on the drawn bar itself.
+    bool onBar(eng::Vec2 p) const;
+    // The unit direction from the bar's centre toward the ring; the bar's axis without a ring.
+    eng::Vec2 towardHandle() const { return axis; }
+};
