@@ -18,6 +18,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/prefs/pref_store.h"
 #include "game_registry.h"
+#include "looks/looks.h"
 #include "sdk/sdk.h"
 
 namespace app {
@@ -37,6 +38,7 @@ std::unique_ptr<eng::Engine> makeEngine(const Options& opt, std::unique_ptr<eng:
     cfg.dataDir = opt.dataDir;
     cfg.seed = opt.seed;
     auto engine = std::make_unique<eng::Engine>(cfg);
+    if (std::string err; !looks::install(cfg.contentDir, defaultContentDir(), err)) eng::log::error(err);
     // Physics first: its layer names must be known before any scene is built.
     eng::installPhysics(*engine);
     // Input first: the UI turns this frame's pointer into clicks after it.

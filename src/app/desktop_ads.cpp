@@ -8,11 +8,11 @@
 #include "engine/render/font.h"
 #include "engine/render/looks.h"
 #include "engine/render/painter.h"
-#include "engine/render/palette.h"
+#include "engine/render/color_ops.h"
+#include "looks/palette.h"
 
 namespace app {
 
-namespace pal = eng::palette;
 using eng::gfx::Paint;
 
 AdOverlay::AdOverlay(sdk::ads::AdNetwork& network, eng::DrawSystem& draw) : network_(network), drawSystem_(draw) {
@@ -84,7 +84,7 @@ void AdOverlay::draw(eng::OverlayContext& ctx) {
     const float vx = static_cast<float>(v.x), vy = static_cast<float>(v.y), vw = static_cast<float>(v.w), vh = static_cast<float>(v.h);
     const eng::Vec2 c{vx + vw * 0.5f, vy + vh * 0.5f};
     // The "ad": a bright card with a bouncing product, over a darkened game.
-    p.box(c, {vw, vh}, Paint::linear({0, vy}, pal::rgb(30, 40, 80), {0, vy + vh}, pal::rgb(12, 14, 30)));
+    p.box(c, {vw, vh}, Paint::linear({0, vy}, eng::colors::rgb(30, 40, 80), {0, vy + vh}, eng::colors::rgb(12, 14, 30)));
     const float t = elapsed_;
     for (int i = 0; i < 6; ++i) {
         float a = t * 0.4f + static_cast<float>(i);
@@ -96,7 +96,7 @@ void AdOverlay::draw(eng::OverlayContext& ctx) {
     const float bob = std::fabs(std::sin(t * 2.2f)) * 60 * k;
     eng::looks::drawImage(p, {{c.x - 110 * k, vy + 470 * k - bob}, {220 * k, 220 * k}}, rewarded_ ? "gift" : "coin",
                           {1, 1, 1, 1}, 0, k, false, false, ctx.time);
-    p.ellipse({c.x, vy + 720 * k}, {120 * k * (1 - bob / (160 * k)), 18 * k}, Paint::solid(pal::kShadow));
+    p.ellipse({c.x, vy + 720 * k}, {120 * k * (1 - bob / (160 * k)), 18 * k}, Paint::solid(looks::palette().shadow));
 
     auto text = [&](const std::string& s, float cx, float baseline, float px, eng::Color col, bool outline) {
         eng::gfx::DrawList::TextCmd cmd;
@@ -107,16 +107,16 @@ void AdOverlay::draw(eng::OverlayContext& ctx) {
         cmd.font = &ctx.font;
         if (outline) {
             cmd.outline = std::max(1.0f, px / 12);
-            cmd.outlineColor = pal::kTextOutline;
+            cmd.outlineColor = looks::palette().textOutline;
         }
         ctx.list.text(std::move(cmd));
     };
-    text(rewarded_ ? "REWARDED VIDEO" : "SPONSORED", c.x, vy + 400 * k, 56 * k, pal::kTextDark, false);
-    text(rewarded_ ? "Watch to the end for your reward" : "Thanks for playing!", c.x, vy + 800 * k, 30 * k, pal::kTextDark, false);
+    text(rewarded_ ? "REWARDED VIDEO" : "SPONSORED", c.x, vy + 400 * k, 56 * k, looks::palette().textDark, false);
+    text(rewarded_ ? "Watch to the end for your reward" : "Thanks for playing!", c.x, vy + 800 * k, 30 * k, looks::palette().textDark, false);
 
     // Progress of the countdown.
     const float frac = length_ > 0 ? 1 - remaining_ / length_ : 1;
-    eng::looks::drawSlider(p, {{vx + 120 * k, vy + 850 * k}, {vw - 240 * k, 36 * k}}, frac, pal::kSliderBack, pal::kButton, false, k);
+    eng::looks::drawSlider(p, {{vx + 120 * k, vy + 850 * k}, {vw - 240 * k, 36 * k}}, frac, looks::palette().sliderBack, looks::palette().button, false, k);
     const int secs = static_cast<int>(std::ceil(remaining_));
     std::string line = remaining_ > 0 ? (rewarded_ ? "Reward in " : "Close in ") + std::to_string(secs)
                                       : (rewarded_ ? "Reward earned!" : "You can close the ad");
@@ -125,7 +125,7 @@ void AdOverlay::draw(eng::OverlayContext& ctx) {
     float x, y, w, h;
     closeRect(x, y, w, h);
     if (closable()) {
-        eng::looks::drawImage(p, {{x, y}, {w, h}}, "buttonRound", remaining_ > 0 ? pal::rgb(120, 120, 130) : pal::rgb(220, 70, 70),
+        eng::looks::drawImage(p, {{x, y}, {w, h}}, "buttonRound", remaining_ > 0 ? eng::colors::rgb(120, 120, 130) : eng::colors::rgb(220, 70, 70),
                               0, k, pressedClose_, false, ctx.time);
         eng::looks::drawImage(p, {{x + w * 0.2f, y + h * 0.14f + (pressedClose_ ? 4 * k : 0)}, {w * 0.6f, h * 0.6f}}, "close",
                               {1, 1, 1, 1}, 0, k, false, false, ctx.time);

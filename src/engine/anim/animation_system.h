@@ -15,7 +15,7 @@ class AnimationSystem : public EngineModule {
 public:
     explicit AnimationSystem(Engine& engine);
 
-    // The parsed controller at a resource path ("Anim/Hero" -> content/Anim/Hero.json), cached;
+    // The parsed controller at a resource path ("Anim/Walker" -> content/Anim/Walker.json), cached;
     // nullptr after logging an error naming the file and the field. A failure is cached too.
     std::shared_ptr<const AnimatorController> controller(const std::string& path);
     void clearCache() { cache_.clear(); }

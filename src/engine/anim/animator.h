@@ -18,7 +18,7 @@ class AnimationSystem;
 // back to the default state and the parameters' defaults, so a pooled object comes back fresh.
 class Animator : public Component {
 public:
-    std::string controller;   // resource path of the controller asset, e.g. "Anim/Hero"
+    std::string controller;   // resource path of the controller asset, e.g. "Anim/Walker"
     float speed = 1;          // multiplies the time of every state
 
     // Enters the state at once from its start, also when it is the current one. An unknown

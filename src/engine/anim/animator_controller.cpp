@@ -10,7 +10,7 @@
 namespace eng {
 namespace {
 
-// Errors name the file and the place in it, e.g. "content/Anim/Hero.json: states[2].length: ...".
+// Errors name the file and the place in it, e.g. "content/Anim/Walker.json: states[2].length: ...".
 struct Reader : JsonReader {
     bool number(const Json& j, const std::string& field, float& out) {
         if (!j.is_number()) return fail(field, "expected a number");

@@ -75,7 +75,7 @@ public:
     static std::shared_ptr<const AnimatorController> fromJson(const Json& j, const std::string& path,
                                                               const std::string& where, std::string& err);
 
-    const std::string& path() const { return path_; }   // resource path, e.g. "Anim/Hero"
+    const std::string& path() const { return path_; }   // resource path, e.g. "Anim/Walker"
     const std::vector<AnimParameter>& parameters() const { return parameters_; }
     const std::vector<AnimState>& states() const { return states_; }
     const std::vector<AnimTransition>& transitions() const { return transitions_; }

@@ -7,7 +7,7 @@
 namespace eng {
 
 // Shared by the content readers (animation controllers, sound recipes): errors name the file
-// and the place in it, e.g. "content/Anim/Hero.json: states[2].length: expected a number".
+// and the place in it, e.g. "content/Anim/Walker.json: states[2].length: expected a number".
 struct JsonReader {
     const std::string& where;
     std::string& err;

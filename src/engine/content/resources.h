@@ -23,14 +23,14 @@ struct Asset {
 // from template and scene files.
 //
 // Object node format:
-//   { "name": "Pin", "tag": "KeyLeft", "layer": 11 | "Hero", "active": true,
+//   { "name": "Pin", "tag": "KeyLeft", "layer": 11 | "Player", "active": true,
 //     "position": [x, y, depth], "rotation": degrees, "scale": [x, y, z],
 //     "survives": false,
 //     "components": [ { "type": "KeyControl", "field": value, ... } ],
 //     "children": [ node, ... ],
 //     "template": "Prefab/Pin" }   // build that template here; this node's keys override it
 // References to objects and components are paths of names starting at a top-level object
-// of the same file ("Canvas/PanelWin/TxtGold"); "path#1" picks the second component of the
+// of the same file ("Canvas/PanelWin/TxtScore"); "path#1" picks the second component of the
 // field's type on that object.
 class Resources {
 public:

@@ -52,7 +52,7 @@ void PhysicsWorld::Impl::preStep(float dt) {
         Vec3 sc;
         worldPose(*b.object, pos, rot, sc);
         if (!(sc == b.scale)) {
-            // Shapes follow the object's scale (the hero flips his x scale to turn round).
+            // Shapes follow the object's scale (a character flips its x scale to turn round).
             b.scale = sc;
             for (ColliderRec* r : b.colliders) {
                 destroyFixtures(*r);

@@ -50,8 +50,8 @@ struct PhysicsSettings {
 // content/physics.json (every key optional; a missing file means all layers collide,
 // gravity (0, -9.81), casts see every layer):
 //   { "gravity": [0, -9.81],
-//     "layers": { "Lava": 8, "Hero": 9, ... },        names for layers 0..31
-//     "noCollision": [ ["Hero", "Princess"], [8, 11], ["Gas", "Gas"] ],   pairs that never touch
+//     "layers": { "Water": 8, "Player": 9, ... },      names for layers 0..31
+//     "noCollision": [ ["Player", "Friend"], [8, 11], ["Gas", "Gas"] ],   pairs that never touch
 //     "notSeenByCasts": [ "Water", 2 ],               layers the default cast mask leaves out
 //     "castsHitTriggers": true,
 //     "velocityIterations": 8, "positionIterations": 3 }   solver passes per step

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <typeinfo>
 
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/content/resources.h"
 #include "engine/core/capture.h"
 #include "engine/core/log.h"
@@ -12,15 +13,13 @@
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_system.h"
+#include "engine/render/color_ops.h"
 #include "engine/render/font.h"
 #include "engine/render/liquid_renderer.h"
 #include "engine/render/looks.h"
 #include "engine/render/painter.h"
-#include "engine/render/palette.h"
 #include "engine/render/rig_poser.h"
 #include "engine/render/rig_renderer.h"
-#include "engine/anim/animator.h"
-#include "engine/anim/animator_controller.h"
 #include "engine/render/shape_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/ui/button.h"
@@ -35,7 +34,6 @@ using gfx::Affine;
 using gfx::IRect;
 using gfx::Paint;
 using gfx::Painter;
-namespace pal = eng::palette;
 
 namespace {
 
@@ -141,7 +139,8 @@ void drawBone(Painter& p, const RigBone& b) {
     const Vec2 h = b.size * 0.5f;
     const float w = b.outlineWidth;
     const bool outline = w > 0 && b.outline.a > 0;
-    const Paint fill = Paint::linear({0, c.y + h.y}, pal::lighten(b.color, 0.12f), {0, c.y - h.y}, pal::shade(b.color, 0.9f));
+    const Paint fill =
+        Paint::linear({0, c.y + h.y}, colors::lighten(b.color, 0.12f), {0, c.y - h.y}, colors::shade(b.color, 0.9f));
     const Paint line = Paint::solid(b.outline);
     if (b.shape == "circle") {
         if (outline) p.ellipse(c, h + Vec2{w, w}, line);
@@ -168,7 +167,7 @@ void drawBone(Painter& p, const RigBone& b) {
 
 // Eyes on a stick rig's "head" disc, looking the way the characters face at scale +1 (object -x);
 // placed in the head's rest frame so they turn with the head.
-void drawFace(Painter& p, const RigBone& head, const Affine& restHead) {
+void drawFace(Painter& p, const RigBone& head, const Affine& restHead, const Color& ink) {
     const float r = std::min(head.size.x, head.size.y) * 0.5f;
     const Vec2 ax = restHead.applyVector({1, 0}), ay = restHead.applyVector({0, 1});
     const float lx = std::max(ax.sqrLength(), 1e-9f), ly = std::max(ay.sqrLength(), 1e-9f);
@@ -176,15 +175,15 @@ void drawFace(Painter& p, const RigBone& head, const Affine& restHead) {
     const Vec2 eyes[2] = {local({-0.5f * r, 0.12f * r}), local({-0.08f * r, 0.12f * r})};
     const Vec2 look = local({-0.07f * r, -0.02f * r}) - head.offset;
     for (Vec2 e : eyes) {
-        p.ellipse(e, {0.2f * r, 0.24f * r}, Paint::solid(pal::kOutline));
+        p.ellipse(e, {0.2f * r, 0.24f * r}, Paint::solid(ink));
         p.ellipse(e, {0.16f * r, 0.2f * r}, Paint::solid({1, 1, 1, 1}));
-        p.circle(e + look, 0.1f * r, Paint::solid(pal::kOutline));
+        p.circle(e + look, 0.1f * r, Paint::solid(ink));
         p.circle(e + look + Vec2{0.03f * r, 0.05f * r}, 0.035f * r, Paint::solid({1, 1, 1, 1}));
     }
 }
 
-void drawRigBones(Painter& p, const Affine& objToPixel, const Rig& rig, const std::vector<Affine>& bones, const RigPoser& poser,
-                  const Color& tint) {
+void drawRigBones(Painter& p, const Affine& objToPixel, const Rig& rig, const std::vector<Affine>& bones,
+                  const RigPoser& poser, const Color& tint, const Color& ink) {
     std::vector<Affine> rest;
     bool restMade = false;
     for (int bi : rig.drawOrder) {
@@ -192,8 +191,8 @@ void drawRigBones(Painter& p, const Affine& objToPixel, const Rig& rig, const st
         const RigBone& b = rig.bones[i];
         if (b.shape == "none" || i >= bones.size() || poser.hidden(bi)) continue;
         RigBone t = b;
-        t.color = pal::tint(b.color, tint);
-        t.outline = pal::withAlpha(b.outline, b.outline.a * tint.a);
+        t.color = colors::tint(b.color, tint);
+        t.outline = colors::withAlpha(b.outline, b.outline.a * tint.a);
         p.setTransform(objToPixel * bones[i]);
         drawBone(p, t);
         if (b.limb && b.shape == "circle" && b.name == "head") {
@@ -201,7 +200,7 @@ void drawRigBones(Painter& p, const Affine& objToPixel, const Rig& rig, const st
                 poseRig(rig, std::vector<BonePose>(rig.bones.size()), rest);
                 restMade = true;
             }
-            drawFace(p, t, rest[i]);
+            drawFace(p, t, rest[i], ink);
         }
     }
 }
@@ -216,10 +215,304 @@ bool pressedAncestor(const GameObject& o, const GameObject*& buttonObj) {
     return false;
 }
 
-// Sprites whose own look shows the press; the rest are darkened by the button's pressedTint.
-bool pressLookBuiltIn(const std::string& s) { return s == "button" || s == "buttonRound"; }
-
 float luminance(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+using ImplicitRigs = std::unordered_map<const Component*, std::pair<WeakLife, RigPoser>>;
+
+// The world through one camera at a time: each renderer records itself here in draw order.
+class WorldPass final : public WorldRecorder {
+public:
+    WorldPass(gfx::DrawList& list, ImplicitRigs& rigs, double now)
+        : list_(list), rigs_(rigs), lib_(looks::Library::shared()), now_(now), p_(list) {}
+
+    void beginCamera(const Camera& cam, const IRect& view) {
+        const float ppu = static_cast<float>(view.h) / (cam.orthographicSize * 2);
+        const Vec2 cp = cam.transform().position().xy();
+        worldToPixel_ = Affine{ppu,
+                               0,
+                               0,
+                               -ppu,
+                               static_cast<float>(view.x) + static_cast<float>(view.w) * 0.5f - cp.x * ppu,
+                               static_cast<float>(view.y) + static_cast<float>(view.h) * 0.5f + cp.y * ppu};
+        ppu_ = ppu;
+        const Vec2 half{static_cast<float>(view.w) * 0.5f / ppu, static_cast<float>(view.h) * 0.5f / ppu};
+        viewBox_ = Bounds{cp - half, cp + half};
+        layers_.assign(static_cast<size_t>(std::max(0, lib_.liquidCount())), gfx::LiquidLayer{});
+        emitted_.assign(layers_.size(), false);
+        radiusSum_.assign(layers_.size(), 0.0f);
+    }
+
+    // Each liquid is one surface: its particles are gathered first and drawn where the first of
+    // them sorts.
+    void gatherLiquid(LiquidRenderer& lr) override {
+        const int k = lib_.liquidIndex(lr.liquid);
+        if (k < 0) return;
+        const float wr = lr.worldRadius();
+        const Vec2 wp = lr.transform().transformPoint(lr.offset);
+        if (wp.x + wr * 3 < viewBox_.min.x || wp.x - wr * 3 > viewBox_.max.x || wp.y + wr * 3 < viewBox_.min.y ||
+            wp.y - wr * 3 > viewBox_.max.y)
+            return;
+        gfx::LiquidLayer& layer = layers_[static_cast<size_t>(k)];
+        if (layer.particles.empty()) layer.tint = lr.color;
+        layer.particles.push_back(worldToPixel_.apply(wp));
+        radiusSum_[static_cast<size_t>(k)] += wr * ppu_;
+    }
+
+    void settleLiquids() {
+        for (size_t k = 0; k < layers_.size(); ++k) {
+            const looks::LiquidLook& look = lib_.liquid(static_cast<int>(k));
+            layers_[k].shading = look.shading;
+            layers_[k].colors = look.colors;
+            layers_[k].time = static_cast<float>(std::fmod(now_, 10000.0));
+            if (!layers_[k].particles.empty())
+                layers_[k].radius = radiusSum_[k] / static_cast<float>(layers_[k].particles.size());
+        }
+    }
+
+    void liquid(LiquidRenderer& lr) override {
+        const int k = lib_.liquidIndex(lr.liquid);
+        if (k < 0) return;
+        const size_t i = static_cast<size_t>(k);
+        if (emitted_[i] || layers_[i].particles.empty()) return;
+        const looks::LiquidLook& look = lib_.liquid(k);
+        std::vector<Vec2> pts = look.over ? layers_[i].particles : std::vector<Vec2>{};
+        const float radius = layers_[i].radius;
+        list_.liquid(std::move(layers_[i]));
+        emitted_[i] = true;
+        if (look.over) {
+            p_.setTransform({});
+            look.over(p_, pts, radius, now_);
+        }
+    }
+
+    void trail(TrailRenderer& tr) override {
+        tr.record();
+        std::vector<Vec2> pts;
+        for (const auto& pt : tr.points()) pts.push_back(pt.pos);
+        p_.setTransform(worldToPixel_);
+        lib_.drawTrail(p_, pts, tr.width, tr.color);
+    }
+
+    void shape(ShapeRenderer& sr) override {
+        Posed at;
+        if (!pose(sr, at)) return;
+        shapes_.clear();
+        collectShapes(sr, shapes_);
+        looks::Style st;
+        st.name = sr.style;
+        st.color = colors::tint(sr.color, at.tint);
+        st.outline = sr.outlineColor;
+        st.outlineWidth = sr.outlineWidth;
+        st.handleEnd = sr.handleEnd;
+        st.seed = seedOf(sr.gameObject());
+        p_.setTransform(at.toPixel * objectAffine(sr.transform(), false));
+        for (const auto& sh : shapes_) lib_.drawShape(p_, sh, st, now_);
+    }
+
+    void rig(RigRenderer& rr) override {
+        Posed at;
+        if (!pose(rr, at)) return;
+        const Rig* rig = rr.currentRig();
+        if (!rig || !rr.currentPose(now_, bones_)) return;
+        drawRigBones(p_, at.toPixel * objectAffine(rr.transform(), true), *rig, bones_, rr.poser(),
+                     colors::tint(rr.color, at.tint), lib_.theme().ink);
+    }
+
+    void plain(Renderer& r) override {
+        Posed at;
+        if (!pose(r, at)) return;
+        // A plain renderer under its own object's animator with a rig draws the rig.
+        if (at.lib && at.lib->rig && at.anim.animator && &at.anim.animator->gameObject() == &r.gameObject()) {
+            auto& slot = rigs_[&r];
+            if (slot.first.expired() || slot.first.lock() != r.lifeToken()) slot = {r.lifeToken(), RigPoser{}};
+            slot.second.pose(*at.lib->rig, at.clip, at.anim.stateName, at.anim.clipTime, now_, 0.1f, bones_);
+            drawRigBones(p_, at.toPixel * objectAffine(r.transform(), true), *at.lib->rig, bones_, slot.second, at.tint,
+                         lib_.theme().ink);
+            return;
+        }
+        p_.setTransform(at.toPixel * objectAffine(r.transform(), true));
+        const Color c = colors::tint(r.color, at.tint);
+        const float rad = std::min(std::fabs(r.size.x), std::fabs(r.size.y)) * 0.2f;
+        const float ow = std::max(0.02f, 1.5f / std::max(p_.pixelScale(), 1e-3f));
+        p_.roundBox(r.offset, r.size + Vec2{ow * 2, ow * 2}, rad + ow,
+                    Paint::solid(colors::withAlpha(colors::shade(c, 0.55f), c.a)));
+        p_.roundBox(r.offset, r.size, rad,
+                    Paint::linear(r.offset + Vec2{0, r.size.y * 0.5f}, colors::lighten(c, 0.15f),
+                                  r.offset - Vec2{0, r.size.y * 0.5f}, c));
+    }
+
+private:
+    struct Posed {
+        AnimView anim;
+        const RigLibrary::Entry* lib = nullptr;
+        const RigClip* clip = nullptr;
+        Affine toPixel;
+        Color tint{1, 1, 1, 1};
+    };
+
+    // Whether the renderer is in view, and where: the nearest animator's state may move the whole
+    // drawing (a held look, a shake).
+    bool pose(const Renderer& r, Posed& out) const {
+        if (!r.worldBounds().intersects(viewBox_)) return false;
+        out.anim = animViewOf(r.gameObject());
+        out.lib = RigLibrary::shared().of(out.anim.controller);
+        out.clip = out.lib && out.anim.state >= 0 && static_cast<size_t>(out.anim.state) < out.lib->clips.size()
+                       ? &out.lib->clips[static_cast<size_t>(out.anim.state)]
+                       : nullptr;
+        Affine poseXf;
+        if (out.clip && out.clip->movesObject()) {
+            const ObjectPose op = out.clip->sampleObject(out.anim.clipTime);
+            const Affine a = objectAffine(out.anim.animator->transform(), true);
+            poseXf = a * Affine::translation(op.offset) * Affine::scaling(op.scale) * a.inverse();
+            out.tint = op.tint;
+        }
+        out.toPixel = worldToPixel_ * poseXf;
+        return true;
+    }
+
+    gfx::DrawList& list_;
+    ImplicitRigs& rigs_;
+    const looks::Library& lib_;
+    const double now_;
+    Painter p_;
+    Affine worldToPixel_;
+    float ppu_ = 1;
+    Bounds viewBox_;
+    std::vector<gfx::LiquidLayer> layers_;
+    std::vector<bool> emitted_;
+    std::vector<float> radiusSum_;
+    std::vector<looks::Shape> shapes_;
+    std::vector<Affine> bones_;
+};
+
+// The UI widgets in their draw order, in surface pixels.
+class UiPass final : public UiRecorder {
+public:
+    UiPass(gfx::DrawList& list, const gfx::Font& font, double now, const IRect& view)
+        : list_(list), font_(font), lib_(looks::Library::shared()), now_(now), view_(view), p_(list) {}
+
+    void image(Image& img, const UiDrawItem& item) override {
+        const Frame f = frameOf(img, item);
+        if (img.color.a <= 0.001f) return;
+        Button* faceOf = f.ownButton;
+        std::string sprite = img.sprite;
+        if (sprite.empty()) {
+            // Plain images take the look their place suggests: a button's face, the screen's
+            // backdrop, a popup panel, or a plain rounded shape.
+            const GameObject* parent = img.gameObject().parent();
+            Button* parentButton = parent ? parent->getComponent<Button>() : nullptr;
+            const Image* parentImage = parent ? parent->getComponent<Image>() : nullptr;
+            if (!faceOf && parentButton && img.stretch && (!parentImage || parentImage->color.a <= 0.001f))
+                faceOf = parentButton;
+            if (faceOf)
+                sprite = "button";
+            else if (f.box.size.x >= static_cast<float>(view_.w) * 0.97f &&
+                     f.box.size.y >= static_cast<float>(view_.h) * 0.97f)
+                sprite = "backdrop";
+            else if (f.box.size.x > 260 * f.k && f.box.size.y > 260 * f.k && img.color.a >= 0.6f)
+                sprite = "panel";
+        }
+        const bool pressed = faceOf && faceOf->pressed();
+        const bool off = faceOf && !faceOf->interactable;
+        Color c = img.color;
+        if (pressed && !lib_.spriteShowsPress(sprite)) c = colors::tint(c, faceOf->pressedTint);
+        lib_.drawImage(p_, f.box, sprite, c, img.cornerRadius, f.k, pressed, off || f.disabled, now_);
+    }
+
+    void slider(Slider& sl, const UiDrawItem& item) override {
+        const Frame f = frameOf(sl, item);
+        lib_.drawSlider(p_, f.box, sl.normalizedValue(), sl.backColor, sl.fillColor, sl.interactable, f.k);
+    }
+
+    void text(Text& tx, const UiDrawItem& item) override {
+        const Frame f = frameOf(tx, item);
+        const looks::UiBox& box = f.box;
+        if (!font_.loaded() || tx.text.empty() || tx.color.a <= 0) return;
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (true) {
+            size_t nl = tx.text.find('\n', start);
+            lines.push_back(tx.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+            if (nl == std::string::npos) break;
+            start = nl + 1;
+        }
+        float px = tx.fontSize * f.k;
+        if (px < 1) return;
+        float widest = 0;
+        for (auto& l : lines) widest = std::max(widest, font_.measure(l, px));
+        // Long texts shrink to fit their box rather than spill over the panel.
+        if (widest > box.size.x && widest > 0) px *= box.size.x / widest;
+        const float lineH = 1.12f;
+        const float total = px * lineH * static_cast<float>(lines.size());
+        if (total > box.size.y * 1.05f && total > 0) px *= box.size.y * 1.05f / total;
+        px = std::max(px, 6.0f);
+        const float lh = px * lineH;
+        const float blockTop = box.min.y + (box.size.y - lh * static_cast<float>(lines.size())) * 0.5f;
+        const float asc = font_.ascent(px), desc = font_.descent(px);
+        const bool light = luminance(tx.color) > 0.55f;
+        const Color rim = lib_.theme().textRim;
+        Color color = tx.color;
+        if (f.disabled) color = colors::mix(color, {0.6f, 0.6f, 0.6f, color.a}, 0.6f);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const float lw = font_.measure(lines[i], px);
+            float x = box.min.x;
+            TextAlign a = tx.alignment();
+            if (a == TextAlign::Center)
+                x = box.min.x + (box.size.x - lw) * 0.5f;
+            else if (a == TextAlign::Right)
+                x = box.min.x + box.size.x - lw;
+            const float baseline = blockTop + lh * static_cast<float>(i) + (lh + asc - desc) * 0.5f;
+            gfx::DrawList::TextCmd cmd;
+            cmd.text = lines[i];
+            cmd.pen = {x, baseline};
+            cmd.px = px;
+            cmd.color = color;
+            cmd.font = &font_;
+            if (light) {
+                // Light text gets a dark rim and a soft drop, so it reads on any backdrop.
+                cmd.outline = std::max(1.0f, px / 14.0f);
+                cmd.outlineColor = colors::withAlpha(rim, rim.a * color.a);
+                gfx::DrawList::TextCmd drop = cmd;
+                drop.pen.y += std::max(1.0f, px / 14.0f);
+                drop.color = colors::withAlpha(rim, 0.5f * color.a);
+                drop.outlineColor = drop.color;
+                list_.text(std::move(drop));
+            }
+            list_.text(std::move(cmd));
+        }
+    }
+
+private:
+    struct Frame {
+        looks::UiBox box;
+        float k = 1;
+        Button* ownButton = nullptr;
+        bool disabled = false;
+    };
+
+    Frame frameOf(const Widget& w, const UiDrawItem& item) {
+        Frame f;
+        f.k = std::max(0.01f, (std::fabs(item.pixelScale.x) + std::fabs(item.pixelScale.y)) * 0.5f);
+        const UiRect rect = item.rect.normalized();
+        const float vx = static_cast<float>(view_.x), vtop = static_cast<float>(view_.y + view_.h);
+        f.box = looks::UiBox{{vx + rect.min.x, vtop - (rect.min.y + rect.size.y)}, rect.size};
+        const GameObject* pressedObj = nullptr;
+        const bool inPressed = pressedAncestor(w.gameObject(), pressedObj);
+        f.ownButton = w.getComponent<Button>();
+        // Children of a held button sink with its face.
+        if (inPressed && pressedObj != &w.gameObject()) f.box.min.y += std::min(7 * f.k, 60.0f) * 0.7f;
+        f.disabled = f.ownButton && !f.ownButton->interactable;
+        p_.setTransform({});
+        return f;
+    }
+
+    gfx::DrawList& list_;
+    const gfx::Font& font_;
+    const looks::Library& lib_;
+    const double now_;
+    const IRect view_;
+    Painter p_;
+};
 
 }  // namespace
 
@@ -305,7 +598,7 @@ void DrawSystem::record() {
     }
     if (backdrop_.width() != view_.w || backdrop_.height() != view_.h || !(backdropColor_ == bg)) {
         backdrop_.resize(view_.w, view_.h);
-        looks::paintBackdrop(backdrop_, bg);
+        looks::Library::shared().paintBackdrop(backdrop_, bg);
         backdropColor_ = bg;
     }
     list_.image(&backdrop_, view_.x, view_.y);
@@ -324,7 +617,7 @@ void DrawSystem::record() {
     if (view_.w != surface_.width() || view_.h != surface_.height()) {
         list_.setClip(surface_.rect());
         Painter p(list_);
-        const Paint bar = Paint::solid(pal::kLetterbox);
+        const Paint bar = Paint::solid(looks::Library::shared().theme().letterbox);
         const float W = static_cast<float>(surface_.width()), H = static_cast<float>(surface_.height());
         const float vx = static_cast<float>(view_.x), vy = static_cast<float>(view_.y);
         const float vr = static_cast<float>(view_.right()), vb = static_cast<float>(view_.bottom());
@@ -353,115 +646,13 @@ void DrawSystem::recordWorld() {
         return a.depth > b.depth;  // farther back first
     });
 
-    const double now = engine_.time().time;
-    Painter p(list_);
-    std::vector<looks::Shape> shapes;
-    std::vector<Affine> bones;
+    WorldPass pass(list_, implicitRigs_, engine_.time().time);
     for (Camera* cam : cams) {
         if (cam->orthographicSize <= 0) continue;
-        const float ppu = static_cast<float>(view_.h) / (cam->orthographicSize * 2);
-        const Vec2 cp = cam->transform().position().xy();
-        const Affine worldToPixel{ppu, 0, 0, -ppu, static_cast<float>(view_.x) + static_cast<float>(view_.w) * 0.5f - cp.x * ppu,
-                                  static_cast<float>(view_.y) + static_cast<float>(view_.h) * 0.5f + cp.y * ppu};
-        const Vec2 half{static_cast<float>(view_.w) * 0.5f / ppu, static_cast<float>(view_.h) * 0.5f / ppu};
-        const Bounds viewBox{cp - half, cp + half};
-
-        // Each liquid is one surface: gather its particles first, draw it where its first particle sorts.
-        gfx::LiquidLayer layers[2];
-        bool emitted[2] = {false, false};
-        float radiusSum[2] = {0, 0};
-        for (const Item& it : items) {
-            auto* lr = dynamic_cast<LiquidRenderer*>(it.r);
-            if (!lr) continue;
-            const int k = lr->isLava() ? 1 : 0;
-            const float wr = lr->worldRadius();
-            const Vec2 wp = lr->transform().transformPoint(lr->offset);
-            if (wp.x + wr * 3 < viewBox.min.x || wp.x - wr * 3 > viewBox.max.x || wp.y + wr * 3 < viewBox.min.y ||
-                wp.y - wr * 3 > viewBox.max.y)
-                continue;
-            if (layers[k].particles.empty()) layers[k].tint = lr->color;
-            layers[k].particles.push_back(worldToPixel.apply(wp));
-            radiusSum[k] += wr * ppu;
-        }
-        for (int k = 0; k < 2; ++k) {
-            layers[k].look = k ? gfx::LiquidLook::Lava : gfx::LiquidLook::Water;
-            layers[k].time = static_cast<float>(std::fmod(now, 10000.0));
-            if (!layers[k].particles.empty()) layers[k].radius = radiusSum[k] / static_cast<float>(layers[k].particles.size());
-        }
-
-        for (const Item& it : items) {
-            Renderer* r = it.r;
-            if (auto* lr = dynamic_cast<LiquidRenderer*>(r)) {
-                const int k = lr->isLava() ? 1 : 0;
-                if (!emitted[k] && !layers[k].particles.empty()) {
-                    const bool lava = k == 1;
-                    std::vector<Vec2> pts = lava ? layers[k].particles : std::vector<Vec2>{};
-                    const float radius = layers[k].radius;
-                    list_.liquid(std::move(layers[k]));
-                    emitted[k] = true;
-                    if (lava) recordLavaBubbles(p, pts, radius, now);
-                }
-                continue;
-            }
-            if (auto* tr = dynamic_cast<TrailRenderer*>(r)) {
-                tr->record();
-                std::vector<Vec2> pts;
-                for (const auto& pt : tr->points()) pts.push_back(pt.pos);
-                p.setTransform(worldToPixel);
-                looks::drawTrail(p, pts, tr->width, tr->color);
-                continue;
-            }
-            if (!r->worldBounds().intersects(viewBox)) continue;
-            // The nearest animator's state may move the whole drawing (a pin's held look, its shake).
-            const AnimView anim = animViewOf(r->gameObject());
-            const RigLibrary::Entry* lib = RigLibrary::shared().of(anim.controller);
-            const RigClip* clip = lib && anim.state >= 0 && static_cast<size_t>(anim.state) < lib->clips.size()
-                                      ? &lib->clips[static_cast<size_t>(anim.state)]
-                                      : nullptr;
-            Affine poseXf;
-            Color poseTint{1, 1, 1, 1};
-            if (clip && clip->movesObject()) {
-                const ObjectPose op = clip->sampleObject(anim.clipTime);
-                const Affine a = objectAffine(anim.animator->transform(), true);
-                poseXf = a * Affine::translation(op.offset) * Affine::scaling(op.scale) * a.inverse();
-                poseTint = op.tint;
-            }
-            const Affine toPixel = worldToPixel * poseXf;
-            if (auto* sr = dynamic_cast<ShapeRenderer*>(r)) {
-                shapes.clear();
-                collectShapes(*sr, shapes);
-                looks::Style st;
-                st.name = sr->style;
-                st.color = pal::tint(sr->color, poseTint);
-                st.outline = sr->outlineColor;
-                st.outlineWidth = sr->outlineWidth;
-                st.handleEnd = sr->handleEnd;
-                st.seed = seedOf(sr->gameObject());
-                p.setTransform(toPixel * objectAffine(sr->transform(), false));
-                for (const auto& sh : shapes) looks::drawShape(p, sh, st, now);
-            } else if (auto* rr = dynamic_cast<RigRenderer*>(r)) {
-                const Rig* rig = rr->currentRig();
-                if (!rig || !rr->currentPose(now, bones)) continue;
-                drawRigBones(p, toPixel * objectAffine(rr->transform(), true), *rig, bones, rr->poser(),
-                             pal::tint(rr->color, poseTint));
-            } else if (typeid(*r) == typeid(Renderer)) {
-                // A plain renderer under its own object's animator with a rig draws the rig.
-                if (lib && lib->rig && anim.animator && &anim.animator->gameObject() == &r->gameObject()) {
-                    auto& slot = implicitRigs_[r];
-                    if (slot.first.expired() || slot.first.lock() != r->lifeToken()) slot = {r->lifeToken(), RigPoser{}};
-                    slot.second.pose(*lib->rig, clip, anim.stateName, anim.clipTime, now, 0.1f, bones);
-                    drawRigBones(p, toPixel * objectAffine(r->transform(), true), *lib->rig, bones, slot.second, poseTint);
-                    continue;
-                }
-                p.setTransform(toPixel * objectAffine(r->transform(), true));
-                const Color c = pal::tint(r->color, poseTint);
-                const float rad = std::min(std::fabs(r->size.x), std::fabs(r->size.y)) * 0.2f;
-                const float ow = std::max(0.02f, 1.5f / std::max(p.pixelScale(), 1e-3f));
-                p.roundBox(r->offset, r->size + Vec2{ow * 2, ow * 2}, rad + ow, Paint::solid(pal::withAlpha(pal::shade(c, 0.55f), c.a)));
-                p.roundBox(r->offset, r->size, rad,
-                           Paint::linear(r->offset + Vec2{0, r->size.y * 0.5f}, pal::lighten(c, 0.15f), r->offset - Vec2{0, r->size.y * 0.5f}, c));
-            }
-        }
+        pass.beginCamera(*cam, view_);
+        for (const Item& it : items) it.r->gather(pass);
+        pass.settleLiquids();
+        for (const Item& it : items) it.r->record(pass);
     }
     // Forget the rigs of renderers that are gone.
     if (++pruneCounter_ % 120 == 0)
@@ -469,122 +660,12 @@ void DrawSystem::recordWorld() {
             it = it->second.first.expired() ? implicitRigs_.erase(it) : std::next(it);
 }
 
-// Lava bubbles: a few particles at a time swell a glowing ring that fades as it grows, each over
-// well above a second, so the lava seethes without anything flashing.
-void DrawSystem::recordLavaBubbles(gfx::Painter& p, const std::vector<Vec2>& pts, float radius, double now) {
-    p.setTransform({});
-    const double period = 1.8;
-    for (size_t i = 0; i < pts.size(); i += 13) {
-        const double phase0 = std::fmod(static_cast<double>(i) * 0.618, 1.0);
-        const double cycle = now / period + phase0;
-        const float ph = static_cast<float>(cycle - std::floor(cycle));
-        // Every other cycle the bubble rests, so they do not all run at once.
-        if ((static_cast<long long>(std::floor(cycle)) + static_cast<long long>(i)) % 2) continue;
-        const float r = radius * (0.5f + 1.3f * ph);
-        const float a = 0.75f * (1 - ph) * std::min(1.0f, ph * 6);
-        p.circle(pts[i], r, Paint::solid(pal::withAlpha(pal::kLavaCrust, a * 0.6f)));
-        p.strokeCircle(pts[i], r, std::max(1.2f, radius * 0.35f), Paint::solid(pal::withAlpha(pal::kLavaHot, a)));
-    }
-}
-
 void DrawSystem::recordUi() {
     UiSystem* ui = engine_.module<UiSystem>();
     if (!ui) return;
-    const gfx::Font& font = gfx::Font::ui(engine_.resources().contentDir());
-    const double now = engine_.time().time;
-    Painter p(list_);
-    const float vx = static_cast<float>(view_.x), vtop = static_cast<float>(view_.y + view_.h);
-    for (const UiDrawItem& item : ui->drawList()) {
-        Widget* w = item.widget;
-        if (!w) continue;
-        const float k = std::max(0.01f, (std::fabs(item.pixelScale.x) + std::fabs(item.pixelScale.y)) * 0.5f);
-        const UiRect rect = item.rect.normalized();
-        looks::UiBox box{{vx + rect.min.x, vtop - (rect.min.y + rect.size.y)}, rect.size};
-        const GameObject* pressedObj = nullptr;
-        const bool inPressed = pressedAncestor(w->gameObject(), pressedObj);
-        Button* ownButton = w->getComponent<Button>();
-        // Children of a held button sink with its face.
-        if (inPressed && pressedObj != &w->gameObject()) box.min.y += std::min(7 * k, 60.0f) * 0.7f;
-        const bool disabled = ownButton && !ownButton->interactable;
-        p.setTransform({});
-        if (auto* img = dynamic_cast<Image*>(w)) {
-            if (img->color.a <= 0.001f) continue;
-            Button* faceOf = ownButton;
-            std::string sprite = img->sprite;
-            if (sprite.empty()) {
-                // Plain images take the look their place suggests: a button's face, the screen's
-                // backdrop, a popup panel, or a plain rounded shape.
-                const GameObject* parent = w->gameObject().parent();
-                Button* parentButton = parent ? parent->getComponent<Button>() : nullptr;
-                const Image* parentImage = parent ? parent->getComponent<Image>() : nullptr;
-                if (!faceOf && parentButton && img->stretch && (!parentImage || parentImage->color.a <= 0.001f))
-                    faceOf = parentButton;
-                if (faceOf) sprite = "button";
-                else if (box.size.x >= static_cast<float>(view_.w) * 0.97f && box.size.y >= static_cast<float>(view_.h) * 0.97f)
-                    sprite = "backdrop";
-                else if (box.size.x > 260 * k && box.size.y > 260 * k && img->color.a >= 0.6f)
-                    sprite = "panel";
-            }
-            const bool pressed = faceOf && faceOf->pressed();
-            const bool off = faceOf && !faceOf->interactable;
-            Color c = img->color;
-            if (pressed && !pressLookBuiltIn(sprite)) c = pal::tint(c, faceOf->pressedTint);
-            looks::drawImage(p, box, sprite, c, img->cornerRadius, k, pressed, off || disabled, now);
-        } else if (auto* sl = dynamic_cast<Slider*>(w)) {
-            looks::drawSlider(p, box, sl->normalizedValue(), sl->backColor, sl->fillColor, sl->interactable, k);
-        } else if (auto* tx = dynamic_cast<Text*>(w)) {
-            if (!font.loaded() || tx->text.empty() || tx->color.a <= 0) continue;
-            std::vector<std::string> lines;
-            size_t start = 0;
-            while (true) {
-                size_t nl = tx->text.find('\n', start);
-                lines.push_back(tx->text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-                if (nl == std::string::npos) break;
-                start = nl + 1;
-            }
-            float px = tx->fontSize * k;
-            if (px < 1) continue;
-            float widest = 0;
-            for (auto& l : lines) widest = std::max(widest, font.measure(l, px));
-            // Long texts shrink to fit their box rather than spill over the panel.
-            if (widest > box.size.x && widest > 0) px *= box.size.x / widest;
-            const float lineH = 1.12f;
-            const float total = px * lineH * static_cast<float>(lines.size());
-            if (total > box.size.y * 1.05f && total > 0) px *= box.size.y * 1.05f / total;
-            px = std::max(px, 6.0f);
-            const float lh = px * lineH;
-            const float blockTop = box.min.y + (box.size.y - lh * static_cast<float>(lines.size())) * 0.5f;
-            const float asc = font.ascent(px), desc = font.descent(px);
-            const bool light = luminance(tx->color) > 0.55f;
-            Color color = tx->color;
-            if (disabled) color = pal::mix(color, {0.6f, 0.6f, 0.6f, color.a}, 0.6f);
-            for (size_t i = 0; i < lines.size(); ++i) {
-                const float lw = font.measure(lines[i], px);
-                float x = box.min.x;
-                TextAlign a = tx->alignment();
-                if (a == TextAlign::Center) x = box.min.x + (box.size.x - lw) * 0.5f;
-                else if (a == TextAlign::Right) x = box.min.x + box.size.x - lw;
-                const float baseline = blockTop + lh * static_cast<float>(i) + (lh + asc - desc) * 0.5f;
-                gfx::DrawList::TextCmd cmd;
-                cmd.text = lines[i];
-                cmd.pen = {x, baseline};
-                cmd.px = px;
-                cmd.color = color;
-                cmd.font = &font;
-                if (light) {
-                    // Light text gets a dark rim and a soft drop, so it reads on any backdrop.
-                    cmd.outline = std::max(1.0f, px / 14.0f);
-                    cmd.outlineColor = pal::withAlpha(pal::kTextOutline, pal::kTextOutline.a * color.a);
-                    gfx::DrawList::TextCmd drop = cmd;
-                    drop.pen.y += std::max(1.0f, px / 14.0f);
-                    drop.color = pal::withAlpha(pal::kTextOutline, 0.5f * color.a);
-                    drop.outlineColor = drop.color;
-                    list_.text(std::move(drop));
-                }
-                list_.text(std::move(cmd));
-            }
-        }
-    }
+    UiPass pass(list_, gfx::Font::ui(engine_.resources().contentDir()), engine_.time().time, view_);
+    for (const UiDrawItem& item : ui->drawList())
+        if (item.widget) item.widget->record(pass, item);
 }
 
 bool DrawSystem::saveCapture(const std::filesystem::path& file, int scale) {

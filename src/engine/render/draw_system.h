@@ -90,7 +90,6 @@ private:
     void record();
     void recordWorld();
     void recordUi();
-    void recordLavaBubbles(gfx::Painter& p, const std::vector<Vec2>& pixels, float radius, double now);
 
     Engine& engine_;
     gfx::Surface surface_;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/render/palette.h"
 #include "engine/render/raster.h"
 
 namespace eng::gfx {
@@ -35,7 +34,7 @@ const SineTable& sines() {
     return t;
 }
 
-// Smooth value noise on a 64 x 64 lattice that wraps, for the lava crust.
+// Smooth value noise on a 64 x 64 lattice that wraps, for the crust.
 struct Noise {
     static constexpr int N = 64;
     std::array<float, N * N> v{};
@@ -146,8 +145,8 @@ void LiquidDrawer::prepare(const IRect& clip, const LiquidLayer& L) {
         }
     }
 
-    if (L.look == LiquidLook::Lava) {
-        // The lava's crust noise varies over tens of pixels: sampled every kNoiseStep pixels and
+    if (L.shading == LiquidShading::Crusted) {
+        // The crust noise varies over tens of pixels: sampled every kNoiseStep pixels and
         // interpolated, it costs a fraction of evaluating it per pixel.
         const Noise& nz = noise();
         const float t = L.time;
@@ -177,23 +176,23 @@ void LiquidDrawer::shade(Surface& s, const IRect& band) const {
     const int gw = gw_, gh = gh_;
     const float miny = miny_, maxy = maxy_;
     const int nw = region.w / kNoiseStep + 2, nh = region.h / kNoiseStep + 2;
-    const bool water = L.look == LiquidLook::Water;
+    const bool rippled = L.shading == LiquidShading::Rippled;
     const float T = kThreshold;
     const float skipBelow = T - 2.0f / R;
     const float t = L.time;
-    const Rgb cBase = rgbOf(water ? palette::kWater : palette::kLava, L.tint);
-    const Rgb cDeep = rgbOf(water ? palette::kWaterDeep : palette::kLava, L.tint);
-    const Rgb cRim = rgbOf(water ? palette::kWaterRim : palette::kLavaHot, L.tint);
-    const Rgb cEdge = rgbOf(water ? palette::kWaterEdge : palette::kLavaEdge, L.tint);
-    const Rgb cCrust = rgbOf(palette::kLavaCrust, L.tint);
-    const Rgb cHot = rgbOf(palette::kLavaHot, L.tint);
-    const float bodyAlpha = (water ? 0.9f : 1.0f) * sat(L.tint.a);
+    const Rgb cBase = rgbOf(L.colors.body, L.tint);
+    const Rgb cDeep = rgbOf(L.colors.deep, L.tint);
+    const Rgb cRim = rgbOf(L.colors.rim, L.tint);
+    const Rgb cEdge = rgbOf(L.colors.edge, L.tint);
+    const Rgb cCrust = rgbOf(L.colors.crust, L.tint);
+    const Rgb cHot = cRim;
+    const float bodyAlpha = L.colors.opacity * sat(L.tint.a);
     const SineTable& sn = sines();
     const float depthScale = 2.5f;
     const float topY = miny - r, invSpanY = 1.0f / std::max(1.0f, maxy - miny + 2 * r);
 
     std::vector<float> col(static_cast<size_t>(gw)), dcol(static_cast<size_t>(gw));
-    std::vector<float> nrow(water ? 0 : static_cast<size_t>(nw));
+    std::vector<float> nrow(rippled ? 0 : static_cast<size_t>(nw));
     for (int y = rows.y; y < rows.bottom(); ++y) {
         const float fy = (static_cast<float>(y) + 0.5f - static_cast<float>(oy)) * invC;
         int j = static_cast<int>(fy);
@@ -211,7 +210,7 @@ void LiquidDrawer::shade(Surface& s, const IRect& band) const {
         // Per-row parts of the texture: the body darkens with depth below the layer's top.
         const float rowDepth = sat((static_cast<float>(y) - topY) * invSpanY);
         const float rowY = static_cast<float>(y) * 0.16f + t * 0.7f;
-        if (!water) {
+        if (!rippled) {
             const float fj = static_cast<float>(y - region.y) / kNoiseStep;
             const int nj = std::min(static_cast<int>(fj), nh - 2);
             const float wj = fj - static_cast<float>(nj);
@@ -237,7 +236,7 @@ void LiquidDrawer::shade(Surface& s, const IRect& band) const {
                 const float up = gy / g;  // 1 where the surface faces straight up
                 const float depth = sat((v - T) * depthScale);
                 Rgb c;
-                if (water) {
+                if (rippled) {
                     c = mixRgb(cBase, cDeep, rowDepth * 0.85f);
                     c = mixRgb(cRim, c, 0.75f + 0.25f * depth);
                     // Thin wavy light lines drifting through the body.

@@ -5,11 +5,24 @@
 
 namespace eng::gfx {
 
-enum class LiquidLook { Water, Lava };
+// Rippled: a pale rim on the upper surface and slow wavy light lines through the body.
+// Crusted: a dark drifting crust with glowing cracks over a bright body.
+enum class LiquidShading { Rippled, Crusted };
+
+// A liquid's colours; the tint of its layer multiplies them.
+struct LiquidColors {
+    Color body{0.25f, 0.63f, 1, 1};
+    Color deep{0.13f, 0.44f, 0.86f, 1};  ///< the body far below the top
+    Color rim{0.77f, 0.93f, 1, 1};       ///< light on the upper surface and in the ripples (crusted: the glow)
+    Color edge{0.09f, 0.31f, 0.67f, 1};  ///< the outline
+    Color crust{0.43f, 0.12f, 0.05f, 1}; ///< crusted only
+    float opacity = 1;
+};
 
 // All particles of one liquid, in surface pixels, to be drawn as one surface.
 struct LiquidLayer {
-    LiquidLook look = LiquidLook::Water;
+    LiquidShading shading = LiquidShading::Rippled;
+    LiquidColors colors;
     std::vector<Vec2> particles;  // centres, pixels (y down)
     float radius = 6;             // particle radius, pixels
     float time = 0;               // seconds, moves the texture
@@ -19,8 +32,8 @@ struct LiquidLayer {
 // Draws a liquid the metaball way: every particle adds a smooth bump to a coarse density field,
 // the field is interpolated per pixel and cut at a threshold, so neighbouring particles melt into
 // one body with a smooth, anti-aliased edge. The shading reads depth (how far above the threshold)
-// and the field's slope: water gets a pale rim on its upper surface and slow ripple light, lava a
-// dark drifting crust over a glowing body. Reused scratch memory lives in the drawer.
+// and the field's slope: a rippled liquid gets a pale rim on its upper surface and slow ripple light,
+// a crusted one a dark drifting crust over a glowing body. Reused scratch memory lives in the drawer.
 class LiquidDrawer {
 public:
     // prepare + shade of the whole clip.

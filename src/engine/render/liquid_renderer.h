@@ -10,17 +10,19 @@ namespace eng {
 //
 //   { "type": "LiquidRenderer", "liquid": "water", "radius": 0 }
 //
-// liquid: "water" or "lava" (anything else draws as water). radius 0 takes the particle's circle
-// collider radius (with the object's scale), or 0.1 units without one. `color` tints the look.
+// liquid: the name of its look in the looks library (a name it does not know draws in the first
+// liquid look it was given). radius 0 takes the particle's circle collider radius (with the
+// object's scale), or 0.1 units without one. `color` tints the look.
 class LiquidRenderer : public Renderer {
 public:
     std::string liquid = "water";
     float radius = 0;  // local units
 
-    bool isLava() const { return liquid == "lava"; }
     // World radius the particle is drawn with.
     float worldRadius() const;
     Bounds localBounds() const override;
+    void record(WorldRecorder& r) override { r.liquid(*this); }
+    void gather(WorldRecorder& r) override { r.gatherLiquid(*this); }
 };
 
 void registerLiquidRenderer();

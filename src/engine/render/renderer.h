@@ -6,6 +6,24 @@
 namespace eng {
 
 class CameraSystem;
+class LiquidRenderer;
+class Renderer;
+class RigRenderer;
+class ShapeRenderer;
+class TrailRenderer;
+
+// What renderers record their drawing into: the drawing module's world pass, one camera at a
+// time. Each renderer kind calls the entry of its kind.
+class WorldRecorder {
+public:
+    virtual ~WorldRecorder() = default;
+    virtual void gatherLiquid(LiquidRenderer& r) = 0;
+    virtual void liquid(LiquidRenderer& r) = 0;
+    virtual void shape(ShapeRenderer& r) = 0;
+    virtual void rig(RigRenderer& r) = 0;
+    virtual void trail(TrailRenderer& r) = 0;
+    virtual void plain(Renderer& r) = 0;
+};
 
 // Base of everything drawn in the world. By itself it draws a box of `size` in `color`;
 // sprite, shape and liquid renderers derive from it and override localBounds when their
@@ -25,6 +43,11 @@ public:
 
     // Local box of what is drawn, in the object's space.
     virtual Bounds localBounds() const;
+    // Called on every shown renderer before any records, for drawings that gather their parts
+    // first (a liquid's particles become one surface).
+    virtual void gather(WorldRecorder&) {}
+    // Records this renderer's drawing, in draw order.
+    virtual void record(WorldRecorder& r) { r.plain(*this); }
     // Axis-aligned world box of localBounds through the object's position, rotation and scale.
     Bounds worldBounds() const;
     // Drawn this frame: visible, enabled and active in the hierarchy.

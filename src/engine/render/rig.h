@@ -9,7 +9,7 @@
 namespace eng {
 
 // A skeletal rig: bones in a tree, each carrying one simple shape. Written under the "rig" key of
-// an animation controller file (content/Anim/Hero.json), or of a file a RigRenderer names:
+// an animation controller file (content/Anim/Walker.json), or of a file a RigRenderer names:
 //
 //   "rig": {
 //     "outline": [0.19, 0.13, 0.11, 1],   default outline colour of every bone (optional)

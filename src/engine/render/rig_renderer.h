@@ -36,6 +36,7 @@ public:
     const RigPoser& poser() const { return poser_; }
 
     Bounds localBounds() const override;
+    void record(WorldRecorder& r) override { r.rig(*this); }
     // Loads the rig early so the view test uses its real extent.
     void onStart() override;
 

@@ -17,16 +17,8 @@ namespace eng {
 // object's colliders instead (box, circle and polygon colliders filled, edge chains drawn as thick
 // lines of outlineWidth, 0.12 units when unset): map walls need no second description.
 //
-// style picks a finished look from the palette; `color` tints it (white keeps the palette's):
-//   ""        plain fill in `color`
-//   "wall"    sandstone block: dark rim, lit top edge, brick joints on large faces
-//   "ground"  earth with a grass lip along the top
-//   "stone"   grey rock with speckles
-//   "gold"    a gold nugget/coin with a shine
-//   "chest"   a wooden treasure chest with gold bands, filling size
-//   "pin"     a steel rod along the longer axis with a grip ring at the handle end
-//   "gas"     a soft drifting cloud (puffs churn slowly)
-//   "glass"   a pale see-through container face
+// style names a look in the looks library (see looks.h), which `color` tints (white keeps the
+// look's own colours); "" or a style the library lacks is a plain fill in `color`.
 // An outline with alpha 0 (the default) uses the style's own.
 class ShapeRenderer : public Renderer {
 public:
@@ -37,9 +29,10 @@ public:
     Color outlineColor{0, 0, 0, 0};  // alpha 0: the style's outline (none for plain)
     float outlineWidth = 0;          // local units; 0: the style's
     bool fromCollider = false;       // draw the object's collider shapes
-    int handleEnd = 1;               // "pin": +1 grip at the positive end of the long axis, -1 negative, 0 none
+    int handleEnd = 1;               // +1 handle at the positive end of the long axis, -1 negative, 0 none
 
     Bounds localBounds() const override;
+    void record(WorldRecorder& r) override { r.shape(*this); }
 };
 
 void registerShapeRenderer();

@@ -26,6 +26,7 @@ public:
     void record();
 
     Bounds localBounds() const override;
+    void record(WorldRecorder& r) override { r.trail(*this); }
     void onEnable() override;
     void onUpdate() override { record(); }
 

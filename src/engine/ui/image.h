@@ -9,6 +9,7 @@ namespace eng {
 // sprite or shape it knows, else a plain rectangle in `color`.
 class Image : public Widget {
 public:
+    void record(UiRecorder& r, const UiDrawItem& item) override { r.image(*this, item); }
     Color color{1, 1, 1, 1};
     float cornerRadius = 0;      // reference pixels; 0 = square corners
     std::string sprite;          // sprite or shape name; empty = plain fill

@@ -8,6 +8,7 @@ namespace eng {
 // follows the pointer while pressed.
 class Slider : public Widget {
 public:
+    void record(UiRecorder& r, const UiDrawItem& item) override { r.slider(*this, item); }
     float minValue = 0;  // "min"
     float maxValue = 1;  // "max"
     float value = 0;

@@ -10,6 +10,7 @@ enum class TextAlign { Left, Center, Right };
 // A line (or lines, split at '\n') of text in the widget's rect, vertically centred.
 class Text : public Widget {
 public:
+    void record(UiRecorder& r, const UiDrawItem& item) override { r.text(*this, item); }
     std::string text;
     float fontSize = 32;           // line height in reference pixels
     std::string align = "center";  // "left", "center" or "right"

@@ -28,6 +28,21 @@ struct UiRect {
     }
 };
 
+class Image;
+class Slider;
+class Text;
+struct UiDrawItem;
+
+// What widgets record their drawing into (the drawing module); each widget kind calls the entry
+// of its kind.
+class UiRecorder {
+public:
+    virtual ~UiRecorder() = default;
+    virtual void image(Image& w, const UiDrawItem& item) = 0;
+    virtual void slider(Slider& w, const UiDrawItem& item) = 0;
+    virtual void text(Text& w, const UiDrawItem& item) = 0;
+};
+
 // Base of the UI widgets. Widgets are components on scene objects, laid out in reference
 // pixels (720 x 1280, y up) inside the rect of the nearest ancestor that carries a widget or a
 // Canvas (objects without either pass their parent's rect on).
@@ -49,6 +64,9 @@ public:
     // Whether a pointer press on this widget stops at it (and goes to the Button on it or on
     // its nearest ancestor) instead of reaching widgets drawn below.
     virtual bool blocksPointer() const { return false; }
+    // Records the widget's drawing at its place in the draw list; a widget that draws nothing
+    // (a button, whose face is an image) keeps this.
+    virtual void record(UiRecorder&, const UiDrawItem&) {}
 
     // The object's rect in reference pixels / in screen pixels (after the fit to the screen).
     UiRect rect() const;

@@ -3,7 +3,7 @@
 #include "draw_support.h"
 #include "engine/input/input.h"
 #include "engine/render/draw_system.h"
-#include "engine/render/palette.h"
+#include "engine/render/looks.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -116,7 +116,7 @@ TEST(UiDrawing, ASurfaceOfAnotherShapeGetsBarsAroundTheNineBySixteenView) {
         EXPECT_EQ(v.h, c.view.h);
         // Input's screen is the view, so pointer and layout agree with what is drawn.
         EXPECT_EQ(s.t->module<eng::Input>()->screenSize(), (eng::Vec2{static_cast<float>(v.w), static_cast<float>(v.h)}));
-        auto bar = [](auto p) { return near(p, eng::palette::kLetterbox, 2); };
+        auto bar = [](auto p) { return near(p, eng::looks::Library::shared().theme().letterbox, 2); };
         const eng::gfx::IRect bars[] = {{0, 0, v.x, c.h}, {v.right(), 0, c.w - v.right(), c.h}, {0, 0, c.w, v.y},
                                         {0, v.bottom(), c.w, c.h - v.bottom()}};
         for (const auto& b : bars) {

@@ -1,15 +1,26 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/color_ops.h"
 #include "engine/render/looks.h"
-#include "engine/render/palette.h"
+#include "looks/looks.h"
+#include "looks/palette.h"
 
-namespace eng::looks {
+namespace looks {
 
-using gfx::Paint;
-using gfx::Painter;
-using gfx::Path;
-namespace pal = eng::palette;
+using eng::kPi;
+using eng::gfx::Paint;
+using eng::gfx::Painter;
+using eng::gfx::Path;
+using eng::looks::fillShape;
+using eng::looks::fillShapeShifted;
+using eng::looks::strokeShape;
+namespace colors = eng::colors;
+using eng::Color;
+using eng::Vec2;
+using eng::looks::Shape;
+using eng::looks::Style;
+using eng::looks::UiBox;
 
 namespace {
 
@@ -20,81 +31,7 @@ float hash(float a, float b) {
 }
 
 Color tinted(const Color& base, const Style& st) {
-    return pal::isWhite(st.color) && st.color.a >= 0.999f ? base : pal::tint(base, st.color);
-}
-
-void shapePath(const Painter& p, const Shape& s, Path& out) {
-    switch (s.kind) {
-        case Shape::Kind::Box:
-            Painter::addRoundBox(out, s.centre, s.size, 0, 0);
-            break;
-        case Shape::Kind::RoundBox:
-            Painter::addRoundBox(out, s.centre, s.size, s.corner, std::max(2, p.circleSegments(s.corner) / 4));
-            break;
-        case Shape::Kind::Circle:
-            Painter::addEllipse(out, s.centre, s.size * 0.5f, p.circleSegments(std::max(s.size.x, s.size.y) * 0.5f));
-            break;
-        case Shape::Kind::Capsule: {
-            float r = std::min(s.size.x, s.size.y) * 0.5f;
-            Vec2 axis = s.size.x >= s.size.y ? Vec2{s.size.x * 0.5f - r, 0} : Vec2{0, s.size.y * 0.5f - r};
-            Painter::addCapsule(out, s.centre - axis, s.centre + axis, r, std::max(3, p.circleSegments(r) / 2));
-            break;
-        }
-        case Shape::Kind::Polygon:
-            if (s.points.size() >= 3) out.addPolygon(s.points.data(), static_cast<int>(s.points.size()));
-            break;
-        case Shape::Kind::Chain:
-            break;
-    }
-}
-
-void fillShape(Painter& p, const Shape& s, const Paint& paint, float opacity = 1) {
-    Path path;
-    shapePath(p, s, path);
-    if (!path.empty()) p.path(std::move(path), paint, opacity);
-}
-
-// The same shape moved by a pixel offset (drop shadows fall straight down on screen).
-void fillShapeShifted(Painter& p, const Shape& s, const Color& c, Vec2 pixelShift) {
-    Path path;
-    shapePath(p, s, path);
-    if (path.empty()) return;
-    path.transform(gfx::Affine::translation(pixelShift) * p.transform());
-    p.list().fill(std::move(path), Paint::solid(c));
-}
-
-void strokeShape(Painter& p, const Shape& s, float w, const Paint& paint, float opacity = 1) {
-    switch (s.kind) {
-        case Shape::Kind::Box:
-            p.strokeBox(s.centre, s.size, w, paint, opacity);
-            break;
-        case Shape::Kind::RoundBox:
-            p.strokeRoundBox(s.centre, s.size, s.corner, w, paint, opacity);
-            break;
-        case Shape::Kind::Circle:
-            if (std::fabs(s.size.x - s.size.y) < 1e-4f) p.strokeCircle(s.centre, s.size.x * 0.5f, w, paint, opacity);
-            else {
-                Path path;
-                int n = p.circleSegments(std::max(s.size.x, s.size.y) * 0.5f);
-                Painter::addEllipse(path, s.centre, s.size * 0.5f + Vec2{w * 0.5f, w * 0.5f}, n);
-                Vec2 inner = s.size * 0.5f - Vec2{w * 0.5f, w * 0.5f};
-                if (inner.x > 0 && inner.y > 0) Painter::addEllipse(path, s.centre, inner, n, true);
-                p.path(std::move(path), paint, opacity);
-            }
-            break;
-        case Shape::Kind::Capsule: {
-            float r = std::min(s.size.x, s.size.y) * 0.5f;
-            Vec2 axis = s.size.x >= s.size.y ? Vec2{s.size.x * 0.5f - r, 0} : Vec2{0, s.size.y * 0.5f - r};
-            p.strokeCapsule(s.centre - axis, s.centre + axis, r, w, paint, opacity);
-            break;
-        }
-        case Shape::Kind::Polygon:
-            p.strokePolygon(s.points, w, paint, opacity);
-            break;
-        case Shape::Kind::Chain:
-            p.polyline(s.points, w, paint, opacity, s.loop);
-            break;
-    }
+    return colors::isWhite(st.color) && st.color.a >= 0.999f ? base : colors::tint(base, st.color);
 }
 
 struct Extent {
@@ -145,21 +82,13 @@ Color outlineColorFor(const Style& st, const Color& def) { return st.outline.a >
 
 // ---- styles ---------------------------------------------------------------
 
-void drawPlain(Painter& p, const Shape& s, const Style& st) {
-    if (s.kind == Shape::Kind::Chain) {
-        p.polyline(s.points, s.width, Paint::solid(st.color), 1, s.loop);
-        return;
-    }
-    fillShape(p, s, Paint::solid(st.color));
-    if (st.outline.a > 0) strokeShape(p, s, outlineFor(p, st, 0.04f, 1.5f), Paint::solid(st.outline));
-}
-
 void drawWall(Painter& p, const Shape& sIn, const Style& st) {
     const float ps = std::max(p.pixelScale(), 1e-3f);
     Shape s = sIn;
-    const Color wall = tinted(pal::kWall, st), light = tinted(pal::kWallLight, st), dark = tinted(pal::kWallDark, st);
+    const Color wall = tinted(palette().wall, st), light = tinted(palette().wallLight, st),
+                dark = tinted(palette().wallDark, st);
     if (s.kind == Shape::Kind::Chain) {
-        p.polyline(s.points, s.width + 4 / ps, Paint::solid(outlineColorFor(st, pal::kWallOutline)), 1, s.loop);
+        p.polyline(s.points, s.width + 4 / ps, Paint::solid(outlineColorFor(st, palette().wallOutline)), 1, s.loop);
         p.polyline(s.points, s.width, Paint::solid(wall), 1, s.loop);
         return;
     }
@@ -168,8 +97,8 @@ void drawWall(Painter& p, const Shape& sIn, const Style& st) {
         s.corner = std::min(0.08f, std::min(s.size.x, s.size.y) * 0.25f);
     }
     const Extent e = extentOf(s);
-    fillShapeShifted(p, s, pal::kShadow, {3, 5});
-    fillShape(p, s, Paint::linear({0, e.max.y}, pal::mix(wall, light, 0.35f), {0, e.min.y}, dark));
+    fillShapeShifted(p, s, palette().shadow, {3, 5});
+    fillShape(p, s, Paint::linear({0, e.max.y}, colors::mix(wall, light, 0.35f), {0, e.min.y}, dark));
     const float ow = outlineFor(p, st, 0.045f, 2.0f);
     if (isBoxy(s)) {
         const Vec2 size = s.size;
@@ -186,35 +115,35 @@ void drawWall(Painter& p, const Shape& sIn, const Style& st) {
                 for (float x = e.min.x + (row % 2 ? bw * 0.5f : bw); x < x1 - 0.1f; x += bw)
                     Painter::addRoundBox(joints, {x, (y + yTop) * 0.5f}, {jt, yTop - y}, 0, 0);
             }
-            p.path(std::move(joints), Paint::solid(pal::withAlpha(dark, 0.75f)));
-            p.path(std::move(lights), Paint::solid(pal::withAlpha(light, 0.45f)));
+            p.path(std::move(joints), Paint::solid(colors::withAlpha(dark, 0.75f)));
+            p.path(std::move(lights), Paint::solid(colors::withAlpha(light, 0.45f)));
         } else if (size.x > bw * 1.5f) {
             Path joints;
             for (float x = e.min.x + bw; x < e.max.x - 0.2f; x += bw)
                 Painter::addRoundBox(joints, {x, s.centre.y}, {jt, size.y - ow * 2}, 0, 0);
-            p.path(std::move(joints), Paint::solid(pal::withAlpha(dark, 0.6f)));
+            p.path(std::move(joints), Paint::solid(colors::withAlpha(dark, 0.6f)));
         }
         // Lit top edge.
         const float lh = std::min(0.07f, size.y * 0.25f);
         p.roundBox({s.centre.x, e.max.y - ow * 0.5f - lh * 0.5f}, {size.x - ow * 2, lh}, lh * 0.5f,
-                   Paint::solid(pal::withAlpha(light, 0.9f)));
+                   Paint::solid(colors::withAlpha(light, 0.9f)));
     } else if (s.kind == Shape::Kind::Polygon) {
         Path lit;
         for (const auto& fe : upEdges(s.points, 0.55f)) {
             Vec2 a = fe.a + fe.inward * (ow + 0.03f), b = fe.b + fe.inward * (ow + 0.03f);
             Painter::addCapsule(lit, a, b, std::min(0.035f, 0.3f * (fe.b - fe.a).length()), 4);
         }
-        if (!lit.empty()) p.path(std::move(lit), Paint::solid(pal::withAlpha(light, 0.85f)));
+        if (!lit.empty()) p.path(std::move(lit), Paint::solid(colors::withAlpha(light, 0.85f)));
     }
-    strokeShape(p, s, ow, Paint::solid(outlineColorFor(st, pal::kWallOutline)));
+    strokeShape(p, s, ow, Paint::solid(outlineColorFor(st, palette().wallOutline)));
 }
 
 void drawGround(Painter& p, const Shape& sIn, const Style& st) {
     const float ps = std::max(p.pixelScale(), 1e-3f);
     Shape s = sIn;
-    const Color earth = tinted(pal::kEarth, st), earthDark = tinted(pal::kEarthDark, st);
-    const Color grass = tinted(pal::kGrass, st), grassDark = tinted(pal::kGrassDark, st);
-    const Color outline = outlineColorFor(st, pal::kWallOutline);
+    const Color earth = tinted(palette().earth, st), earthDark = tinted(palette().earthDark, st);
+    const Color grass = tinted(palette().grass, st), grassDark = tinted(palette().grassDark, st);
+    const Color outline = outlineColorFor(st, palette().wallOutline);
     const float ow = outlineFor(p, st, 0.04f, 2.0f);
     if (s.kind == Shape::Kind::Chain) {
         p.polyline(s.points, s.width + ow * 2, Paint::solid(outline), 1, s.loop);
@@ -229,7 +158,7 @@ void drawGround(Painter& p, const Shape& sIn, const Style& st) {
         s.corner = std::min(0.06f, std::min(s.size.x, s.size.y) * 0.25f);
     }
     const Extent e = extentOf(s);
-    fillShapeShifted(p, s, pal::kShadow, {3, 5});
+    fillShapeShifted(p, s, palette().shadow, {3, 5});
     fillShape(p, s, Paint::linear({0, e.max.y}, earth, {0, e.min.y}, earthDark));
     // Pebbles in the earth.
     if (isBoxy(s)) {
@@ -243,7 +172,7 @@ void drawGround(Painter& p, const Shape& sIn, const Style& st) {
                    e.min.y + ow + 0.05f + hy * std::max(0.0f, s.size.y - 2 * ow - 0.25f)};
             Painter::addEllipse(dots, c, {r * 1.4f, r}, 8);
         }
-        p.path(std::move(dots), Paint::solid(pal::withAlpha(earthDark, 0.7f)));
+        p.path(std::move(dots), Paint::solid(colors::withAlpha(earthDark, 0.7f)));
     }
     strokeShape(p, s, ow, Paint::solid(outline));
     // Grass along the top.
@@ -256,12 +185,13 @@ void drawGround(Painter& p, const Shape& sIn, const Style& st) {
         Path tufts;
         for (float x = e.min.x + 0.12f; x < e.max.x - 0.08f; x += 0.26f) {
             float hgt = gh * (0.45f + 0.35f * hash(st.seed, x));
-            Vec2 tri[3] = {{x - 0.05f, c.y + gh * 0.2f}, {x + 0.05f, c.y + gh * 0.2f}, {x + 0.01f, c.y + gh * 0.2f + hgt}};
+            Vec2 tri[3] = {
+                {x - 0.05f, c.y + gh * 0.2f}, {x + 0.05f, c.y + gh * 0.2f}, {x + 0.01f, c.y + gh * 0.2f + hgt}};
             tufts.addPolygon(tri, 3);
         }
         p.path(std::move(tufts), Paint::solid(grass));
         p.roundBox(c + Vec2{0, gh * 0.22f}, {w - gh, gh * 0.16f}, gh * 0.08f,
-                   Paint::solid(pal::withAlpha(pal::lighten(grass, 0.4f), 0.8f)));
+                   Paint::solid(colors::withAlpha(colors::lighten(grass, 0.4f), 0.8f)));
     } else if (s.kind == Shape::Kind::Polygon) {
         Path g;
         for (const auto& fe : upEdges(s.points, 0.45f)) Painter::addCapsule(g, fe.a, fe.b, gh * 0.45f, 5);
@@ -270,7 +200,8 @@ void drawGround(Painter& p, const Shape& sIn, const Style& st) {
 }
 
 void drawStone(Painter& p, const Shape& s, const Style& st) {
-    const Color stone = tinted(pal::kStone, st), light = tinted(pal::kStoneLight, st), dark = tinted(pal::kStoneDark, st);
+    const Color stone = tinted(palette().stone, st), light = tinted(palette().stoneLight, st),
+                dark = tinted(palette().stoneDark, st);
     const Extent e = extentOf(s);
     const Vec2 c = (e.min + e.max) * 0.5f;
     const float r = std::max(e.max.x - e.min.x, e.max.y - e.min.y) * 0.5f;
@@ -279,7 +210,7 @@ void drawStone(Painter& p, const Shape& s, const Style& st) {
         body.kind = Shape::Kind::RoundBox;
         body.corner = std::min(body.size.x, body.size.y) * 0.3f;
     }
-    fillShape(p, body, Paint::radial(c + Vec2{-0.3f * r, 0.35f * r}, r * 1.5f, light, pal::mix(stone, dark, 0.5f)));
+    fillShape(p, body, Paint::radial(c + Vec2{-0.3f * r, 0.35f * r}, r * 1.5f, light, colors::mix(stone, dark, 0.5f)));
     if (r * p.pixelScale() > 5) {
         Path spots;
         for (int i = 0; i < 3; ++i) {
@@ -287,13 +218,15 @@ void drawStone(Painter& p, const Shape& s, const Style& st) {
             float d = 0.35f * r * (0.5f + hash(static_cast<float>(i), st.seed));
             Painter::addEllipse(spots, c + Vec2{std::cos(a) * d, std::sin(a) * d - 0.1f * r}, {0.13f * r, 0.1f * r}, 8);
         }
-        p.path(std::move(spots), Paint::solid(pal::withAlpha(dark, 0.55f)));
+        p.path(std::move(spots), Paint::solid(colors::withAlpha(dark, 0.55f)));
     }
-    strokeShape(p, body, outlineFor(p, st, r * 0.12f, 1.5f), Paint::solid(outlineColorFor(st, pal::shade(dark, 0.7f))));
+    strokeShape(p, body, outlineFor(p, st, r * 0.12f, 1.5f),
+                Paint::solid(outlineColorFor(st, colors::shade(dark, 0.7f))));
 }
 
 void drawGold(Painter& p, const Shape& s, const Style& st, double time) {
-    const Color gold = tinted(pal::kGold, st), light = tinted(pal::kGoldLight, st), dark = tinted(pal::kGoldDark, st);
+    const Color gold = tinted(palette().gold, st), light = tinted(palette().goldLight, st),
+                dark = tinted(palette().goldDark, st);
     const Extent e = extentOf(s);
     const Vec2 c = (e.min + e.max) * 0.5f;
     const float r = std::max(e.max.x - e.min.x, e.max.y - e.min.y) * 0.5f;
@@ -301,7 +234,7 @@ void drawGold(Painter& p, const Shape& s, const Style& st, double time) {
     if (s.kind == Shape::Kind::Circle) {
         const float rr = std::min(s.size.x, s.size.y) * 0.5f;
         p.circle(s.centre, rr, Paint::radial(s.centre + Vec2{-0.3f * rr, 0.35f * rr}, rr * 1.4f, light, gold));
-        p.strokeCircle(s.centre, rr * 0.68f, rr * 0.12f, Paint::solid(pal::withAlpha(dark, 0.55f)));
+        p.strokeCircle(s.centre, rr * 0.68f, rr * 0.12f, Paint::solid(colors::withAlpha(dark, 0.55f)));
         p.strokeCircle(s.centre, rr, ow, Paint::solid(outlineColorFor(st, dark)));
         p.ellipse(s.centre + Vec2{-0.32f * rr, 0.36f * rr}, {0.22f * rr, 0.12f * rr}, Paint::solid({1, 1, 1, 0.75f}));
     } else {
@@ -319,8 +252,9 @@ void drawGold(Painter& p, const Shape& s, const Style& st, double time) {
     if (tw > 0.4f) {
         float k = (tw - 0.4f) / 0.6f * 0.35f * r;
         Vec2 q = c + Vec2{0.45f * r, 0.45f * r};
-        Vec2 star[8] = {{q.x, q.y + k}, {q.x + k * 0.22f, q.y + k * 0.22f}, {q.x + k, q.y}, {q.x + k * 0.22f, q.y - k * 0.22f},
-                        {q.x, q.y - k}, {q.x - k * 0.22f, q.y - k * 0.22f}, {q.x - k, q.y}, {q.x - k * 0.22f, q.y + k * 0.22f}};
+        Vec2 star[8] = {
+            {q.x, q.y + k}, {q.x + k * 0.22f, q.y + k * 0.22f}, {q.x + k, q.y}, {q.x + k * 0.22f, q.y - k * 0.22f},
+            {q.x, q.y - k}, {q.x - k * 0.22f, q.y - k * 0.22f}, {q.x - k, q.y}, {q.x - k * 0.22f, q.y + k * 0.22f}};
         Path sp;
         sp.addPolygon(star, 8);
         p.path(std::move(sp), Paint::solid({1, 1, 0.92f, 0.95f}));
@@ -328,26 +262,27 @@ void drawGold(Painter& p, const Shape& s, const Style& st, double time) {
 }
 
 void drawChest(Painter& p, const Shape& s, const Style& st) {
-    const Color wood = tinted(pal::kWood, st), woodDark = tinted(pal::kWoodDark, st);
-    const Color gold = tinted(pal::kGold, st), goldDark = tinted(pal::kGoldDark, st);
+    const Color wood = tinted(palette().wood, st), woodDark = tinted(palette().woodDark, st);
+    const Color gold = tinted(palette().gold, st), goldDark = tinted(palette().goldDark, st);
     const Extent e = extentOf(s);
     const float w = e.max.x - e.min.x, h = e.max.y - e.min.y;
     const Vec2 c = (e.min + e.max) * 0.5f;
     const float ow = outlineFor(p, st, std::min(w, h) * 0.04f, 1.5f);
-    const Color outline = outlineColorFor(st, pal::shade(woodDark, 0.7f));
-    p.ellipse({c.x, e.min.y}, {w * 0.55f, h * 0.08f}, Paint::solid(pal::kShadow));
+    const Color outline = outlineColorFor(st, colors::shade(woodDark, 0.7f));
+    p.ellipse({c.x, e.min.y}, {w * 0.55f, h * 0.08f}, Paint::solid(palette().shadow));
     const float split = e.min.y + h * 0.6f;
     // Body.
     const Vec2 bodyC{c.x, (e.min.y + split) * 0.5f}, bodyS{w, split - e.min.y};
     p.roundBox(bodyC, bodyS, h * 0.06f, Paint::linear({0, split}, wood, {0, e.min.y}, woodDark));
     for (int i = 1; i <= 2; ++i)
         p.box({c.x, e.min.y + bodyS.y * static_cast<float>(i) / 3.0f}, {w - ow * 2, std::max(ow * 0.6f, h * 0.018f)},
-              Paint::solid(pal::withAlpha(woodDark, 0.8f)));
+              Paint::solid(colors::withAlpha(woodDark, 0.8f)));
     p.strokeRoundBox(bodyC, bodyS, h * 0.06f, ow, Paint::solid(outline));
     // Lid.
     const float lidH = e.max.y - split + h * 0.04f;
     const Vec2 lidC{c.x, e.max.y - lidH * 0.5f}, lidS{w * 1.04f, lidH};
-    p.roundBox(lidC, lidS, std::min(lidH * 0.45f, w * 0.2f), Paint::linear({0, e.max.y}, pal::lighten(wood, 0.15f), {0, split}, wood));
+    p.roundBox(lidC, lidS, std::min(lidH * 0.45f, w * 0.2f),
+               Paint::linear({0, e.max.y}, colors::lighten(wood, 0.15f), {0, split}, wood));
     p.strokeRoundBox(lidC, lidS, std::min(lidH * 0.45f, w * 0.2f), ow, Paint::solid(outline));
     // Gold bands and the lock.
     for (float sx : {-0.3f, 0.3f}) {
@@ -358,10 +293,11 @@ void drawChest(Painter& p, const Shape& s, const Style& st) {
     p.box({c.x, split}, {w * 1.04f, h * 0.07f}, Paint::solid(gold));
     p.strokeBox({c.x, split}, {w * 1.04f, h * 0.07f}, ow * 0.7f, Paint::solid(goldDark));
     const Vec2 lc{c.x, split - h * 0.02f};
-    p.roundBox(lc, {w * 0.18f, h * 0.24f}, w * 0.03f, Paint::linear({0, lc.y + h * 0.12f}, pal::kGoldLight, {0, lc.y - h * 0.12f}, gold));
+    p.roundBox(lc, {w * 0.18f, h * 0.24f}, w * 0.03f,
+               Paint::linear({0, lc.y + h * 0.12f}, palette().goldLight, {0, lc.y - h * 0.12f}, gold));
     p.strokeRoundBox(lc, {w * 0.18f, h * 0.24f}, w * 0.03f, ow * 0.7f, Paint::solid(goldDark));
-    p.circle(lc + Vec2{0, h * 0.03f}, w * 0.025f, Paint::solid(pal::kOutline));
-    p.box(lc - Vec2{0, h * 0.03f}, {w * 0.02f, h * 0.07f}, Paint::solid(pal::kOutline));
+    p.circle(lc + Vec2{0, h * 0.03f}, w * 0.025f, Paint::solid(palette().outline));
+    p.box(lc - Vec2{0, h * 0.03f}, {w * 0.02f, h * 0.07f}, Paint::solid(palette().outline));
 }
 
 void drawPin(Painter& p, const Shape& s, const Style& st) {
@@ -372,8 +308,9 @@ void drawPin(Painter& p, const Shape& s, const Style& st) {
     const float L = alongX ? size.x : size.y, T = std::max(alongX ? size.y : size.x, 1e-3f);
     const Vec2 axis = alongX ? Vec2{1, 0} : Vec2{0, 1};
     const Vec2 across = alongX ? Vec2{0, 1} : Vec2{-1, 0};
-    const Color steel = tinted(pal::kSteel, st), light = tinted(pal::kSteelLight, st), dark = tinted(pal::kSteelDark, st);
-    const Color grip = tinted(pal::kGrip, st), gripDark = tinted(pal::kGripDark, st);
+    const Color steel = tinted(palette().steel, st), light = tinted(palette().steelLight, st),
+                dark = tinted(palette().steelDark, st);
+    const Color grip = tinted(palette().grip, st), gripDark = tinted(palette().gripDark, st);
     const float ow = outlineFor(p, st, T * 0.14f, 1.5f);
 
     // Handle ring beyond the rod's end.
@@ -382,17 +319,19 @@ void drawPin(Painter& p, const Shape& s, const Style& st) {
         const float R = T * 1.45f;
         const Vec2 hc = c + axis * (dir * (L * 0.5f + R * 0.75f));
         p.capsule(c + axis * (dir * L * 0.5f), hc - axis * (dir * R * 0.6f), T * 0.42f, Paint::solid(gripDark));
-        p.strokeCircle(hc, R * 0.72f, R * 0.5f + ow * 2, Paint::solid(pal::shade(gripDark, 0.7f)));
-        p.strokeCircle(hc, R * 0.72f, R * 0.5f, Paint::linear(hc + across * R, pal::lighten(grip, 0.3f), hc - across * R, grip));
-        p.strokeCircle(hc + across * (R * 0.05f), R * 0.72f, R * 0.12f, Paint::solid(pal::withAlpha({1, 1, 1, 1}, 0.45f)));
+        p.strokeCircle(hc, R * 0.72f, R * 0.5f + ow * 2, Paint::solid(colors::shade(gripDark, 0.7f)));
+        p.strokeCircle(hc, R * 0.72f, R * 0.5f,
+                       Paint::linear(hc + across * R, colors::lighten(grip, 0.3f), hc - across * R, grip));
+        p.strokeCircle(hc + across * (R * 0.05f), R * 0.72f, R * 0.12f,
+                       Paint::solid(colors::withAlpha({1, 1, 1, 1}, 0.45f)));
     }
     // The rod: a rounded bar shaded across its thickness.
     const Vec2 rodSize = alongX ? Vec2{L, T} : Vec2{T, L};
-    p.roundBox(c, rodSize + Vec2{ow * 2, ow * 2}, T * 0.5f + ow, Paint::solid(pal::shade(dark, 0.75f)));
+    p.roundBox(c, rodSize + Vec2{ow * 2, ow * 2}, T * 0.5f + ow, Paint::solid(colors::shade(dark, 0.75f)));
     p.roundBox(c, rodSize, T * 0.5f, Paint::linear(c + across * (T * 0.5f), light, c - across * (T * 0.5f), dark));
     const Vec2 hiC = c + across * (T * 0.18f);
     p.roundBox(hiC, alongX ? Vec2{L - T, T * 0.16f} : Vec2{T * 0.16f, L - T}, T * 0.08f,
-               Paint::solid(pal::withAlpha({1, 1, 1, 1}, 0.7f)));
+               Paint::solid(colors::withAlpha({1, 1, 1, 1}, 0.7f)));
     (void)steel;
 }
 
@@ -402,14 +341,16 @@ void drawGas(Painter& p, const Shape& s, const Style& st, double time) {
     const Vec2 rad = (e.max - e.min) * 0.5f;
     const float rmin = std::max(std::min(rad.x, rad.y), 1e-3f);
     const float t = static_cast<float>(time);
-    const Color gas = tinted(pal::kGas, st), dark = tinted(pal::kGasDark, st), light = tinted(pal::kGasLight, st);
+    const Color gas = tinted(palette().gas, st), dark = tinted(palette().gasDark, st),
+                light = tinted(palette().gasLight, st);
     // Puffs churn slowly; the union is one fill so overlaps do not show as darker patches.
     Path cloud;
     struct Puff {
         float ax, ay, r;
     };
-    static const Puff kPuffs[] = {{0, 0, 0.55f},        {-0.5f, -0.12f, 0.42f}, {0.5f, -0.1f, 0.44f}, {-0.22f, 0.35f, 0.42f},
-                                  {0.25f, 0.38f, 0.4f}, {-0.72f, 0.12f, 0.3f},  {0.74f, 0.14f, 0.3f}, {0, -0.35f, 0.4f}};
+    static const Puff kPuffs[] = {{0, 0, 0.55f},          {-0.5f, -0.12f, 0.42f}, {0.5f, -0.1f, 0.44f},
+                                  {-0.22f, 0.35f, 0.42f}, {0.25f, 0.38f, 0.4f},   {-0.72f, 0.12f, 0.3f},
+                                  {0.74f, 0.14f, 0.3f},   {0, -0.35f, 0.4f}};
     int i = 0;
     for (const Puff& pf : kPuffs) {
         float ph = st.seed * 3.1f + static_cast<float>(i) * 1.7f;
@@ -420,7 +361,7 @@ void drawGas(Painter& p, const Shape& s, const Style& st, double time) {
         Painter::addEllipse(cloud, pc, {pr, pr}, std::max(12, p.circleSegments(pr)));
         ++i;
     }
-    p.path(cloud, Paint::linear({0, c.y + rad.y}, pal::mix(gas, light, 0.3f), {0, c.y - rad.y}, dark));
+    p.path(cloud, Paint::linear({0, c.y + rad.y}, colors::mix(gas, light, 0.3f), {0, c.y - rad.y}, dark));
     // Swirling specks and soft highlights move through it.
     Path specks, lights;
     for (int k = 0; k < 5; ++k) {
@@ -435,59 +376,46 @@ void drawGas(Painter& p, const Shape& s, const Style& st, double time) {
                c.y + 0.3f * rad.y + 0.04f * rad.y * std::cos(t * 0.7f + ph)};
         Painter::addEllipse(lights, q, {rmin * 0.22f, rmin * 0.14f}, 14);
     }
-    p.path(std::move(specks), Paint::solid(pal::withAlpha(dark, 0.7f)));
-    p.path(std::move(lights), Paint::solid(pal::withAlpha(light, 0.45f)));
+    p.path(std::move(specks), Paint::solid(colors::withAlpha(dark, 0.7f)));
+    p.path(std::move(lights), Paint::solid(colors::withAlpha(light, 0.45f)));
 }
 
 void drawGlass(Painter& p, const Shape& s, const Style& st) {
     const Extent e = extentOf(s);
-    fillShape(p, s, Paint::solid(pal::tint({0.85f, 0.95f, 1.0f, 0.18f}, st.color)));
+    fillShape(p, s, Paint::solid(colors::tint({0.85f, 0.95f, 1.0f, 0.18f}, st.color)));
     const float w = e.max.x - e.min.x, h = e.max.y - e.min.y;
     if (isBoxy(s) && w > 0 && h > 0) {
         Vec2 c = (e.min + e.max) * 0.5f;
         float k = std::min(w, h) * 0.18f;
-        std::vector<Vec2> stripe = {{c.x - w * 0.3f, e.min.y + h * 0.15f}, {c.x - w * 0.3f + k, e.min.y + h * 0.15f},
-                                    {c.x - w * 0.1f + k, e.max.y - h * 0.15f}, {c.x - w * 0.1f, e.max.y - h * 0.15f}};
+        std::vector<Vec2> stripe = {{c.x - w * 0.3f, e.min.y + h * 0.15f},
+                                    {c.x - w * 0.3f + k, e.min.y + h * 0.15f},
+                                    {c.x - w * 0.1f + k, e.max.y - h * 0.15f},
+                                    {c.x - w * 0.1f, e.max.y - h * 0.15f}};
         p.polygon(stripe, Paint::solid({1, 1, 1, 0.25f}));
     }
     strokeShape(p, s, outlineFor(p, st, 0.04f, 1.5f), Paint::solid(outlineColorFor(st, {1, 1, 1, 0.65f})));
 }
 
-}  // namespace
-
-void drawShape(Painter& p, const Shape& s, const Style& st, double time) {
-    if (st.name.empty()) drawPlain(p, s, st);
-    else if (st.name == "wall") drawWall(p, s, st);
-    else if (st.name == "ground") drawGround(p, s, st);
-    else if (st.name == "stone") drawStone(p, s, st);
-    else if (st.name == "gold") drawGold(p, s, st, time);
-    else if (st.name == "chest") drawChest(p, s, st);
-    else if (st.name == "pin") drawPin(p, s, st);
-    else if (st.name == "gas") drawGas(p, s, st, time);
-    else if (st.name == "glass") drawGlass(p, s, st);
-    else drawPlain(p, s, st);
-}
-
 void drawTrail(Painter& p, const std::vector<Vec2>& pts, float width, const Color& c) {
     if (pts.size() < 2) return;
-    p.taperedLine(pts, 0, width * 1.6f, Paint::solid(pal::withAlpha(pal::lighten(c, 0.2f), c.a * 0.3f)));
+    p.taperedLine(pts, 0, width * 1.6f, Paint::solid(colors::withAlpha(colors::lighten(c, 0.2f), c.a * 0.3f)));
     p.taperedLine(pts, 0, width, Paint::solid(c));
 }
 
-void paintBackdrop(gfx::Surface& out, const Color& bg) {
+void paintBackdrop(eng::gfx::Surface& out, const Color& bg) {
     const int w = out.width(), h = out.height();
     if (w <= 0 || h <= 0) return;
     // The default black camera gets the palette's night-blue wall; any other colour is shaded top to bottom.
-    const bool palette = bg.r < 0.01f && bg.g < 0.01f && bg.b < 0.01f;
-    const Color top = palette ? pal::kSkyTop : pal::lighten(bg, 0.12f);
-    const Color bottom = palette ? pal::kSkyBottom : pal::shade(bg, 0.7f);
+    const bool defaultSky = bg.r < 0.01f && bg.g < 0.01f && bg.b < 0.01f;
+    const Color top = defaultSky ? palette().skyTop : colors::lighten(bg, 0.12f);
+    const Color bottom = defaultSky ? palette().skyBottom : colors::shade(bg, 0.7f);
     for (int y = 0; y < h; ++y) {
         float t = static_cast<float>(y) / static_cast<float>(std::max(1, h - 1));
-        gfx::Pixel px = gfx::toPixel(pal::withAlpha(pal::mix(top, bottom, t), 1));
+        eng::gfx::Pixel px = eng::gfx::toPixel(colors::withAlpha(colors::mix(top, bottom, t), 1));
         std::fill(out.row(y), out.row(y) + w, px);
     }
     // Faint bricks of the dungeon wall behind the puzzle, plus a soft light from above.
-    gfx::DrawList list;
+    eng::gfx::DrawList list;
     Painter p(list);
     const float k = static_cast<float>(h) / 1280.0f;
     const float bh = 64 * k, bw = 128 * k, gap = std::max(1.5f, 4 * k);
@@ -496,10 +424,26 @@ void paintBackdrop(gfx::Surface& out, const Color& bg) {
     for (float y = 0; y < static_cast<float>(h); y += bh, ++row)
         for (float x = (row % 2) ? -bw * 0.5f : 0.0f; x < static_cast<float>(w); x += bw)
             Painter::addRoundBox(bricks, {x + bw * 0.5f, y + bh * 0.5f}, {bw - gap, bh - gap}, 6 * k, 3);
-    p.path(std::move(bricks), Paint::solid(pal::kBackdropBrick));
+    p.path(std::move(bricks), Paint::solid(palette().backdropBrick));
     p.ellipse({static_cast<float>(w) * 0.5f, 0}, {static_cast<float>(w) * 0.9f, static_cast<float>(h) * 0.45f},
-              Paint::radial({static_cast<float>(w) * 0.5f, 0}, static_cast<float>(h) * 0.45f, {1, 1, 1, 0.10f}, {1, 1, 1, 0}));
+              Paint::radial({static_cast<float>(w) * 0.5f, 0}, static_cast<float>(h) * 0.45f, {1, 1, 1, 0.10f},
+                            {1, 1, 1, 0}));
     list.execute(out);
 }
 
-}  // namespace eng::looks
+}  // namespace
+
+void registerWorldLooks(eng::looks::Library& lib) {
+    lib.addShape("wall", [](Painter& p, const Shape& s, const Style& st, double) { drawWall(p, s, st); });
+    lib.addShape("ground", [](Painter& p, const Shape& s, const Style& st, double) { drawGround(p, s, st); });
+    lib.addShape("stone", [](Painter& p, const Shape& s, const Style& st, double) { drawStone(p, s, st); });
+    lib.addShape("gold", drawGold);
+    lib.addShape("chest", [](Painter& p, const Shape& s, const Style& st, double) { drawChest(p, s, st); });
+    lib.addShape("pin", [](Painter& p, const Shape& s, const Style& st, double) { drawPin(p, s, st); });
+    lib.addShape("gas", drawGas);
+    lib.addShape("glass", [](Painter& p, const Shape& s, const Style& st, double) { drawGlass(p, s, st); });
+    lib.setTrail(drawTrail);
+    lib.setBackdrop(paintBackdrop);
+}
+
+}  // namespace looks
