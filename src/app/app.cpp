@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/desktop.h"
 #include "app/desktop_capture.h"
+#include "app/frame_stats.h"
 #include "app/solution_player.h"
 
 #include <chrono>
@@ -84,10 +85,14 @@ int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
     double maxSeconds = opt.seconds.value_or(-1);
     if (maxFrames < 0 && maxSeconds < 0 && hooks.empty()) maxFrames = 600;
     CaptureSchedule captures(opt);
+    FrameTimes times;
     while (!engine->quitRequested()) {
         if (maxFrames >= 0 && engine->time().frameCount >= maxFrames) break;
         if (maxSeconds >= 0 && engine->time().time + 1e-9 >= maxSeconds) break;
+        const long long n = engine->time().frameCount;
+        const auto start = std::chrono::steady_clock::now();
         engine->frame(engine->settings().headlessFrameTime);
+        times.add(n, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         for (auto& h : hooks) h(*engine);
         captures.afterFrame(*engine);
     }
@@ -97,6 +102,7 @@ int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
     std::printf("pinfold: ran %lld frames (%.2f s of game time) in %.2f s; scene '%s', %d objects\n",
                 engine->time().frameCount, engine->time().time, wall, engine->activeSceneName().c_str(),
                 engine->liveObjectCount());
+    if (opt.stats) std::printf("%s\n", times.line().c_str());
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/desktop_ads.h"
 #include "app/desktop_capture.h"
+#include "app/frame_stats.h"
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/url.h"
@@ -22,38 +23,12 @@ namespace app {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-double percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
-}
 }  // namespace
 
 bool displayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
-}
-
-std::string FrameStats::summary() const {
-    if (frameMs.empty()) return "no frames";
-    double sum = 0, mx = 0;
-    int slow = 0;
-    for (double f : frameMs) {
-        sum += f;
-        mx = std::max(mx, f);
-        if (f > 1000.0 / 60.0 * 1.5) ++slow;
-    }
-    char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "frames %zu, frame time ms: mean %.2f, median %.2f, p90 %.2f, p99 %.2f, max %.2f "
-                  "(%.1f fps; %d frames over 25 ms); work ms: median %.2f, p99 %.2f",
-                  frameMs.size(), sum / static_cast<double>(frameMs.size()), percentile(frameMs, 0.5),
-                  percentile(frameMs, 0.9), percentile(frameMs, 0.99), mx,
-                  1000.0 * static_cast<double>(frameMs.size()) / sum, slow, percentile(workMs, 0.5), percentile(workMs, 0.99));
-    return buf;
 }
 
 int runDesktop(const Options& opt) {
@@ -85,7 +60,7 @@ int runDesktop(const Options& opt) {
 
     eng::WindowEventRouter router(*engine, *draw);
     CaptureSchedule captures(opt);
-    FrameStats stats;
+    FrameTimes times;
     std::vector<eng::WindowEvent> events;
     const long long maxFrames = opt.frames.value_or(-1);
     const double maxSeconds = opt.seconds.value_or(-1);
@@ -110,13 +85,14 @@ int runDesktop(const Options& opt) {
         }
         const auto start = Clock::now();
         const double dt = std::chrono::duration<double>(start - last).count();
-        if (engine->time().frameCount > 0) stats.frameMs.push_back(dt * 1000.0);
         last = start;
         if (ads) ads->update(static_cast<float>(dt));
+        const long long n = engine->time().frameCount;
         engine->frame(static_cast<float>(dt));
+        // The logic and the drawing; presenting waits on the display, pacing is not the game's cost.
+        times.add(n, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         window.present(draw->surface());
         captures.afterFrame(*engine);
-        stats.workMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 
         // Paced to the target rate (the game may change it while running), but never faster than
         // the display shows frames, as on a phone: a request for 300 runs at the screen's 60.
@@ -133,9 +109,9 @@ int runDesktop(const Options& opt) {
     captures.atEnd(*engine);
     if (!engine->quitRequested()) engine->notifyQuit();
     ads.reset();
-    if (opt.stats) std::printf("pinfold: %s\n", stats.summary().c_str());
     std::printf("pinfold: ran %lld frames (%.2f s of game time) in a window; scene '%s'\n", engine->time().frameCount,
                 engine->time().time, engine->activeSceneName().c_str());
+    if (opt.stats) std::printf("%s\n", times.line().c_str());
     return 0;
 }
 

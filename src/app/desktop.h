@@ -1,7 +1,4 @@
 #pragma once
-#include <string>
-#include <vector>
-
 #include "app/options.h"
 
 namespace app {
@@ -15,12 +12,5 @@ bool displayAvailable();
 // through the sound device when there is one. Honours --frames / --seconds / --input / --capture
 // like the headless run. Falls back to the headless run when no window opens.
 int runDesktop(const Options& opt);
-
-// Frame-time figures of a run, in milliseconds.
-struct FrameStats {
-    std::vector<double> frameMs;   // wall time from one frame's start to the next
-    std::vector<double> workMs;    // time spent updating, drawing and presenting
-    std::string summary() const;   // count, mean, median, p90, p99, max and the share over 1/60 s
-};
 
 }  // namespace app
