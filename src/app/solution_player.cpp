@@ -21,6 +21,7 @@
 #include "engine/render/draw_system.h"
 #include "engine/ui/ui_system.h"
 #include "level/GameController.h"
+#include "level/LevelRules.h"
 #include "level/LevelSolution.h"
 #include "level/MapController.h"
 #include "pins/KeyControl.h"
@@ -131,10 +132,7 @@ public:
         engine_->frame(cfg_.frameTime);
         if (cfg_.onFrame) cfg_.onFrame(*engine_);
     }
-    static bool decided() {
-        return GameController::stateGame == GameController::StateGame::Win ||
-               GameController::stateGame == GameController::StateGame::Lose;
-    }
+    static bool decided() { return rules::decided(); }
     static eng::GameObject* mapRoot() { return MapController::Instance ? &MapController::Instance->gameObject() : nullptr; }
 
     eng::GameObject* findPin(const std::string& name) const {

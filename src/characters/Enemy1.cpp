@@ -9,6 +9,7 @@
 #include "frontend/MusicManager.h"
 #include "level/MapController.h"
 #include "materials/MaterialRules.h"
+#include "level/LevelRules.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ void Enemy1::die() {
 bool Enemy1::everythingReached() {
     MapController* map = MapController::Instance;
     if (!map) return false;
-    if (!materials::winningPinsGone()) return false;
+    if (!rules::winningPinsGone()) return false;
     for (auto& entry : map->allEnemy) {
         eng::GameObject* obj = entry.get();
         Enemy1* e = obj ? obj->getComponent<Enemy1>() : nullptr;

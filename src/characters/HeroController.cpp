@@ -7,6 +7,7 @@
 #include "engine/physics/rigid_body.h"
 #include "frontend/MusicManager.h"
 #include "level/GameController.h"
+#include "level/LevelRules.h"
 #include "level/MapController.h"
 
 HeroController* HeroController::Instance = nullptr;
@@ -101,16 +102,14 @@ void HeroController::onOverlapBegin(eng::Collider& otherCollider) {
     }
     const bool deadly = other.layer == kLavaLayer || other.compareTag("BoxEneAtk") || other.compareTag("StoneDrop") ||
                         (other.compareTag("Gas") && !won());
-    const auto state = GameController::stateGame;
-    if (deadly && state != GameController::StateGame::Win && state != GameController::StateGame::Lose) die();
+    if (deadly && !rules::decided()) die();
 }
 
 void HeroController::die() {
     isDie = true;
     setParam("isDie", true);
     if (MusicManager::Instance) MusicManager::Instance->HeroDie();
-    GameController::stateGame = GameController::StateGame::Lose;
-    if (gamecontrol) gamecontrol->LoseState();
+    rules::loseLevel();
 }
 
 void HeroController::HeroWin() {
@@ -119,8 +118,9 @@ void HeroController::HeroWin() {
     setParam("jump2", false);
     if (allAnim) allAnim->setInteger("TypeStatus", 1);
     if (gamecontrol) gamecontrol->isWin = true;
-    if (GameController::stateGame == GameController::StateGame::Lose) return;
+    // After a loss he shows his win but the level stays lost; a level already won is not won
+    // (nor paid) twice.
+    if (rules::decided()) return;
     if (MusicManager::Instance) MusicManager::Instance->HeroWinSound();
-    GameController::stateGame = GameController::StateGame::Win;
-    if (gamecontrol) gamecontrol->WinState();
+    rules::winLevel();
 }

@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "frontend/MusicManager.h"
 #include "materials/MaterialRules.h"
+#include "level/LevelRules.h"
 
 PrincessControl* PrincessControl::Instance = nullptr;
 
@@ -31,7 +32,7 @@ void PrincessControl::onOverlapBegin(eng::Collider& other) {
     }
     // Gas is not among these: she is immune to it.
     if (o.layer == materials::kLavaLayer || o.compareTag("StoneDrop") || o.compareTag("BoxEneAtk")) {
-        if (!materials::loseLevel()) return;
+        if (!rules::loseLevel()) return;
         isDie = true;
         if (allAnim) allAnim->setBool("isDie", true);
         if (MusicManager::Instance) MusicManager::Instance->PrincessDie();

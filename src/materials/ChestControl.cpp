@@ -2,6 +2,7 @@
 
 #include "frontend/MusicManager.h"
 #include "materials/MaterialRules.h"
+#include "level/LevelRules.h"
 
 namespace {
 void dropSound() {
@@ -21,6 +22,6 @@ void ChestControl::onContactBegin(const eng::Contact& c) {
     }
     if (!isDie && c.other->layer == materials::kLavaLayer) {
         dropSound();
-        if (materials::loseLevel()) isDie = true;
+        if (rules::loseLevel()) isDie = true;
     }
 }

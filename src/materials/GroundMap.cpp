@@ -3,6 +3,7 @@
 #include "characters/HeroController.h"
 #include "level/GameController.h"
 #include "materials/MaterialRules.h"
+#include "level/LevelRules.h"
 
 void GroundMap::onContactBegin(const eng::Contact& c) {
     if (!c.other) return;
@@ -12,6 +13,6 @@ void GroundMap::onContactBegin(const eng::Contact& c) {
     if (!gc || !gc->objPlayer) return;
     HeroController* hero = gc->objPlayer->getComponent<HeroController>();
     if (!hero || hero->isRun) return;
-    if (!materials::winningPinsGone()) return;
+    if (!rules::winningPinsGone()) return;
     hero->isRun = true;
 }

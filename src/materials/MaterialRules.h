@@ -13,12 +13,4 @@ constexpr int kSupportLayer = 11;  // pins: a stone rests on them until they are
 // Does nothing when there is no pool or it has none to give.
 void showStoneBurst(eng::Vec3 worldPos);
 
-// Every winning pin of the map in play is gone (no map: nothing blocks).
-bool winningPinsGone();
-
-// Whether the level has been decided either way.
-bool levelDecided();
-// Loses the level unless it has been decided already; true when this call lost it.
-bool loseLevel();
-
 }  // namespace materials

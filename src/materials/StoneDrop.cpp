@@ -2,6 +2,7 @@
 
 #include "frontend/MusicManager.h"
 #include "materials/MaterialRules.h"
+#include "level/LevelRules.h"
 
 namespace {
 void dropSound() {
@@ -25,7 +26,7 @@ void StoneDrop::onContactBegin(const eng::Contact& c) {
     }
     if (other.layer == materials::kLavaLayer && self.name == "chest") {
         dropSound();
-        materials::loseLevel();
+        rules::loseLevel();
     }
     if (other.layer == materials::kGroundLayer || other.layer == materials::kLavaLayer) self.tag = "Stone";
 }

@@ -12,14 +12,10 @@
 #include "engine/ui/ui_system.h"
 #include "frontend/TutorialManager.h"
 #include "level/GameController.h"
+#include "level/LevelRules.h"
 #include "level/MapController.h"
 
 namespace {
-
-bool allGone(const std::vector<eng::GameObject*>& pins) {
-    // A missing entry blocks nothing.
-    return std::none_of(pins.begin(), pins.end(), [](eng::GameObject* o) { return o && o->activeInHierarchy(); });
-}
 
 void startHero() {
     GameController* gc = GameController::Instance;
@@ -82,7 +78,8 @@ void KeyControl::widenTouchArea() {
 }
 
 void KeyControl::onUpdate() {
-    if (isKeyPov || !canMove) return;
+    // Once the outcome is known the level stands still: no pin flies on behind its panel.
+    if (isKeyPov || !canMove || rules::outcomeKnown()) return;
     const eng::Vec2 down = transform().transformDirection({0, -1});
     transform().translate(eng::Vec3(down * (kFlySpeed * eng::deltaTime()), 0));
 }
@@ -99,12 +96,9 @@ void KeyControl::onLeftView() {
     canMove = false;
     gameObject().setActive(false);
     CheckKeyPriority();
-    MapController* map = MapController::Instance;
-    if (map && allGone(map->lstKeyWin)) startHero();
+    if (MapController::Instance && rules::winningPinsGone()) startHero();
 }
 
 void KeyControl::CheckKeyPriority() {
-    MapController* map = MapController::Instance;
-    if (!map || map->lstKeyWin2.empty()) return;
-    if (allGone(map->lstKeyWin2)) startHero();
+    if (rules::alternativePinsGone()) startHero();
 }

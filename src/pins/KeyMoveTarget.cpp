@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "level/LevelRules.h"
 #include "pins/KeyControl.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool samePlace(eng::Vec3 a, eng::Vec3 b) { return (a - b).sqrLength() < KeyMoveT
 }  // namespace
 
 void KeyMoveTarget::onUpdate() {
-    if (!keyobj || !keyobj->canMove) return;
+    if (!keyobj || !keyobj->canMove || rules::outcomeKnown()) return;
     const std::string& tag = keyobj->gameObject().tag;
     for (const SlideRow& row : kRows) {
         if (tag != row.tag) continue;

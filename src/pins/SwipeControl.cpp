@@ -10,6 +10,7 @@
 #include "engine/render/trail_renderer.h"
 #include "frontend/MusicManager.h"
 #include "level/GameController.h"
+#include "level/LevelRules.h"
 #include "pins/KeyControl.h"
 #include "pins/PinShape.h"
 
@@ -96,6 +97,14 @@ void SwipeControl::SwipeMove() {
     eng::Input* in = engine().module<eng::Input>();
     if (!in) return;
     const eng::PointerState& p = in->pointer();
+    if (rules::outcomeKnown()) {
+        // The level is over: no pin takes a swipe any more, and one held when it ended is let
+        // go where it is.
+        if (KeyControl* key = targetKey()) key->playState("keyidle");
+        hit = {};
+        hitCollider.reset();
+        return;
+    }
     // Each phase looks at the panel again: a press may open it on the same frame.
     if (p.wentDown && !settingsOpen()) press(p.position);
     if (p.held && !settingsOpen()) hold(p.position);
