@@ -1,5 +1,4 @@
 #include "app/app.h"
-#include "app/desktop.h"
 #include "app/desktop_capture.h"
 #include "app/frame_stats.h"
 #include "app/solution_player.h"
@@ -104,11 +103,6 @@ int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
                 engine->liveObjectCount());
     if (opt.stats) std::printf("%s\n", times.line().c_str());
     return 0;
-}
-
-int runApp(const Options& opt) {
-    if (!opt.headless && !opt.demo && displayAvailable()) return runDesktop(opt);
-    return runHeadless(opt);
 }
 
 }  // namespace app

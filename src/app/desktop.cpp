@@ -31,6 +31,11 @@ bool displayAvailable() {
     return (x && *x) || (w && *w);
 }
 
+int runApp(const Options& opt) {
+    if (!opt.headless && !opt.demo && displayAvailable()) return runDesktop(opt);
+    return runHeadless(opt);
+}
+
 int runDesktop(const Options& opt) {
     eng::SdlWindow window;
     std::string err;

@@ -5,6 +5,7 @@
 
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/threads.h"
 #include "engine/prefs/pref_store.h"
 
 namespace eng {
@@ -524,7 +525,9 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
     auto op = std::make_shared<SceneLoad>();
     op->name_ = name;
     std::filesystem::path file = resources_->fileFor("scenes/" + name);
-    op->parsed_ = std::async(std::launch::async, [file, name]() -> std::optional<Json> {
+    // Without threads the parse runs when the hand-over first asks for it.
+    const auto policy = kThreadsAvailable ? std::launch::async : std::launch::deferred;
+    op->parsed_ = std::async(policy, [file, name]() -> std::optional<Json> {
         std::string err;
         auto j = Resources::readJsonFile(file, err);
         if (!j) log::error("scene '" + name + "': " + err);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/threads.h"
 #include "engine/render/font.h"
 
 namespace eng::gfx {
@@ -13,11 +14,12 @@ DrawList::DrawList() { rasters_.push_back(std::make_unique<Rasterizer>()); }
 DrawList::~DrawList() { stopWorkers(); }
 
 int DrawList::defaultThreads() {
+    if (!kThreadsAvailable) return 1;
     const unsigned hw = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, 4u));
 }
 
-void DrawList::setThreads(int n) { wanted_ = std::clamp(n, 1, 16); }
+void DrawList::setThreads(int n) { wanted_ = kThreadsAvailable ? std::clamp(n, 1, 16) : 1; }
 
 void DrawList::startWorkers() {
     long long now;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/threads.h"
 
 namespace sdk::analytics {
 
@@ -15,6 +16,10 @@ AnalyticsService::~AnalyticsService() { waitForDependencyCheck(); }
 void AnalyticsService::checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> onDone) {
     waitForDependencyCheck();
     DependencyStatus status = status_;
+    if (!eng::kThreadsAvailable) {
+        if (onDone) onDone(status);
+        return;
+    }
     worker_ = std::thread([status, onDone = std::move(onDone)] {
         if (onDone) onDone(status);
     });

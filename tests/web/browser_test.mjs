@@ -1,0 +1,116 @@
+// The browser build played as on a phone: node tests/web/browser_test.mjs SITE_DIR CAPTURE_DIR
+// A 540 x 960 touch screen in headless Chromium: the menu comes up, a tap on Play starts level 1,
+// swipes on its two pins (where they are drawn) win it, Next moves on, and after a reload the
+// menu shows level 2 with the gold kept. Screenshots of the menu and of level 1 go to CAPTURE_DIR.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+
+import { serve } from '../../scripts/web_serve.mjs';
+import { Browser, sleep } from './browser.mjs';
+
+const [siteDir, captureDir] = process.argv.slice(2);
+if (!siteDir || !captureDir) {
+  console.error('usage: browser_test.mjs SITE_DIR CAPTURE_DIR');
+  process.exit(2);
+}
+
+function button(state, onClick) {
+  return state && state.buttons.find((b) => b.onClick === onClick);
+}
+
+// Distinct colours on a grid over the canvas: a blank or one-colour canvas has very few.
+async function canvasColours(page) {
+  return page.eval(`(() => {
+    const c = document.querySelector('#canvas');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const seen = new Set();
+    for (let y = 0; y < c.height; y += 8)
+      for (let x = 0; x < c.width; x += 8) {
+        const i = (y * c.width + x) * 4;
+        seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      }
+    return seen.size;
+  })()`);
+}
+
+async function menuState(page, caption) {
+  return page.waitFor(async () => {
+    const s = await page.query('state');
+    return s && s.scene === 'MainMenu' && s.texts.includes(caption) && button(s, 'MenuController.BtnPlayGame') ? s : null;
+  }, `the menu showing "${caption}"`);
+}
+
+async function main() {
+  const server = await new Promise((resolve) => {
+    const s = serve({ dir: siteDir, port: 0, host: '127.0.0.1' }, (url) => resolve({ s, url }));
+  });
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.newPhonePage(540, 960);
+    await page.navigate(server.url);
+
+    // The menu of a first run.
+    let s = await menuState(page, 'LEVEL 1/125');
+    const goldBefore = s.player.totalGold;
+    assert.equal(await page.eval('document.querySelector("#canvas").width'), 540, 'the canvas fills the screen');
+    await sleep(500);
+    assert.ok((await canvasColours(page)) > 20, 'the menu is drawn on the canvas');
+    await page.screenshot(path.join(captureDir, 'web-menu.png'));
+    assert.equal(await page.eval('Module.pinfoldAudio.state()'), 'none', 'no sound before the first touch');
+
+    // Play, with a finger.
+    const play = button(s, 'MenuController.BtnPlayGame');
+    await page.tap(play.at[0], play.at[1]);
+    s = await page.waitFor(async () => {
+      const q = await page.query('state');
+      return q && q.scene === 'PlayGame' && q.solution.length > 0 && q.pins.length > 0 ? q : null;
+    }, 'level 1 with its pins');
+    assert.ok(s.texts.some((t) => /\b1\b/.test(t)), `level 1's number on screen (texts: ${s.texts.join(' | ')})`);
+    assert.equal(s.solution.length, 2, 'level 1 has two pins to pull');
+    await page.waitFor(async () => (await page.eval('Module.pinfoldAudio.pulled')) > 0, 'sound after the first touch');
+    assert.equal(await page.eval('Module.pinfoldAudio.state()'), 'running');
+    await sleep(1000);
+    await page.screenshot(path.join(captureDir, 'web-level1.png'));
+    assert.ok((await canvasColours(page)) > 20, 'level 1 is drawn on the canvas');
+
+    // The two pins, in the order that wins, swiped where they are drawn.
+    for (const name of s.solution) {
+      const pin = await page.waitFor(async () => {
+        const q = await page.query('state');
+        return q.pins.find((p) => p.name === name);
+      }, `pin ${name} on screen`);
+      await page.swipe(pin.press, pin.release);
+      await page.waitFor(async () => !(await page.query('state')).pins.some((p) => p.name === name),
+                         `pin ${name} pulled out`, 5000);
+      await sleep(800);
+    }
+    await page.waitFor(() => page.console.includes('win_level_1'), 'the win in the console', 30000);
+
+    // The victory panel pays the gold; Next moves on without going through the menu.
+    s = await page.waitFor(async () => {
+      const q = await page.query('state');
+      return button(q, 'GameController.BtnNextLevel') && q.player.totalGold > goldBefore ? q : null;
+    }, 'the victory panel with the gold paid');
+    const gold = s.player.totalGold;
+    const next = button(s, 'GameController.BtnNextLevel');
+    await page.tap(next.at[0], next.at[1]);
+    await page.waitFor(async () => (await page.query('state')).player.currentlevel === 1, 'level 2 started');
+
+    // Reloading hides the page first: the game saves on that loss of focus, and the browser
+    // keeps the record.
+    await page.reload();
+    s = await menuState(page, 'LEVEL 2/125');
+    assert.equal(s.player.totalGold, gold, 'the gold is kept across the reload');
+    assert.equal(s.record.gold, gold, 'the stored record holds the gold');
+    assert.deepEqual(page.errors, [], 'no script errors');
+    console.log(`browser test: menu, level 1 won by touch, level 2 and ${gold} gold kept across a reload`);
+  } finally {
+    await browser.close();
+    server.s.close();
+  }
+}
+
+main().catch((e) => {
+  console.error(`browser test failed: ${e.stack || e}`);
+  process.exit(1);
+});
