@@ -7,6 +7,7 @@
 #include "engine/physics/rigid_body.h"
 #include "frontend/MusicManager.h"
 #include "level/GameController.h"
+#include "level/LevelLoss.h"
 #include "level/LevelRules.h"
 #include "level/MapController.h"
 
@@ -100,9 +101,15 @@ void HeroController::onOverlapBegin(eng::Collider& otherCollider) {
         if (ri2d) ri2d->setVelocity({0, 0});
         HeroWin();
     }
-    const bool deadly = other.layer == kLavaLayer || other.compareTag("BoxEneAtk") || other.compareTag("StoneDrop") ||
-                        (other.compareTag("Gas") && !won());
-    if (deadly && !rules::decided()) die();
+    LossCause cause = LossCause::None;
+    if (other.layer == kLavaLayer) cause = LossCause::HeroInLava;
+    else if (other.compareTag("BoxEneAtk")) cause = LossCause::HeroCaught;
+    else if (other.compareTag("StoneDrop")) cause = LossCause::HeroCrushed;
+    else if (other.compareTag("Gas") && !won()) cause = LossCause::HeroGassed;
+    if (cause != LossCause::None && !rules::decided()) {
+        LevelLoss::record(cause);
+        die();
+    }
 }
 
 void HeroController::die() {

@@ -3,8 +3,9 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/collider.h"
 #include "frontend/MusicManager.h"
-#include "materials/MaterialRules.h"
+#include "level/LevelLoss.h"
 #include "level/LevelRules.h"
+#include "materials/MaterialRules.h"
 
 PrincessControl* PrincessControl::Instance = nullptr;
 
@@ -33,6 +34,7 @@ void PrincessControl::onOverlapBegin(eng::Collider& other) {
     // Gas is not among these: she is immune to it.
     if (o.layer == materials::kLavaLayer || o.compareTag("StoneDrop") || o.compareTag("BoxEneAtk")) {
         if (!rules::loseLevel()) return;
+        LevelLoss::record(LossCause::PrincessDied);
         isDie = true;
         if (allAnim) allAnim->setBool("isDie", true);
         if (MusicManager::Instance) MusicManager::Instance->PrincessDie();

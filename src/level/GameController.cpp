@@ -16,6 +16,7 @@
 #include "engine/ui/text.h"
 #include "frontend/MenuController.h"
 #include "frontend/MusicManager.h"
+#include "level/LevelLoss.h"
 #include "level/LoadingScene.h"
 #include "level/MapController.h"
 #include "level/ObjectPooler.h"
@@ -59,6 +60,7 @@ void stopMusicAnd(void (MusicManager::*effect)()) {
 void GameController::onCreate() {
     Instance = this;
     stateGame = StateGame::Begin;
+    LevelLoss::reset();
 }
 
 void GameController::onDestroy() {
@@ -78,6 +80,7 @@ void GameController::onUpdate() {
             timeLose -= eng::deltaTime();
         } else if (stateGame != StateGame::Win && stateGame != StateGame::Lose) {
             stateGame = StateGame::Lose;
+            LevelLoss::record(LossCause::GoldInLava);
             LoseState();
         }
     }

@@ -6,6 +6,7 @@
 #include "level/DesignReward.h"
 #include "level/GameController.h"
 #include "level/LoadCSVGameplay.h"
+#include "level/LevelLoss.h"
 #include "level/LevelSolution.h"
 #include "level/LoadingScene.h"
 #include "level/MapController.h"
@@ -19,6 +20,8 @@ void registerLevelComponents() {
     r.record<DesignReward::Info>("DesignReward.Info")
         .field("goldreward", &DesignReward::Info::goldreward)
         .field("iqreward", &DesignReward::Info::iqreward);
+
+    r.component<LossCauseText>("LossCauseText");
 
     using GC = GameController;
     r.component<GC>("GameController")

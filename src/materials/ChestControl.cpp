@@ -1,8 +1,9 @@
 #include "materials/ChestControl.h"
 
 #include "frontend/MusicManager.h"
-#include "materials/MaterialRules.h"
+#include "level/LevelLoss.h"
 #include "level/LevelRules.h"
+#include "materials/MaterialRules.h"
 
 namespace {
 void dropSound() {
@@ -22,6 +23,9 @@ void ChestControl::onContactBegin(const eng::Contact& c) {
     }
     if (!isDie && c.other->layer == materials::kLavaLayer) {
         dropSound();
-        if (rules::loseLevel()) isDie = true;
+        if (rules::loseLevel()) {
+            LevelLoss::record(LossCause::ChestInLava);
+            isDie = true;
+        }
     }
 }

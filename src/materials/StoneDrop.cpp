@@ -1,8 +1,9 @@
 #include "materials/StoneDrop.h"
 
 #include "frontend/MusicManager.h"
-#include "materials/MaterialRules.h"
+#include "level/LevelLoss.h"
 #include "level/LevelRules.h"
+#include "materials/MaterialRules.h"
 
 namespace {
 void dropSound() {
@@ -26,7 +27,7 @@ void StoneDrop::onContactBegin(const eng::Contact& c) {
     }
     if (other.layer == materials::kLavaLayer && self.name == "chest") {
         dropSound();
-        rules::loseLevel();
+        if (rules::loseLevel()) LevelLoss::record(LossCause::ChestInLava);
     }
     if (other.layer == materials::kGroundLayer || other.layer == materials::kLavaLayer) self.tag = "Stone";
 }
