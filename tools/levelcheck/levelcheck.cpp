@@ -24,6 +24,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,10 @@
 #include "engine/core/capture.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "level/MapController.h"
 #include "levelcheck/orders.h"
+#include "levelcheck/pin_view.h"
+#include "levelcheck/report.h"
 
 namespace {
 
@@ -43,6 +47,8 @@ struct Args {
     int jobs = 0;
     bool exhaustive = false;
     std::string jsonFile;
+    std::string reportDir;  // exhaustive: the table and the plot of every map's figures
+    std::string sheetFile;  // one picture of every map's first frame
     std::vector<float> pauses{0.5f, 1.0f, 2.0f};
     float losingPause = 1.0f;
     float exhaustivePause = 1.0f;
@@ -59,6 +65,7 @@ struct Args {
     int level = 0;
     std::size_t from = 0;
     std::size_t count = SIZE_MAX;
+    std::string pictureFile;  // the map's first frame, for the sheet; no orders are played
 };
 
 const char* kUsage =
@@ -68,6 +75,9 @@ const char* kUsage =
     "                     may come twice: out and back)\n"
     "  --jobs N           maps played at once (default: half the cores, at most 8)\n"
     "  --json FILE        write the full report\n"
+    "  --report DIR       with --exhaustive: levels.csv, levels.md (every map's figures and\n"
+    "                     difficulty score, chapter medians) and score.png into DIR\n"
+    "  --sheet FILE.png   no plays: the first frame of every map, small and numbered, on one picture\n"
     "  --pauses A,B,..    seconds between pulls for the solution (default 0.5,1,2)\n"
     "  --pause S          seconds between pulls for losing and exhaustive orders (default 1)\n"
     "  --timeout S        game seconds after the last pull without a result (default 30)\n"
@@ -117,6 +127,15 @@ std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
         } else if (k == "--json") {
             if (!(v = value())) return std::nullopt;
             a.jsonFile = *v;
+        } else if (k == "--report") {
+            if (!(v = value())) return std::nullopt;
+            a.reportDir = *v;
+        } else if (k == "--sheet") {
+            if (!(v = value())) return std::nullopt;
+            a.sheetFile = *v;
+        } else if (k == "--picture") {
+            if (!(v = value())) return std::nullopt;
+            a.pictureFile = *v;
         } else if (k == "--pauses") {
             if (!(v = value())) return std::nullopt;
             a.pauses.clear();
@@ -177,6 +196,14 @@ std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
             return std::nullopt;
         }
     }
+    if (!a.reportDir.empty() && !a.exhaustive) {
+        error = "--report needs --exhaustive: the figures come from every order";
+        return std::nullopt;
+    }
+    if (!a.sheetFile.empty() && a.exhaustive) {
+        error = "--sheet plays nothing; leave out --exhaustive";
+        return std::nullopt;
+    }
     a.levels = levelcheck::parseLevels(levels, DataParam::kLevelCount, error);
     if (a.levels.empty()) return std::nullopt;
     if (a.pauses.empty()) { error = "--pauses: empty"; return std::nullopt; }
@@ -213,7 +240,18 @@ int runChild(const Args& a) {
     Json out;
     out["level"] = a.level;
     std::string error;
+    // The map's first frames, as the player first sees them: every pin drawn wholly on screen.
+    std::vector<std::string> offScreen;
+    bool pictured = false;
+    cfg.onFrame = [&](eng::Engine& e) {
+        offScreen = levelcheck::pinsOutOfView(e);
+        if (!a.pictureFile.empty() && MapController::Instance)
+            pictured = eng::capture::saveScreen(a.pictureFile);
+    };
     auto info = app::inspectLevel(cfg, a.level, error);
+    cfg.onFrame = nullptr;
+    if (!a.pictureFile.empty() && info && !pictured) error = "cannot save the map's picture to " + a.pictureFile;
+    if (!a.pictureFile.empty() && !pictured) info.reset();
     if (!info) {
         out["error"] = error;
         out["log"] = problems;
@@ -227,6 +265,12 @@ int runChild(const Args& a) {
     if (!info->pins.empty() && info->narrowestTouch < kMinTouchPixels - 0.5f)
         out["error"] = "a pin's touch area is " + std::to_string(static_cast<int>(info->narrowestTouch)) +
                        " px across, less than " + std::to_string(static_cast<int>(kMinTouchPixels));
+    if (!offScreen.empty()) {
+        std::string list;
+        for (const auto& n : offScreen) list += (list.empty() ? "" : ", ") + n;
+        const std::string msg = "pin drawn outside the view: " + list;
+        out["error"] = out.contains("error") ? out["error"].get<std::string>() + "; " + msg : msg;
+    }
     out["idea"] = info->idea;
     out["hasSolution"] = info->hasSolution;
     out["solution"] = info->solution;
@@ -238,7 +282,9 @@ int runChild(const Args& a) {
         const char* expect;  // "win", "lose" or "any"
     };
     std::vector<Plan> plans;
-    if (!a.exhaustive) {
+    if (!a.pictureFile.empty()) {
+        // the sheet's picture is all this child makes
+    } else if (!a.exhaustive) {
         if (info->hasSolution && !info->solution.empty())
             for (float p : a.pauses) plans.push_back({info->solution, p, "win"});
         if (!info->losing.empty()) plans.push_back({info->losing, a.losingPause, "lose"});
@@ -340,6 +386,17 @@ public:
     Checker(const Args& a, std::string self) : a_(a), self_(std::move(self)), tty_(::isatty(STDOUT_FILENO) == 1) {}
 
     int run() {
+        if (!a_.sheetFile.empty()) {
+            std::error_code ec;
+            std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+            if (ec) base = "/tmp";
+            std::string tmpl = (base / "levelcheck-sheet-XXXXXX").string();
+            if (!::mkdtemp(tmpl.data())) {
+                std::fprintf(stderr, "levelcheck: cannot make a folder for the pictures\n");
+                return 2;
+            }
+            pictureDir_ = tmpl;
+        }
         const auto wallStart = std::chrono::steady_clock::now();
         for (int l : a_.levels) {
             reports_[l].level = l;
@@ -379,6 +436,7 @@ private:
         if (!a_.contentDir.empty()) args.insert(args.end(), {"--content-dir", a_.contentDir});
         if (a_.exhaustive) args.insert(args.end(), {"--exhaustive", "--from", std::to_string(u.from), "--count", std::to_string(u.count)});
         if (a_.verbose) args.push_back("--verbose");
+        if (!a_.sheetFile.empty()) args.insert(args.end(), {"--picture", picturePath(u.level).string()});
         args.insert(args.end(), {"--seed", std::to_string(a_.seed)});
         if (!a_.captureDir.empty())
             args.insert(args.end(), {"--capture", a_.captureDir, "--capture-every", std::to_string(a_.captureEvery)});
@@ -507,7 +565,8 @@ private:
             return x["pause"].get<double>() < y["pause"].get<double>();
         });
         std::string idea = rep.info.is_object() ? rep.info.value("idea", "") : "";
-        if (a_.exhaustive) completeExhaustive(rep);
+        if (!a_.sheetFile.empty()) completeSheet(rep);
+        else if (a_.exhaustive) completeExhaustive(rep);
         else completeDefault(rep);
         char head[64];
         std::snprintf(head, sizeof head, "level %3d  %s  ", rep.level, rep.pass ? "pass" : "FAIL");
@@ -555,25 +614,59 @@ private:
         rep.summary = s;
     }
 
+    void completeSheet(LevelReport& rep) {
+        std::error_code ec;
+        rep.pass = rep.errors.empty() && std::filesystem::exists(picturePath(rep.level), ec);
+        rep.summary = rep.pass ? "pictured" : "no picture";
+        // Only a map that loads and is drawn goes on the sheet; its pins need not pass here.
+        if (rep.pass) pictures_.push_back({rep.level, picturePath(rep.level)});
+    }
+
+    std::filesystem::path picturePath(int level) const {
+        return std::filesystem::path(pictureDir_) / ("lv" + std::to_string(level) + ".png");
+    }
+
     void completeExhaustive(LevelReport& rep) {
-        int win = 0, lose = 0, timeout = 0, error = 0;
-        for (const auto& r : rep.runs) {
-            const std::string o = r["outcome"];
-            if (o == "win") ++win;
-            else if (o == "lose") ++lose;
-            else if (o == "timeout") ++timeout;
-            else ++error;
+        std::vector<levelcheck::Run> runs;
+        for (const auto& r : rep.runs)
+            runs.push_back({r["order"].get<std::vector<std::string>>(), r["outcome"].get<std::string>(),
+                            r.value("detail", std::string())});
+        std::vector<std::string> pins, sliding;
+        if (rep.info.is_object()) {
+            if (rep.info.contains("pins")) pins = rep.info["pins"].get<std::vector<std::string>>();
+            if (rep.info.contains("sliding")) sliding = rep.info["sliding"].get<std::vector<std::string>>();
         }
-        rep.pass = rep.errors.empty() && win > 0 && error == 0 && rep.runs.size() == rep.totalOrders;
-        char b[160];
-        std::snprintf(b, sizeof b, "%zu orders: %d win, %d lose, %d undecided%s, %s s", rep.runs.size(), win, lose,
-                      timeout, error ? (", " + std::to_string(error) + " errors").c_str() : "", fmt(rep.wallSeconds).c_str());
+        const std::string idea = rep.info.is_object() ? rep.info.value("idea", "") : "";
+        const levelcheck::MapFigures f = levelcheck::figuresOf(rep.level, idea, pins, sliding, runs);
+        // Every order that pulls every pin must end the level: a level left undecided with
+        // nothing more to pull is one the player can only abandon.
+        rep.pass = rep.errors.empty() && f.wins > 0 && f.errors == 0 && f.fullUndecided == 0 &&
+                   rep.runs.size() == rep.totalOrders;
+        char b[200];
+        std::snprintf(b, sizeof b, "%zu orders: %zu win, %zu lose, %zu undecided%s; full %zu, %zu win (%.2f), score %.1f, %s s",
+                      rep.runs.size(), f.wins, f.losses, f.undecided,
+                      f.errors ? (", " + std::to_string(f.errors) + " errors").c_str() : "", f.full, f.fullWins,
+                      f.winShare, f.score, fmt(rep.wallSeconds).c_str());
         rep.summary = b;
-        if (lose == 0 && win > 0) {
+        if (f.fullUndecided > 0) {
+            rep.summary += "  " + std::to_string(f.fullUndecided) + " FULL ORDERS UNDECIDED";
+            for (const auto& r : runs)
+                if (r.outcome == "timeout" && std::set<std::string>(r.order.begin(), r.order.end()) ==
+                                                  std::set<std::string>(pins.begin(), pins.end()) &&
+                    r.detail.find("cannot be pressed") == std::string::npos) {
+                    std::string o;
+                    for (const auto& p : r.order) o += (o.empty() ? "" : " ") + p;
+                    rep.errors.push_back("undecided 30 s after its last pull: " + o);
+                    break;
+                }
+        }
+        if (f.losses == 0 && f.wins > 0) {
             rep.summary += "  NO ORDER LOSES";
             noPuzzle_.push_back(rep.level);
         }
-        rep.counts = {win, lose, timeout, error};
+        rep.counts = {static_cast<int>(f.wins), static_cast<int>(f.losses), static_cast<int>(f.undecided),
+                      static_cast<int>(f.errors)};
+        figures_.push_back(f);
     }
 
     void drawProgress() {
@@ -630,6 +723,39 @@ private:
             std::printf("maps where no order loses: %s%s\n", list.empty() ? "none" : list.c_str(),
                         puzzleRuleBroken ? "  (more than 5, or beyond level 10)" : "");
         }
+        if (!a_.reportDir.empty()) {
+            std::sort(figures_.begin(), figures_.end(), [](const auto& x, const auto& y) { return x.level < y.level; });
+            std::string error;
+            if (!levelcheck::writeReport(a_.reportDir, figures_, error)) {
+                std::fprintf(stderr, "levelcheck: %s\n", error.c_str());
+                return 2;
+            }
+            std::size_t orders = 0, wins = 0, losses = 0, undecided = 0, errors = 0;
+            for (const auto& f : figures_) {
+                orders += f.orders;
+                wins += f.wins;
+                losses += f.losses;
+                undecided += f.undecided;
+                errors += f.errors;
+            }
+            std::printf("%zu orders: %zu win, %zu lose, %zu undecided, %zu errors\n", orders, wins, losses, undecided, errors);
+            for (const auto& c : levelcheck::chaptersOf(figures_, 25))
+                std::printf("levels %3d-%3d: median win share %.3f, median score %.2f\n", c.first, c.last,
+                            c.medianWinShare, c.medianScore);
+            std::printf("report in %s\n", a_.reportDir.c_str());
+        }
+        if (!a_.sheetFile.empty()) {
+            std::sort(pictures_.begin(), pictures_.end());
+            std::string error;
+            const bool ok = levelcheck::writeSheet(a_.sheetFile, pictures_, error);
+            std::error_code ec;
+            std::filesystem::remove_all(pictureDir_, ec);
+            if (!ok) {
+                std::fprintf(stderr, "levelcheck: %s\n", error.c_str());
+                return 2;
+            }
+            std::printf("sheet of %zu maps in %s\n", pictures_.size(), a_.sheetFile.c_str());
+        }
         std::printf("checked in %s s on %d jobs\n", fmt(wall_).c_str(), a_.jobs);
         std::printf("%d passed, %d failed\n", passed, failed);
         if (!a_.jsonFile.empty()) {
@@ -663,6 +789,9 @@ private:
     std::map<int, LevelReport> reports_;
     std::size_t levelsDone_ = 0, runsDone_ = 0, expectedRuns_ = 0;
     std::vector<int> noPuzzle_;
+    std::vector<levelcheck::MapFigures> figures_;
+    std::vector<std::pair<int, std::filesystem::path>> pictures_;
+    std::string pictureDir_;
     double wall_ = 0;
 };
 

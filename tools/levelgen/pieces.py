@@ -45,6 +45,24 @@ WALL = 4.1          # the frame walls' inner faces stand at x = -WALL and x = WA
 FRAME_X = 4.25      # the frame walls' centres
 Y0 = -2.0           # the top of the main corridor's floor, where the hero usually starts
 HERO_X = 3.4        # the hero's usual start, near the right wall
+VIEW_X = 4.46       # a pin's rod and ring stay inside |x| <= VIEW_X: the camera sees |x| <= 4.5
+# How far a pin's grip ring reaches beyond the rod's leading end (a rod 0.16 thick: the ring is
+# 1.45 rod widths, set off three quarters of that, plus its stroke and outline).
+RING_REACH = 0.45
+
+
+def fit_in_view(x, length, lead):
+    """A horizontal pin centred at x, `length` long, its grip ring at the end toward `lead` (+1
+    right, -1 left), shortened at whichever end leaves the view, so that the player sees the
+    whole pin and can grab its ring. Returns the new centre and length."""
+    x0, x1 = x - length / 2.0, x + length / 2.0
+    reach0 = RING_REACH if lead < 0 else 0.0
+    reach1 = RING_REACH if lead > 0 else 0.0
+    x0 = max(x0, -VIEW_X + reach0)
+    x1 = min(x1, VIEW_X - reach1)
+    if (x0, x1) == (x - length / 2.0, x + length / 2.0):
+        return x, length
+    return (x0 + x1) / 2.0, x1 - x0
 
 
 def r2(v):
@@ -164,6 +182,8 @@ class Map:
     def pin(self, name, direction, x, y, length, win=False, win2=False):
         """A pin at its centre, pulled `direction` ("up", "down", "left", "right"); `length`
         world units long along its axis."""
+        if direction in ("left", "right"):
+            x, length = fit_in_view(x, length, 1 if direction == "right" else -1)
         d = direction if self.m > 0 else MIRROR_DIR[direction]
         node = {
             "name": name,
@@ -197,6 +217,11 @@ class Map:
             p1, p2 = (x, y), (ox, oy)
         else:
             p1, p2 = (ox, oy), (x, y)
+        if axis == "h":
+            lead = 1 if toward == "right" else -1
+            for cx in (x, ox):
+                if fit_in_view(cx, length, lead) != (cx, length):
+                    raise ValueError("slider %s: its rod or ring leaves the view at x %.2f" % (name, cx))
         s1, s2 = name + "Stop1", name + "Stop2"
         self.add({"name": s1, "position": [self.X(p1[0]), r2(p1[1])]})
         self.add({"name": s2, "position": [self.X(p2[0]), r2(p2[1])]})
@@ -415,28 +440,37 @@ def place_goal(m, goal, x, floor_top):
         m.gold(x, floor_top + 0.25)
 
 
-def sling(m, pin_name, x, pin_y, drop, direction="left"):
+def sling(m, pin_name, x, pin_y, drop, direction="left", length=1.6):
     """A chest in a sling of rope ("Cord" segments) hanging from a pin: it stays deadly while it
-    touches only the rope, and falls when the pin flies out, the rope with it."""
+    touches only the rope, and falls when the pin flies out, the rope with it. The pin is kept
+    inside the frame walls and its ring in view; the rope hangs at x wherever the pin's middle is."""
     m.tags.add("rope")
-    m.pin(pin_name, direction, x, pin_y, 3.0)
+    lead = 1 if direction == "right" else -1
+    lo, hi = -WALL + 0.1 + (RING_REACH if lead < 0 else 0), WALL - 0.1 - (RING_REACH if lead > 0 else 0)
+    px = min(max(x, lo + length / 2.0), hi - length / 2.0)
+    m.pin(pin_name, direction, px, pin_y, length)
     pin = m.pins[pin_name]
+    s = length / PIN_LENGTH  # the pin's scale along its axis, which its children share
     d = direction if m.m > 0 else {"left": "right", "right": "left"}[direction]
     rot = -90 if d == "left" else 90
-    # rope pieces in the pin's own frame: its y axis lies along the world's x
+
     def local(dx, dy):
-        # world offset (dx, dy) from the pin's centre into the pin's rotated frame
+        # world offset (dx, dy) from the pin's centre into the pin's rotated, scaled frame: its
+        # y axis lies along the world's x
         r = math.radians(-rot)
-        return [round(dx * math.cos(r) - dy * math.sin(r), 3), round(dx * math.sin(r) + dy * math.cos(r), 3)]
+        lx, ly = dx * math.cos(r) - dy * math.sin(r), dx * math.sin(r) + dy * math.cos(r)
+        return [round(lx, 3), round(ly / s, 3)]
+
     seg = []
     cord = [0.72, 0.58, 0.38, 1]
     bottom = -drop - 0.55
+    off = x - px
     for i, (dx, dy, w, h, solid) in enumerate((
-            (-0.42, -drop / 2 - 0.1, 0.06, drop + 0.3, False),
-            (0.42, -drop / 2 - 0.1, 0.06, drop + 0.3, False),
-            (0.0, bottom, 0.9, 0.08, True))):
+            (off - 0.42, -drop / 2 - 0.1, 0.06, drop + 0.3, False),
+            (off + 0.42, -drop / 2 - 0.1, 0.06, drop + 0.3, False),
+            (off, bottom, 0.9, 0.08, True))):
         wx, wy = m.m * dx, dy
-        lw, lh = (h, w)  # a quarter turn swaps the sides
+        lw, lh = (h, round(w / s, 3))  # a quarter turn swaps the sides; the axis is scaled
         comps = [{"type": "ShapeRenderer", "shape": "box", "size": [lw, lh], "color": cord, "sortingOrder": 9}]
         if solid:
             comps.insert(0, {"type": "BoxCollider", "size": [lw, lh], "friction": 0.0})

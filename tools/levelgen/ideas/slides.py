@@ -29,13 +29,14 @@ def slide_shield(m: Map, guard_x=-2.2, patrol=False):
     y0 = Y0
     hfloor(m, -WALL, WALL, y0)
     m.ctrl["isHeroMove"] = True
-    m.hero(1.6, y0, "left")
+    m.hero(1.0, y0, "left")
     block(m, -0.1, 0.15, y0, y0 + 1.6)       # between the cells
-    block(m, 2.8, 3.05, y0, y0 + 1.6)        # the hero's far wall
+    block(m, 1.85, 2.1, y0, y0 + 1.6)        # the hero's far wall
     m.enemy(guard_x, y0, "right", patrol=patrol)
-    m.slider("Roof", "h", 4.3, y0 + 1.72, 2.8, 2.7, "left")
-    tank(m, -3.9, 2.9, 1.4, 2.4, "PinLava", "left")
-    m.lava(-0.5, 1.8, 6.6, 0.4, count_for(6.6, 0.24))
+    # parked beside the hero's cell, wholly in view, until it slides over him
+    m.slider("Roof", "h", 2.95, y0 + 1.72, 1.9, 1.95, "left")
+    tank(m, -3.9, 1.95, 1.4, 2.4, "PinLava", "left")
+    m.lava(-1.0, 1.8, 5.6, 0.4, count_for(5.6, 0.24))
     m.key_win = []
     m.solution = ["Roof", "PinLava"]
     m.losing = ["PinLava"]
@@ -50,7 +51,7 @@ def slide_trapdoor(m: Map, gap_x=-1.8, goal="gold"):
     m.frame()
     y0 = Y0
     g0, g1 = lava_gap(m, gap_x, y0, pit_depth=1.8, lava_depth=1.6, lava_h=0.35)
-    door = m.slider("Trapdoor", "h", gap_x, y0 - 0.08, 1.5, 1.5, "left")
+    door = m.slider("Trapdoor", "h", gap_x, y0 - 0.08, 1.5, 1.45, "left")
     # frictionless, so that the guard is not carried off with it
     door["components"].insert(0, {"type": "BoxCollider", "friction": 0.0})
     m.enemy(gap_x + 0.35, y0, "right")
