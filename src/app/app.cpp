@@ -36,6 +36,7 @@ std::unique_ptr<eng::Engine> makeEngine(const Options& opt, std::unique_ptr<eng:
     eng::EngineConfig cfg;
     cfg.contentDir = opt.contentDir.empty() ? defaultContentDir() : opt.contentDir;
     cfg.dataDir = opt.dataDir;
+    cfg.appName = "pinfold";
     cfg.seed = opt.seed;
     auto engine = std::make_unique<eng::Engine>(cfg);
     if (std::string err; !looks::install(cfg.contentDir, defaultContentDir(), err)) eng::log::error(err);

@@ -43,7 +43,7 @@ float SceneLoad::progress() const {
 Engine::Engine(EngineConfig cfg) : config_(std::move(cfg)), settings_(config_.frame), random_(config_.seed) {
     previous_ = g_current;
     g_current = this;
-    dataDir_ = config_.dataDir.empty() ? PrefStore::defaultDataDir() : config_.dataDir;
+    dataDir_ = config_.dataDir.empty() ? PrefStore::defaultDataDir(config_.appName) : config_.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
     if (ec) log::warn("data directory " + dataDir_.string() + ": " + ec.message());

@@ -82,6 +82,7 @@ private:
 struct EngineConfig {
     std::filesystem::path contentDir = "content";
     std::filesystem::path dataDir;   // preference store and logs; empty = the XDG data directory
+    std::string appName = "app";     // names that XDG data directory; the program sets its own
     std::uint64_t seed = 1;
     FrameSettings frame;
 };

@@ -46,12 +46,12 @@ void syncDir(const fs::path& dir) {
 
 PrefStore::PrefStore(fs::path file) : file_(std::move(file)) {}
 
-fs::path PrefStore::defaultDataDir() {
+fs::path PrefStore::defaultDataDir(const std::string& appName) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "pinfold";
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / appName;
     const char* home = std::getenv("HOME");
-    if (home && *home) return fs::path(home) / ".local" / "share" / "pinfold";
-    return fs::current_path() / ".pinfold-data";
+    if (home && *home) return fs::path(home) / ".local" / "share" / appName;
+    return fs::current_path() / ("." + appName + "-data");
 }
 
 bool PrefStore::readFile(const fs::path& f, std::string& why) {

@@ -32,8 +32,8 @@ public:
     const std::map<std::string, std::string>& strings() const { return strings_; }
     int saveCount() const { return saves_; }
 
-    // The user's data directory by XDG rules: $XDG_DATA_HOME/pinfold or ~/.local/share/pinfold.
-    static std::filesystem::path defaultDataDir();
+    // The user's data directory by XDG rules: $XDG_DATA_HOME/<appName> or ~/.local/share/<appName>.
+    static std::filesystem::path defaultDataDir(const std::string& appName);
 
 private:
     bool readFile(const std::filesystem::path& f, std::string& why);

@@ -124,9 +124,9 @@ TEST(PrefStore, DataDirectoryFollowsXdg) {
     const char* old = std::getenv("XDG_DATA_HOME");
     std::string keep = old ? old : "";
     setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
-    EXPECT_EQ(PrefStore::defaultDataDir(), std::filesystem::path("/tmp/xdg-test/pinfold"));
+    EXPECT_EQ(PrefStore::defaultDataDir("somegame"), std::filesystem::path("/tmp/xdg-test/somegame"));
     setenv("XDG_DATA_HOME", "relative/not/allowed", 1);
-    EXPECT_NE(PrefStore::defaultDataDir(), std::filesystem::path("relative/not/allowed/pinfold"));
+    EXPECT_NE(PrefStore::defaultDataDir("somegame"), std::filesystem::path("relative/not/allowed/somegame"));
     if (old) setenv("XDG_DATA_HOME", keep.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
 }
