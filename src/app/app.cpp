@@ -17,6 +17,7 @@
 #include "engine/render/draw_system.h"
 #include "engine/ui/ui_system.h"
 #include "engine/prefs/pref_store.h"
+#include "data/PlayerRecord.h"
 #include "game_registry.h"
 #include "looks/looks.h"
 #include "sdk/sdk.h"
@@ -64,6 +65,9 @@ bool startFirstScene(eng::Engine& engine, const Options& opt) {
             return false;
         }
     }
+    // The record is there before any scene, so a run that starts straight in a level plays the
+    // stored level and saves what it loaded, not a blank record.
+    PlayerRecord::boot(engine.prefs());
     if (!engine.loadSceneNow(opt.scene)) {
         std::fprintf(stderr, "pinfold: cannot load scene '%s'\n", opt.scene.c_str());
         return false;

@@ -16,8 +16,8 @@ std::unique_ptr<eng::Engine> makeEngine(const Options& opt, std::unique_ptr<eng:
 // Called once per frame by the runners, after the frame (the demo driver, captures).
 using FrameHook = std::function<void(eng::Engine&)>;
 
-// Loads the --input script (refusing a bad one), builds the first scene and hands the script to
-// the input module. False, with a message on stderr, when either fails.
+// Loads the --input script (refusing a bad one), loads the player record, builds the first scene
+// and hands the script to the input module. False, with a message on stderr, when either fails.
 bool startFirstScene(eng::Engine& engine, const Options& opt);
 
 // The headless runner: fixed frame time, bounded by --frames/--seconds or a quit.

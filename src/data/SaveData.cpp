@@ -1,8 +1,9 @@
 #include "data/SaveData.h"
 
+#include "data/PlayerRecord.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/single_instance.h"
-#include "frontend/MenuController.h"
 
 SaveData* SaveData::sa = nullptr;
 
@@ -16,13 +17,13 @@ void SaveData::onDestroy() {
 }
 
 void SaveData::onAppQuit() {
-    if (sa == this) MenuController::SaveData();
+    if (sa == this) PlayerRecord::save();
 }
 
 void SaveData::onAppPause(bool paused) {
-    if (paused && sa == this) MenuController::SaveData();
+    if (paused && sa == this) PlayerRecord::save();
 }
 
 void SaveData::onAppFocus(bool focused) {
-    if (!focused && sa == this) MenuController::SaveData();
+    if (!focused && sa == this) PlayerRecord::save();
 }

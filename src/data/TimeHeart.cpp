@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "data/DataParam.h"
+#include "data/PlayerRecord.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -34,9 +35,7 @@ void TimeHeart::onEnable() {
         // A fresh countdown; its start is also the moment the next activation measures from,
         // so an older moment left by an earlier countdown cannot shorten it.
         timeCD = kCountdownSeconds;
-        DataParam::timeheart = kCountdownSeconds;
-        prefs.setInt(DataParam::TIMEHEART, DataParam::timeheart);
-        prefs.setString(DataParam::LASTTIMEHEART, eng::clock::format(now));
+        PlayerRecord::writeCountdown(prefs, timeCD, now);
         prefs.save();
     }
     if (DataParam::timeheart < 1) return;
@@ -52,8 +51,7 @@ void TimeHeart::onEnable() {
             double left = DataParam::timeheart - std::trunc(elapsed);
             left = std::min(left, static_cast<double>(std::numeric_limits<int>::max() / 2));
             timeCD = static_cast<int>(left);
-            DataParam::timeheart = timeCD;
-            prefs.setInt(DataParam::TIMEHEART, DataParam::timeheart);
+            PlayerRecord::writeCountdown(prefs, timeCD, now);
             prefs.save();
         }
     }
@@ -64,11 +62,9 @@ void TimeHeart::onDisable() {
     auto& prefs = engine().prefs();
     // With the hearts full no countdown is running, whatever this one last showed.
     if (timeCD >= 1 && DataParam::healthcount < kMaxHearts) {
-        prefs.setInt(DataParam::TIMEHEART, timeCD);
-        prefs.setString(DataParam::LASTTIMEHEART, eng::clock::format(eng::clock::now()));
+        PlayerRecord::writeCountdown(prefs, timeCD, eng::clock::now());
     } else {
-        DataParam::timeheart = 0;
-        prefs.setInt(DataParam::TIMEHEART, 0);
+        PlayerRecord::writeCountdown(prefs, 0, eng::clock::now());
     }
     prefs.save();
 }
@@ -77,8 +73,7 @@ eng::Routine TimeHeart::_CD() {
     const int mine = ++run_;
     for (;;) {
         timeCD -= 1;
-        DataParam::timeheart = timeCD;
-        engine().prefs().setInt(DataParam::TIMEHEART, DataParam::timeheart);
+        PlayerRecord::writeCountdown(engine().prefs(), timeCD, eng::clock::now());
         if (txtTimeCD) txtTimeCD->setText(countdownText(timeCD));
         co_await eng::waitSeconds(1.0f);
         if (mine != run_) co_return;
@@ -98,8 +93,7 @@ void TimeHeart::AddHeart() {
         // later loss does not find a countdown already under way.
         bool more = DataParam::healthcount < kMaxHearts;
         timeCD = more ? kCountdownSeconds : 0;
-        DataParam::timeheart = timeCD;
-        prefs.setInt(DataParam::TIMEHEART, DataParam::timeheart);
+        PlayerRecord::writeCountdown(prefs, timeCD, eng::clock::now());
         prefs.setInt(DataParam::COUNTHEALTH, DataParam::healthcount);
         if (slCountTurn) slCountTurn->setValue(static_cast<float>(DataParam::healthcount));
         if (more) {

@@ -12,7 +12,7 @@ class Slider;
 // "timeheart" and "lasttimeheart"), and adds a heart when it reaches zero.
 class TimeHeart : public eng::Component {
 public:
-    static constexpr int kCountdownSeconds = 1200;
+    static constexpr int kCountdownSeconds = DataParam::kCountdownSeconds;
     static constexpr int kMaxHearts = DataParam::kMaxHearts;
 
     eng::Text* txtTimeCD = nullptr;      // "+1 Live in mm:ss"

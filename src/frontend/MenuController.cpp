@@ -1,14 +1,10 @@
 #include "frontend/MenuController.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "data/DataParam.h"
+#include "data/PlayerRecord.h"
 #include "data/TimeHeart.h"
 #include "engine/anim/animator.h"
-#include "engine/core/clock.h"
 #include "engine/core/engine.h"
-#include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -31,36 +27,6 @@ eng::PrefStore* store() {
     return e ? &e->prefs() : nullptr;
 }
 
-// The hearts earned while the game was closed. The first heart comes once the seconds that
-// were left have passed, each further one a full countdown later; what was used up is stored,
-// so coming back to the menu again grants nothing twice.
-void offlineRefill(eng::PrefStore& prefs) {
-    if (DataParam::timeheart < 1 || !prefs.hasKey(DataParam::LASTTIMEHEART)) return;
-    auto last = eng::clock::parse(prefs.getString(DataParam::LASTTIMEHEART));
-    if (!last) {
-        eng::log::warn("hearts: unreadable \"lasttimeheart\" entry; no hearts refilled");
-        return;
-    }
-    double now = eng::clock::now();
-    double elapsed = now - *last;
-    if (elapsed < DataParam::timeheart) return;
-    const double period = TimeHeart::kCountdownSeconds;
-    double beyond = elapsed - DataParam::timeheart;   // time since the first heart was due
-    double further = std::floor(beyond / period);
-    int hearts = std::max(0, DataParam::healthcount);
-    int granted = static_cast<int>(std::min<double>(TimeHeart::kMaxHearts, 1.0 + further));
-    hearts = std::min(TimeHeart::kMaxHearts, hearts + granted);
-    DataParam::healthcount = hearts;
-    if (hearts >= TimeHeart::kMaxHearts) {
-        DataParam::timeheart = 0;
-    } else {
-        double intoPeriod = beyond - further * period;   // 0 <= intoPeriod < period
-        DataParam::timeheart = TimeHeart::kCountdownSeconds - static_cast<int>(intoPeriod);
-    }
-    prefs.setInt(DataParam::COUNTHEALTH, DataParam::healthcount);
-    prefs.setInt(DataParam::TIMEHEART, DataParam::timeheart);
-    prefs.setString(DataParam::LASTTIMEHEART, eng::clock::format(now));
-}
 }  // namespace
 
 // ---- creation, load and save
@@ -78,51 +44,14 @@ void MenuController::onDestroy() {
 }
 
 void MenuController::WriteFirstRunDefaults() {
-    auto* prefs = store();
-    if (!prefs || prefs->hasKey(DataParam::USERNAME)) return;
-    prefs->setString(DataParam::USERNAME, DataParam::kFirstRunUserName);
-    prefs->setInt(DataParam::CURRENTLEVEL, 0);
-    prefs->setInt(DataParam::PROCESSINGAME, 0);
-    prefs->setInt(DataParam::COUNTHEALTH, 3);
-    prefs->setInt(DataParam::TIMEHEART, 0);
-    prefs->setInt(DataParam::GOLD, 0);
-    prefs->setInt(DataParam::TUTORIAL, 0);
-    prefs->setInt(DataParam::RATE, 0);
+    if (auto* prefs = store()) PlayerRecord::writeFirstRunDefaults(*prefs);
 }
 
 void MenuController::LoadData() {
-    auto* prefs = store();
-    if (!prefs) return;
-    DataParam::currentlevel = prefs->getInt(DataParam::CURRENTLEVEL);
-    DataParam::currenProcess = prefs->getInt(DataParam::PROCESSINGAME);
-    DataParam::healthcount = prefs->getInt(DataParam::COUNTHEALTH);
-    DataParam::timeheart = prefs->getInt(DataParam::TIMEHEART);
-    DataParam::music = prefs->getInt(DataParam::MUSICSETTING);
-    DataParam::sound = prefs->getInt(DataParam::SOUNDSETTING);
-    DataParam::totalGold = prefs->getInt(DataParam::GOLD);
-    DataParam::tutorial = prefs->getInt(DataParam::TUTORIAL);
-    DataParam::rate = prefs->getInt(DataParam::RATE);
-    // Both pick a map and a place on the progress strip: keep them where those exist.
-    DataParam::clampLoaded();
-    offlineRefill(*prefs);
+    if (auto* prefs = store()) PlayerRecord::load(*prefs);
 }
 
-void MenuController::SaveData() {
-    auto* prefs = store();
-    if (!prefs) return;
-    prefs->setInt(DataParam::CURRENTLEVEL, DataParam::currentlevel);
-    prefs->setInt(DataParam::PROCESSINGAME, DataParam::currenProcess);
-    prefs->setInt(DataParam::COUNTHEALTH, DataParam::healthcount);
-    prefs->setInt(DataParam::TIMEHEART, DataParam::timeheart);
-    prefs->setInt(DataParam::MUSICSETTING, DataParam::music);
-    prefs->setInt(DataParam::SOUNDSETTING, DataParam::sound);
-    prefs->setInt(DataParam::GOLD, DataParam::totalGold);
-    prefs->setInt(DataParam::RATE, DataParam::rate);
-    // A tutorial left half done starts again from its first step.
-    if (DataParam::tutorial < 2) DataParam::tutorial = 0;
-    prefs->setInt(DataParam::TUTORIAL, DataParam::tutorial);
-    prefs->save();
-}
+void MenuController::SaveData() { PlayerRecord::save(); }
 
 // ---- start and the menu's captions
 
@@ -184,31 +113,13 @@ eng::Routine MenuController::OffSetting(float time) {
 }
 
 void MenuController::MusicSetting() {
-    if (MusicManager::Instance) MusicManager::Instance->ClickBtn();
-    if (DataParam::music != 0) {
-        DataParam::music = 0;
-        show(onMusic, true);
-        show(offMusic, false);
-    } else {
-        DataParam::music = 1;
-        show(onMusic, false);
-        show(offMusic, true);
-    }
-    if (MusicManager::Instance) MusicManager::Instance->ControlMusic();
+    MusicManager::SwitchMusic();
+    LoadDataSound();
 }
 
 void MenuController::SoundSetting() {
-    if (MusicManager::Instance) MusicManager::Instance->ClickBtn();
-    if (DataParam::sound != 0) {
-        DataParam::sound = 0;
-        show(onSound, true);
-        show(offSound, false);
-    } else {
-        DataParam::sound = 1;
-        show(onSound, false);
-        show(offSound, true);
-    }
-    if (MusicManager::Instance) MusicManager::Instance->ControlSound();
+    MusicManager::SwitchSound();
+    LoadDataSound();
 }
 
 // ---- hearts
@@ -229,8 +140,7 @@ void MenuController::VdPlusHeart() {
     }
     if (DataParam::healthcount > TimeHeart::kMaxHearts - 1) return;
     DataParam::healthcount += 1;
-    prefs->setInt(DataParam::COUNTHEALTH, DataParam::healthcount);
-    prefs->save();
+    PlayerRecord::save(*prefs);
     if (heartSlider) heartSlider->setValue(static_cast<float>(DataParam::healthcount));
     if (DataParam::healthcount >= TimeHeart::kMaxHearts) show(heartPanel, false);
 }

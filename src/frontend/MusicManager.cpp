@@ -1,6 +1,7 @@
 #include "frontend/MusicManager.h"
 
 #include "data/DataParam.h"
+#include "data/PlayerRecord.h"
 #include "engine/core/single_instance.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
@@ -55,6 +56,20 @@ void MusicManager::ControlMusic() {
 
 void MusicManager::ControlSound() {
     if (sound) sound->setMute(DataParam::sound != 0);
+}
+
+void MusicManager::SwitchMusic() {
+    if (Instance) Instance->ClickBtn();
+    DataParam::music = DataParam::music != 0 ? 0 : 1;
+    if (Instance) Instance->ControlMusic();
+    PlayerRecord::save();
+}
+
+void MusicManager::SwitchSound() {
+    if (Instance) Instance->ClickBtn();
+    DataParam::sound = DataParam::sound != 0 ? 0 : 1;
+    if (Instance) Instance->ControlSound();
+    PlayerRecord::save();
 }
 
 void MusicManager::playOnce(const std::string& clipPath) {

@@ -41,6 +41,11 @@ public:
     // Mutes or unmutes the effects.
     void ControlSound();
 
+    // The music and sound switches of the menu and of a level, one behaviour for both: a click,
+    // the setting flipped, applied when a music manager lives (it works without one) and saved.
+    static void SwitchMusic();
+    static void SwitchSound();
+
     // One-shot effects.
     void ClickBtn();
     void ClickPlayGame();

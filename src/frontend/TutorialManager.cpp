@@ -1,6 +1,7 @@
 #include "frontend/TutorialManager.h"
 
 #include "data/DataParam.h"
+#include "data/PlayerRecord.h"
 #include "engine/core/engine.h"
 #include "engine/physics/box_collider.h"
 #include "engine/prefs/pref_store.h"
@@ -60,6 +61,8 @@ void TutorialManager::Step1() {
 
 void TutorialManager::Step2() {
     DataParam::tutorial += 1;
+    // A finished lesson is never asked again, even if the game dies before the level ends.
+    PlayerRecord::save();
     show(handTuto1, false);
     show(handTuto2, false);
 }

@@ -6,6 +6,7 @@
 
 #include "characters/HeroController.h"
 #include "data/DataParam.h"
+#include "data/PlayerRecord.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/content/resources.h"
@@ -14,7 +15,6 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "frontend/MenuController.h"
 #include "frontend/MusicManager.h"
 #include "level/LevelLoss.h"
 #include "level/LoadingScene.h"
@@ -61,6 +61,9 @@ void GameController::onCreate() {
     Instance = this;
     stateGame = StateGame::Begin;
     LevelLoss::reset();
+    // A fresh level: nothing won yet that a save would have to store ahead.
+    DataParam::winBanked = false;
+    DataParam::winGoldUnpaid = 0;
 }
 
 void GameController::onDestroy() {
@@ -152,7 +155,7 @@ void GameController::BtnHome() {
     play(animUIingame, "OffUIingame");
     // Only a level actually won moves the player on; a goal touched after a loss does not.
     if (stateGame == StateGame::Win) DataParam::advanceLevel();
-    MenuController::SaveData();
+    PlayerRecord::save();
     if (!AdsManager::instance) return;
     AdsManager::instance->HideBanner();
     goToScene("MainMenu");
@@ -160,6 +163,7 @@ void GameController::BtnHome() {
 
 void GameController::BtnNextLevel() {
     DataParam::advanceLevel();
+    PlayerRecord::save();
     goToScene("PlayGame");
 }
 
@@ -198,21 +202,13 @@ eng::Routine GameController::OffSetting(float time) {
 }
 
 void GameController::MusicSetting() {
-    if (!MusicManager::Instance) return;
-    MusicManager::Instance->ClickBtn();
-    DataParam::music = DataParam::music != 0 ? 0 : 1;
-    setActive(onMusic, DataParam::music == 0);
-    setActive(offMusic, DataParam::music != 0);
-    MusicManager::Instance->ControlMusic();
+    MusicManager::SwitchMusic();
+    LoadDataSound();
 }
 
 void GameController::SoundSetting() {
-    if (!MusicManager::Instance) return;
-    MusicManager::Instance->ClickBtn();
-    DataParam::sound = DataParam::sound != 0 ? 0 : 1;
-    setActive(onSound, DataParam::sound == 0);
-    setActive(offSound, DataParam::sound != 0);
-    MusicManager::Instance->ControlSound();
+    MusicManager::SwitchSound();
+    LoadDataSound();
 }
 
 // ---------------------------------------------------------------- end of level
@@ -225,6 +221,8 @@ void GameController::WinState() {
     if (TrackingManager::instance) TrackingManager::instance->Win_Level(DataParam::levelNumber());
     play(animUIingame, "OffUIingame");
     const DesignReward::Info* reward = rewardForLevel();
+    // Stored at once, so a game killed before the player moves on keeps the win and its gold.
+    PlayerRecord::bankWin(reward ? reward->goldreward : 0);
     if (!reward) {
         eng::log::error("reward table has no entry for level " + std::to_string(DataParam::levelNumber()));
         return;
@@ -245,6 +243,7 @@ void GameController::CheckPopupWin() {
     if (!reward) return;
     stopMusicAnd(&MusicManager::WinSound);
     DataParam::totalGold = addGold(DataParam::totalGold, reward->goldreward);
+    PlayerRecord::winGoldPaid();
     setText(txtTotalGold, std::to_string(DataParam::totalGold));
     goldReward = reward->goldreward;
     setText(txtLevelWin, levelCaption());
@@ -262,6 +261,7 @@ void GameController::OffFinishPanel() { setActive(finishPanel, false); }
 void GameController::RatingPanel() {
     if (DataParam::rate != 0 || DataParam::levelNumber() % 5 != 0) return;
     DataParam::rate = 1;
+    PlayerRecord::save();
     setActive(ratingPanel, true);
 }
 
@@ -287,9 +287,7 @@ void GameController::CheckPopupLose() {
     if (DataParam::healthcount >= 1) DataParam::healthcount -= 1;
     setValue(showHeart, static_cast<float>(DataParam::healthcount));
     setValue(counthealth, static_cast<float>(DataParam::healthcount));
-    auto& prefs = engine().prefs();
-    prefs.setInt(DataParam::COUNTHEALTH, DataParam::healthcount);
-    prefs.save();
+    PlayerRecord::save();
     stopMusicAnd(&MusicManager::LoseSound);
     if (losePanel) {
         eng::GameObject* group = losePanel->child(1);
@@ -325,9 +323,7 @@ void GameController::PlusTurn() {
     if (MusicManager::Instance) MusicManager::Instance->ClickPlayGame();
     if (DataParam::healthcount < 0) DataParam::healthcount = 0;
     if (DataParam::healthcount <= 2) DataParam::healthcount += 1;
-    auto& prefs = engine().prefs();
-    prefs.setInt(DataParam::COUNTHEALTH, DataParam::healthcount);
-    prefs.save();
+    PlayerRecord::save();
     play(animUIingame, "OffUIingame");
     goToScene("PlayGame");
 }
@@ -339,14 +335,12 @@ void GameController::VdX2Gold() {
     setText(txtTotalGold, std::to_string(DataParam::totalGold));
     // Raised by the level's gold, not doubled, so the caption ends at the gold actually paid.
     goldReward = addGold(goldReward, reward->goldreward);
+    PlayerRecord::save();
     eng::log::info("double gold: count-up target " + std::to_string(goldReward));
 }
 
 void GameController::VdSkipLevel() {
     DataParam::advanceLevel();
-    auto& prefs = engine().prefs();
-    prefs.setInt(DataParam::CURRENTLEVEL, DataParam::currentlevel);
-    prefs.setInt(DataParam::PROCESSINGAME, DataParam::currenProcess);
-    prefs.save();
+    PlayerRecord::save();
     goToScene("PlayGame");
 }

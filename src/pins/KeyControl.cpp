@@ -26,7 +26,7 @@ void startHero() {
 }  // namespace
 
 void KeyControl::ClampTutorial() {
-    if (DataParam::tutorial < 2) DataParam::tutorial = 0;
+    DataParam::tutorial = DataParam::keptTutorial(DataParam::tutorial);
     eng::engine().prefs().setInt(DataParam::TUTORIAL, DataParam::tutorial);
 }
 

@@ -101,26 +101,47 @@ TEST_F(SaveDataTest, SavesTheWholeRecordOnPauseFocusLossAndQuitOnly) {
 // ---------------------------------------------------------------- the record itself
 
 struct ClampCase {
-    int level, process;
-    int wantLevel, wantProcess;
+    const char* key;
+    int stored;
+    int want;
 };
 
-TEST(PlayerRecord, LoadedLevelAndStripAreBroughtIntoRangeWithOneLogLine) {
+// Every stored integer, out of its range, comes back to the nearest end of it, with one line
+// naming it; the others are untouched and say nothing.
+TEST(PlayerRecord, LoadedValuesAreBroughtIntoRangeWithOneLogLineEach) {
+    constexpr int kMin = -2147483647 - 1, kMax = 2147483647;
     const ClampCase cases[] = {
-        {0, 0, 0, 0},     {124, 4, 124, 4}, {57, 3, 57, 3},   {-5, 2, 0, 2},
-        {125, 1, 124, 1}, {9000, 7, 124, 4}, {3, -1, 3, 0},   {-2147483647 - 1, 5, 0, 4},
+        {"currentlevel", 0, 0},        {"currentlevel", 124, 124},   {"currentlevel", -5, 0},
+        {"currentlevel", 125, 124},    {"currentlevel", kMin, 0},    {"processingame", 4, 4},
+        {"processingame", 7, 4},       {"processingame", -1, 0},     {"counthealth", 3, 3},
+        {"counthealth", kMax, 3},      {"counthealth", -3, 0},       {"counthealth", kMin, 0},
+        {"timeheart", 1200, 1200},     {"timeheart", 5000000, 1200}, {"timeheart", -1, 0},
+        {"musicsetting", 1, 1},        {"musicsetting", 2, 1},       {"soundsetting", -4, 0},
+        {"gold", kMax, kMax},          {"gold", -50, 0},             {"gold", kMin, 0},
+        {"tutorial", 2, 2},            {"tutorial", kMax, 3},        {"tutorial", -1, 0},
+        {"rate", 1, 1},                {"rate", 9, 1},
     };
-    for (auto c : cases) {
-        SCOPED_TRACE(testing::Message() << c.level << ", " << c.process);
-        DataParam::currentlevel = c.level;
-        DataParam::currenProcess = c.process;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.stored);
+        for (const auto& e : DataParam::entries()) *e.field = e.firstRun;
+        const DataParam::Entry* entry = nullptr;
+        for (const auto& e : DataParam::entries())
+            if (std::string(e.key) == c.key) entry = &e;
+        ASSERT_NE(entry, nullptr);
+        *entry->field = c.stored;
         eng::LogCapture log;
         const bool changed = DataParam::clampLoaded();
-        EXPECT_EQ(DataParam::currentlevel, c.wantLevel);
-        EXPECT_EQ(DataParam::currenProcess, c.wantProcess);
-        const bool inRange = c.level == c.wantLevel && c.process == c.wantProcess;
-        EXPECT_EQ(changed, !inRange);
-        EXPECT_EQ(log.lines().size(), inRange ? 0u : 1u);
+        EXPECT_EQ(*entry->field, c.want);
+        EXPECT_EQ(changed, c.stored != c.want);
+        ASSERT_EQ(log.lines().size(), c.stored != c.want ? 1u : 0u);
+        if (c.stored != c.want) {
+            EXPECT_NE(log.lines()[0].find(c.key), std::string::npos) << log.lines()[0];
+            EXPECT_NE(log.lines()[0].find(std::to_string(c.stored)), std::string::npos) << log.lines()[0];
+        }
+        for (const auto& e : DataParam::entries())
+            if (&e != entry) {
+                EXPECT_EQ(*e.field, e.firstRun) << e.key;
+            }
     }
 }
 

@@ -68,7 +68,7 @@ TEST(MenuFirstRun, ASecondStartDoesNotWriteTheDefaultsAgain) {
     EXPECT_EQ(levelLine(*t), "LEVEL 1/125");
 }
 
-TEST(MenuSave, TheFullSaveWorksWithNoMenuAndRestartsAHalfDoneTutorial) {
+TEST(MenuSave, TheFullSaveWorksWithNoMenuAndStoresAHalfDoneTutorialAsNotBegun) {
     struct Case {
         int tutorial, stored;
     };
@@ -82,13 +82,14 @@ TEST(MenuSave, TheFullSaveWorksWithNoMenuAndRestartsAHalfDoneTutorial) {
         eng::PrefStore onDisk(t->prefs().file());
         onDisk.load();
         EXPECT_EQ(onDisk.getInt("tutorial", -1), c.stored) << "tutorial " << c.tutorial;
-        EXPECT_EQ(DataParam::tutorial, c.stored);
+        // The lesson in play goes on where it is: a save in its middle must not stop it finishing.
+        EXPECT_EQ(DataParam::tutorial, c.tutorial);
         EXPECT_EQ(onDisk.getInt("gold"), 77);
         EXPECT_EQ(onDisk.getInt("currentlevel"), 12);
     }
 }
 
-TEST(MenuLoad, LevelAndProgressOutsideTheirRangesAreBroughtBackWithOneLogLine) {
+TEST(MenuLoad, LevelAndProgressOutsideTheirRangesAreBroughtBackWithOneLogLineEach) {
     struct Case {
         int level, process;
         int wantLevel, wantProcess;
@@ -96,7 +97,7 @@ TEST(MenuLoad, LevelAndProgressOutsideTheirRangesAreBroughtBackWithOneLogLine) {
         std::string line;
     };
     for (Case c : {Case{124, 4, 124, 4, 0, "LEVEL 125/125"}, Case{0, 0, 0, 0, 0, "LEVEL 1/125"},
-                   Case{125, 2, 124, 2, 1, "LEVEL 125/125"}, Case{-7, 9, 0, 4, 1, "LEVEL 1/125"},
+                   Case{125, 2, 124, 2, 1, "LEVEL 125/125"}, Case{-7, 9, 0, 4, 2, "LEVEL 1/125"},
                    Case{40, -1, 40, 0, 1, "LEVEL 41/125"}}) {
         TestEngine t;
         t->prefs().setString("username", "Quenwyl");
@@ -204,11 +205,18 @@ TEST(MenuSettings, SwitchesFlipTheRecordAndThePicturesAndRestartTheMenuTrack) {
     EXPECT_EQ(DataParam::sound, 0);
     EXPECT_FALSE(mm->sound->mute);
 
-    // Only the next full save stores them.
-    EXPECT_FALSE(t->prefs().hasKey("musicsetting"));
+    // Each switch reaches the disk at once: a game killed next keeps it.
+    auto onDisk = [&](const char* key) {
+        eng::PrefStore d(t->prefs().file());
+        d.load();
+        return d.getInt(key, -1);
+    };
+    EXPECT_EQ(onDisk("musicsetting"), 0);
+    EXPECT_EQ(onDisk("soundsetting"), 0);
     tap(*t, "BtnMusic");
-    t->notifyFocus(false);
-    EXPECT_EQ(t->prefs().getInt("musicsetting"), 1);
+    EXPECT_EQ(onDisk("musicsetting"), 1);
+    tap(*t, "BtnSound");
+    EXPECT_EQ(onDisk("soundsetting"), 1);
 }
 
 TEST(MenuSettings, StoredSwitchesAreShownAndSilenceTheMenuAtStart) {

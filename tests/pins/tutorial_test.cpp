@@ -47,8 +47,11 @@ TEST(Tutorial, TwoStepsUnlockTheSecondPinThenHideTheHints) {
     EXPECT_EQ(DataParam::tutorial, 2);
     EXPECT_FALSE(l.hand1());
     EXPECT_FALSE(l.hand2());
-    // The steps leave the store alone; the next level's pins or the save write it.
-    EXPECT_EQ(l.stored(), 0);
+    // The finished lesson is on disk at once: a game killed now never asks it again.
+    EXPECT_EQ(l.stored(), 2);
+    eng::PrefStore onDisk(l.p.e().prefs().file());
+    onDisk.load();
+    EXPECT_EQ(onDisk.getInt(DataParam::TUTORIAL, -1), 2);
 }
 
 TEST(Tutorial, AnyReleasedPinAdvancesIt) {

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -17,23 +20,29 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 namespace {
-bool writeAllAndSync(const fs::path& p, const std::string& data) {
+// errno of the failed step, 0 when everything was written and flushed.
+int writeAllAndSync(const fs::path& p, const std::string& data) {
     int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) return errno;
     const char* d = data.data();
     size_t left = data.size();
     while (left > 0) {
         ssize_t n = ::write(fd, d, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int err = errno;
             ::close(fd);
-            return false;
+            return err;
         }
         d += n;
         left -= static_cast<size_t>(n);
     }
-    bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
+    return ::close(fd) == 0 ? 0 : errno;
 }
 void syncDir(const fs::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -42,7 +51,46 @@ void syncDir(const fs::path& dir) {
         ::close(fd);
     }
 }
+// A value as a log line shows it: short, on one line.
+std::string shown(const Json& v) {
+    std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (s.size() > 60) s = s.substr(0, 40) + "... (" + std::to_string(s.size()) + " characters)";
+    return s;
+}
+std::string shownKey(const std::string& k) {
+    return k.size() > 60 ? "\"" + k.substr(0, 40) + "...\" (" + std::to_string(k.size()) + " characters)"
+                         : "\"" + k + "\"";
+}
+std::optional<fs::file_time_type> modified(const fs::path& p) {
+    std::error_code ec;
+    auto t = fs::last_write_time(p, ec);
+    if (ec) return std::nullopt;
+    return t;
+}
+// Replaces `to` by a hard link to `from` (the rename makes it atomic), or a copy where links fail.
+void keepCopy(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::path staging = to.string() + ".tmp";
+    fs::remove(staging, ec);
+    if (::link(from.c_str(), staging.c_str()) == 0) {
+        fs::rename(staging, to, ec);
+        if (!ec) return;
+        fs::remove(staging, ec);
+    }
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+}
 }  // namespace
+
+struct PrefStore::Parsed {
+    bool exists = false;
+    bool usable = false;                // read, and the top level is a preference file
+    std::string why;                    // why it is not usable
+    std::vector<std::string> problems;  // one per entry left out
+    std::set<std::string> damaged;      // keys left out
+    std::map<std::string, std::int32_t> ints;
+    std::map<std::string, std::string> strings;
+    bool clean() const { return usable && problems.empty(); }
+};
 
 PrefStore::PrefStore(fs::path file) : file_(std::move(file)) {}
 
@@ -54,51 +102,150 @@ fs::path PrefStore::defaultDataDir(const std::string& appName) {
     return fs::current_path() / ("." + appName + "-data");
 }
 
-bool PrefStore::readFile(const fs::path& f, std::string& why) {
+PrefStore::Parsed PrefStore::readFile(const fs::path& f) {
+    Parsed p;
+    std::error_code ec;
+    if (!fs::exists(f, ec)) return p;
+    p.exists = true;
+    const auto size = fs::file_size(f, ec);
+    if (ec) {
+        p.why = "cannot read its size";
+        return p;
+    }
+    // Checked before reading, so a huge file costs nothing but this.
+    if (size > kMaxFileBytes) {
+        p.why = "over " + std::to_string(kMaxFileBytes / 1024) + " KB (" + std::to_string(size) + " bytes), refused";
+        return p;
+    }
     std::ifstream in(f, std::ios::binary);
-    if (!in) { why = "cannot open"; return false; }
+    if (!in) {
+        p.why = "cannot open";
+        return p;
+    }
     std::stringstream ss;
     ss << in.rdbuf();
     Json j = Json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded()) { why = "not valid JSON (truncated or corrupt)"; return false; }
-    if (!j.is_object() || !j.contains("ints") || !j.contains("strings") || !j["ints"].is_object() ||
-        !j["strings"].is_object()) {
-        why = "not a preference file";
-        return false;
+    if (j.is_discarded()) {
+        p.why = "not valid JSON (truncated or corrupt)";
+        return p;
     }
-    std::map<std::string, std::int32_t> ints;
-    std::map<std::string, std::string> strs;
-    for (auto it = j["ints"].begin(); it != j["ints"].end(); ++it) {
-        if (!it.value().is_number_integer()) { why = "entry '" + it.key() + "' is not an integer"; return false; }
-        long long v = it.value().get<long long>();
-        if (v < INT32_MIN || v > INT32_MAX) { why = "entry '" + it.key() + "' is out of range"; return false; }
-        ints[it.key()] = static_cast<std::int32_t>(v);
+    const bool hasInts = j.is_object() && j.contains("ints");
+    const bool hasStrings = j.is_object() && j.contains("strings");
+    if (!hasInts && !hasStrings) {
+        p.why = "not a preference file";
+        return p;
     }
-    for (auto it = j["strings"].begin(); it != j["strings"].end(); ++it) {
-        if (!it.value().is_string()) { why = "entry '" + it.key() + "' is not a string"; return false; }
-        strs[it.key()] = it.value().get<std::string>();
+    p.usable = true;
+    auto leaveOut = [&](const std::string& key, const std::string& what) {
+        p.problems.push_back("entry " + shownKey(key) + " " + what + "; left out");
+        p.damaged.insert(key);
+    };
+    for (const char* section : {"ints", "strings"}) {
+        if (j.contains(section) && !j[section].is_object())
+            p.problems.push_back(std::string("section \"") + section + "\" = " + shown(j[section]) +
+                                 " is not an object; left out");
     }
-    ints_ = std::move(ints);
-    strings_ = std::move(strs);
-    return true;
+    if (hasInts && j["ints"].is_object()) {
+        for (auto it = j["ints"].begin(); it != j["ints"].end(); ++it) {
+            const Json& v = it.value();
+            if (it.key().size() > kMaxStringBytes) {
+                leaveOut(it.key(), "has a key over " + std::to_string(kMaxStringBytes) + " bytes");
+            } else if (!v.is_number_integer()) {
+                leaveOut(it.key(), "= " + shown(v) + " is not an integer");
+            } else if (v.is_number_unsigned()
+                           ? v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)
+                           : (v.get<std::int64_t>() < INT32_MIN || v.get<std::int64_t>() > INT32_MAX)) {
+                leaveOut(it.key(), "= " + shown(v) + " is out of the 32-bit range");
+            } else {
+                p.ints[it.key()] = static_cast<std::int32_t>(v.get<std::int64_t>());
+            }
+        }
+    }
+    if (hasStrings && j["strings"].is_object()) {
+        for (auto it = j["strings"].begin(); it != j["strings"].end(); ++it) {
+            const Json& v = it.value();
+            if (it.key().size() > kMaxStringBytes) {
+                leaveOut(it.key(), "has a key over " + std::to_string(kMaxStringBytes) + " bytes");
+            } else if (!v.is_string()) {
+                leaveOut(it.key(), "= " + shown(v) + " is not a string");
+            } else if (v.get_ref<const std::string&>().size() > kMaxStringBytes) {
+                leaveOut(it.key(), "= " + shown(v) + " is over " + std::to_string(kMaxStringBytes) + " bytes");
+            } else if (p.ints.count(it.key())) {
+                // One key, one type: the integer is kept.
+                p.problems.push_back("entry " + shownKey(it.key()) + " is both an integer and a string; the string " +
+                                     shown(v) + " is left out");
+            } else {
+                p.strings[it.key()] = v.get<std::string>();
+            }
+        }
+    }
+    // An entry left out of one section may still be good in the other.
+    for (auto& [k, v] : p.ints) p.damaged.erase(k);
+    for (auto& [k, v] : p.strings) p.damaged.erase(k);
+    return p;
+}
+
+void PrefStore::adopt(Parsed& p) {
+    ints_ = std::move(p.ints);
+    strings_ = std::move(p.strings);
+    damaged_ = std::move(p.damaged);
 }
 
 void PrefStore::load() {
     ints_.clear();
     strings_.clear();
-    std::error_code ec;
-    fs::path bak = file_.string() + ".bak";
-    bool mainExists = fs::exists(file_, ec);
-    std::string why;
-    if (mainExists && readFile(file_, why)) return;
-    std::string whyBak;
-    if (fs::exists(bak, ec) && readFile(bak, whyBak)) {
-        log::warn("preferences: " + file_.string() + (mainExists ? ": " + why : std::string(": missing")) +
-                  "; using the backup " + bak.string());
+    damaged_.clear();
+    const fs::path tmpPath = file_.string() + ".tmp";
+    const fs::path bakPath = file_.string() + ".bak";
+    Parsed main = readFile(file_);
+    if (main.clean()) {
+        adopt(main);
         return;
     }
-    if (mainExists)
-        log::warn("preferences: " + file_.string() + ": " + why + "; no usable backup, starting with an empty store");
+    const std::string mainWhy = !main.exists  ? std::string("missing")
+                                : main.usable ? std::string("has damaged entries")
+                                              : main.why;
+    auto useInstead = [&](Parsed& p, const fs::path& from, const std::string& what) {
+        for (auto& line : p.problems) log::warn("preferences: " + from.string() + ": " + line);
+        log::warn("preferences: " + file_.string() + ": " + mainWhy + "; using " + what + " " + from.string());
+        adopt(p);
+    };
+    Parsed tmp = readFile(tmpPath);
+    // A save that died between its renames left its complete content here; it is newer than
+    // whatever the main file holds.
+    const auto mainTime = modified(file_), tmpTime = modified(tmpPath);
+    if (tmp.clean() && (!main.exists || (mainTime && tmpTime && *tmpTime > *mainTime))) {
+        useInstead(tmp, tmpPath, "the last complete save");
+        return;
+    }
+    if (main.usable) {
+        for (auto& line : main.problems) log::warn("preferences: " + file_.string() + ": " + line);
+        adopt(main);
+        return;
+    }
+    Parsed bak = readFile(bakPath);
+    struct Candidate {
+        Parsed* p;
+        const fs::path* path;
+        const char* what;
+        std::optional<fs::file_time_type> time;
+    };
+    std::vector<Candidate> others = {{&bak, &bakPath, "the backup", modified(bakPath)},
+                                     {&tmp, &tmpPath, "the last complete save", tmpTime}};
+    std::stable_sort(others.begin(), others.end(), [](const Candidate& a, const Candidate& b) {
+        return a.time.value_or(fs::file_time_type::min()) > b.time.value_or(fs::file_time_type::min());
+    });
+    for (bool needClean : {true, false}) {
+        for (auto& c : others) {
+            if (needClean ? c.p->clean() : c.p->usable) {
+                useInstead(*c.p, *c.path, c.what);
+                return;
+            }
+        }
+    }
+    if (main.exists || bak.exists)
+        log::warn("preferences: " + file_.string() + ": " + mainWhy +
+                  "; no usable backup, starting with an empty store");
 }
 
 bool PrefStore::save() {
@@ -107,28 +254,34 @@ bool PrefStore::save() {
     j["strings"] = Json::object();
     for (auto& [k, v] : ints_) j["ints"][k] = v;
     for (auto& [k, v] : strings_) j["strings"][k] = v;
-    std::string data = j.dump(1);
+    const std::string data = j.dump(1, ' ', false, Json::error_handler_t::replace);
+    auto fail = [&](const std::string& what) {
+        if (!failing_)
+            log::error("preferences: " + what + "; the file on disk is left as it was (further failures not logged)");
+        failing_ = true;
+        return false;
+    };
+    // Never write what load would refuse.
+    if (data.size() > kMaxFileBytes)
+        return fail("the store would be over 1 MB (" + std::to_string(data.size()) + " bytes)");
     std::error_code ec;
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
-    fs::path tmp = file_.string() + ".tmp";
-    fs::path bak = file_.string() + ".bak";
-    fs::path bakTmp = file_.string() + ".bak.tmp";
-    if (!writeAllAndSync(tmp, data)) {
-        log::error("preferences: cannot write " + tmp.string() + ": " + std::strerror(errno));
-        return false;
+    const fs::path tmp = file_.string() + ".tmp";
+    if (int err = writeAllAndSync(tmp, data)) {
+        fs::remove(tmp, ec);
+        return fail("cannot write " + tmp.string() + ": " + std::strerror(err));
     }
-    // The old file stays in place until the new one replaces it; its hard link becomes the backup.
+    // The old file stays in place until the new one replaces it. A good one becomes the backup;
+    // a damaged one is kept aside, so that it never pushes the last good backup out.
     if (fs::exists(file_, ec)) {
-        fs::remove(bakTmp, ec);
-        if (::link(file_.c_str(), bakTmp.c_str()) == 0) fs::rename(bakTmp, bak, ec);
-        else fs::copy_file(file_, bak, fs::copy_options::overwrite_existing, ec);
+        const bool good = readFile(file_).clean();
+        keepCopy(file_, file_.string() + (good ? ".bak" : ".damaged"));
     }
     fs::rename(tmp, file_, ec);
-    if (ec) {
-        log::error("preferences: cannot replace " + file_.string() + ": " + ec.message());
-        return false;
-    }
+    if (ec) return fail("cannot replace " + file_.string() + ": " + ec.message());
     syncDir(file_.has_parent_path() ? file_.parent_path() : fs::path("."));
+    if (failing_) log::info("preferences: saving " + file_.string() + " works again");
+    failing_ = false;
     ++saves_;
     return true;
 }
@@ -143,20 +296,30 @@ std::string PrefStore::getString(const std::string& key, const std::string& fall
 }
 void PrefStore::setInt(const std::string& key, std::int32_t v) {
     strings_.erase(key);
+    damaged_.erase(key);
     ints_[key] = v;
 }
-void PrefStore::setString(const std::string& key, const std::string& v) {
+bool PrefStore::setString(const std::string& key, const std::string& v) {
+    if (key.size() > kMaxStringBytes || v.size() > kMaxStringBytes) {
+        log::warn("preferences: entry " + shownKey(key) + ": a value of " + std::to_string(v.size()) +
+                  " bytes is over the limit of " + std::to_string(kMaxStringBytes) + "; not set");
+        return false;
+    }
     ints_.erase(key);
+    damaged_.erase(key);
     strings_[key] = v;
+    return true;
 }
 bool PrefStore::hasKey(const std::string& key) const { return ints_.count(key) || strings_.count(key); }
 void PrefStore::deleteKey(const std::string& key) {
     ints_.erase(key);
     strings_.erase(key);
+    damaged_.erase(key);
 }
 void PrefStore::deleteAll() {
     ints_.clear();
     strings_.clear();
+    damaged_.clear();
 }
 
 }  // namespace eng

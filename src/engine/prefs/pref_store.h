@@ -2,30 +2,46 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 namespace eng {
 
 // Integer and string entries kept in one JSON file. Changes stay in memory until save().
-// save() is atomic: the new content goes to a temporary file that is flushed to disk and
-// renamed over the old one; the old one is kept as "<file>.bak". A file that cannot be read
-// falls back to the backup, then to an empty store, with one log line.
+//
+// save() is atomic: the new content goes to "<file>.tmp", is flushed to disk and renamed over
+// the old file; the old file is kept as "<file>.bak". A main file that was damaged when it was
+// loaded is never made the backup: it is kept aside as "<file>.damaged" and the last good
+// backup stays.
+//
+// load() never fails. A bad entry (wrong type, out of range, too long) is left out with one
+// log line naming its key and value; the entries beside it are kept. A file that cannot be
+// read at all (unreadable, not JSON, over kMaxFileBytes) is replaced by the newest complete
+// one of the backup and the temporary file a save left behind, else by an empty store.
 class PrefStore {
 public:
+    static constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxStringBytes = 4096;  // for keys and string values
+
     explicit PrefStore(std::filesystem::path file);
 
     // Replaces the in-memory entries by what is on disk.
     void load();
-    // False (and a log line) when the file could not be written.
+    // False when the file could not be written; the file on disk is then as it was. The first
+    // failure of a run of failures is logged, the rest are not.
     bool save();
 
     std::int32_t getInt(const std::string& key, std::int32_t fallback = 0) const;
     std::string getString(const std::string& key, const std::string& fallback = "") const;
+    // A key holds one type at a time: setting it as one type removes it as the other.
     void setInt(const std::string& key, std::int32_t v);
-    void setString(const std::string& key, const std::string& v);
+    // Refused (false, a log line) for a key or value over kMaxStringBytes.
+    bool setString(const std::string& key, const std::string& v);
     bool hasKey(const std::string& key) const;
     void deleteKey(const std::string& key);
     void deleteAll();
+    // The last load left this key out as damaged, and nothing has set it since.
+    bool isDamaged(const std::string& key) const { return damaged_.count(key) > 0; }
 
     const std::filesystem::path& file() const { return file_; }
     const std::map<std::string, std::int32_t>& ints() const { return ints_; }
@@ -36,11 +52,16 @@ public:
     static std::filesystem::path defaultDataDir(const std::string& appName);
 
 private:
-    bool readFile(const std::filesystem::path& f, std::string& why);
+    struct Parsed;
+    static Parsed readFile(const std::filesystem::path& f);
+    void adopt(Parsed& p);
 
     std::filesystem::path file_;
     std::map<std::string, std::int32_t> ints_;
     std::map<std::string, std::string> strings_;
+    std::set<std::string> damaged_;
+    bool mainDamaged_ = false;  // the main file on disk must not become the backup
+    bool failing_ = false;      // the last save failed (and said so)
     int saves_ = 0;
 };
 

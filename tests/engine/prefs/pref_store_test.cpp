@@ -46,9 +46,10 @@ TEST(PrefStore, RoundTripAndMissingKeys) {
 
 // A damaged file falls back to the backup (the save before), else to an empty store; one log line.
 TEST(PrefStore, DamagedFileFallsBackToBackupThenEmpty) {
-    const char* damaged[] = {"{\"ints\":{\"gold\":5},\"str", "[1,2,3]", "{\"ints\":{\"gold\":\"x\"},\"strings\":{}}",
-                             "", "{\"ints\":{\"gold\":99999999999},\"strings\":{}}"};
-    for (const char* text : damaged) {
+    // Too big to be ours: refused unread, however valid.
+    const std::string huge = "{\"ints\":{\"gold\":5},\"strings\":{\"pad\":\"\"}}" + std::string(1100000, ' ');
+    const std::string damaged[] = {"{\"ints\":{\"gold\":5},\"str", "[1,2,3]", "", "{\"other\":{}}", "\"ints\"", huge};
+    for (const std::string& text : damaged) {
         TempDir d;
         auto file = d.path() / "prefs.json";
         PrefStore s(file);
@@ -60,13 +61,13 @@ TEST(PrefStore, DamagedFileFallsBackToBackupThenEmpty) {
         eng::LogCapture log;
         PrefStore r(file);
         r.load();
-        EXPECT_EQ(r.getInt("gold"), 1) << text;
-        EXPECT_EQ(log.count("preferences"), 1) << text;
+        EXPECT_EQ(r.getInt("gold"), 1) << text.substr(0, 40);
+        EXPECT_EQ(log.count("preferences"), 1) << text.substr(0, 40);
         // With the backup damaged too, the store starts empty.
         std::ofstream(file.string() + ".bak", std::ios::trunc) << text;
         PrefStore e(file);
         e.load();
-        EXPECT_FALSE(e.hasKey("gold")) << text;
+        EXPECT_FALSE(e.hasKey("gold")) << text.substr(0, 40);
     }
 }
 
