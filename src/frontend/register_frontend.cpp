@@ -5,6 +5,7 @@
 #include "engine/ui/text.h"
 #include "engine/core/reflect.h"
 #include "frontend/MenuController.h"
+#include "frontend/MenuStatus.h"
 #include "frontend/MusicManager.h"
 #include "frontend/screenshot.h"
 #include "game_registry.h"
@@ -13,6 +14,11 @@
 // TimeHeart lives with the player data but belongs to the menu's hearts, so it is registered here.
 void registerFrontendComponents() {
     auto& r = eng::registry();
+    r.component<MenuStatus>("MenuStatus")
+        .field("hearts", &MenuStatus::hearts)
+        .field("txtGold", &MenuStatus::txtGold)
+        .field("txtCountdown", &MenuStatus::txtCountdown)
+        .field("heartPanel", &MenuStatus::heartPanel);
     r.component<MenuController>("MenuController")
         .field("loadingPanel", &MenuController::loadingPanel)
         .field("onSound", &MenuController::onSound)

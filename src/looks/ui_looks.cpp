@@ -23,7 +23,7 @@ using eng::looks::UiBox;
 
 namespace {
 
-const char* const kIcons[] = {"heart",      "star",  "starEmpty", "coin",  "lock",     "home",  "restart",  "play",
+const char* const kIcons[] = {"heart",      "heartEmpty", "star",  "starEmpty", "coin",  "lock",     "home",  "restart",  "play",
                               "close",      "sound", "soundOff",  "music", "musicOff", "video", "settings", "arrowLeft",
                               "arrowRight", "check", "hand",      "gift",  "skip",     "pause", "plus",     "key"};
 
@@ -185,7 +185,10 @@ void drawIcon(Painter& p, const UiBox& b, const std::string& name, const Color& 
     const Color white = colors::withAlpha({1, 1, 1, 1}, color.a);
     const Color ink = colors::isWhite(color) ? white : color;
 
-    if (name == "heart") {
+    if (name == "heartEmpty") {
+        outlinedPath(p, heartPath(), Paint::solid(colors::withAlpha(colors::rgb(60, 50, 62), 0.75f * color.a)),
+                     colors::withAlpha({1, 1, 1, 1}, 0.55f * color.a), ow);
+    } else if (name == "heart") {
         Color hc = col(palette().heart);
         outlinedPath(p, heartPath(),
                      Paint::linear({0, 0.9f}, colors::lighten(hc, 0.2f), {0, -0.9f}, colors::shade(hc, 0.85f)), outline,
@@ -384,6 +387,20 @@ void drawSlider(Painter& p, const UiBox& b, float v, const Color& backIn, const 
     }
 }
 
+// A count of hearts as a row of heart icons, full ones first, each as tall as the box.
+void drawHearts(Painter& p, const UiBox& b, float value, float minValue, float maxValue, const Color&, const Color&,
+                float k, double time) {
+    const int slots = std::clamp(static_cast<int>(std::lround(maxValue - minValue)), 0, 12);
+    if (slots == 0 || b.size.x <= 0 || b.size.y <= 0) return;
+    const int full = std::clamp(static_cast<int>(std::lround(value - minValue)), 0, slots);
+    const float side = std::min(b.size.y, b.size.x / static_cast<float>(slots));
+    const float gap = (b.size.x - side * static_cast<float>(slots)) / static_cast<float>(std::max(1, slots - 1));
+    for (int i = 0; i < slots; ++i) {
+        const UiBox cell{{b.min.x + static_cast<float>(i) * (side + gap), b.min.y + (b.size.y - side) * 0.5f}, {side, side}};
+        drawIcon(p, cell, i < full ? "heart" : "heartEmpty", {1, 1, 1, 1}, k, time);
+    }
+}
+
 }  // namespace
 
 void registerUiLooks(eng::looks::Library& lib) {
@@ -419,6 +436,7 @@ void registerUiLooks(eng::looks::Library& lib) {
             });
     }
     lib.setSlider(drawSlider);
+    lib.addSliderStyle("hearts", drawHearts);
 }
 
 }  // namespace looks

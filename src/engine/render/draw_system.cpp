@@ -421,6 +421,9 @@ public:
 
     void slider(Slider& sl, const UiDrawItem& item) override {
         const Frame f = frameOf(sl, item);
+        if (!sl.look.empty())
+            if (const looks::SliderStyle* style = lib_.sliderStyle(sl.look))
+                return (*style)(p_, f.box, sl.value, sl.minValue, sl.maxValue, sl.backColor, sl.fillColor, f.k, now_);
         lib_.drawSlider(p_, f.box, sl.normalizedValue(), sl.backColor, sl.fillColor, sl.interactable, f.k);
     }
 

@@ -57,6 +57,9 @@ using SliderLook = std::function<void(gfx::Painter&, const UiBox&, float value01
                                       bool knob, float k)>;
 // World points oldest first, painter transform world to pixels.
 using TrailLook = std::function<void(gfx::Painter&, const std::vector<Vec2>& points, float width, const Color&)>;
+// A slider drawn another way than as a bar (a row of icons, say): its value and range as given.
+using SliderStyle = std::function<void(gfx::Painter&, const UiBox&, float value, float minValue, float maxValue,
+                                       const Color& back, const Color& fill, float k, double time)>;
 // Paints a surface of the view's size behind the world; background is the first camera's colour.
 using BackdropLook = std::function<void(gfx::Surface&, const Color& background)>;
 
@@ -85,6 +88,11 @@ public:
     // The first liquid added also draws every liquid name nobody added.
     void addLiquid(const std::string& name, LiquidLook look);
     void setSlider(SliderLook look) { slider_ = std::move(look); }
+    void addSliderStyle(const std::string& name, SliderStyle style) { sliderStyles_[name] = std::move(style); }
+    const SliderStyle* sliderStyle(const std::string& name) const {
+        auto it = sliderStyles_.find(name);
+        return it == sliderStyles_.end() || !it->second ? nullptr : &it->second;
+    }
     void setTrail(TrailLook look) { trail_ = std::move(look); }
     void setBackdrop(BackdropLook look) { backdrop_ = std::move(look); }
     void setTheme(const Theme& t) { theme_ = t; }
@@ -116,6 +124,7 @@ private:
     std::unordered_map<std::string, Sprite> sprites_;
     std::vector<std::pair<std::string, LiquidLook>> liquids_;
     SliderLook slider_;
+    std::unordered_map<std::string, SliderStyle> sliderStyles_;
     TrailLook trail_;
     BackdropLook backdrop_;
     Theme theme_;

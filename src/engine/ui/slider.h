@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/ui/widget.h"
 
 namespace eng {
@@ -15,6 +17,7 @@ public:
     bool interactable = false;
     Color backColor{0.2f, 0.2f, 0.2f, 1};
     Color fillColor{1, 1, 1, 1};
+    std::string look;    // a named slider look of the drawing module; "" is the plain bar
 
     // Clamps into [min, max].
     void setValue(float v);

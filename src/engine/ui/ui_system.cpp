@@ -175,7 +175,8 @@ UiSystem& installUi(Engine& engine) {
             .field("value", &Slider::value)
             .field("interactable", &Slider::interactable)
             .field("backColor", &Slider::backColor)
-            .field("fillColor", &Slider::fillColor);
+            .field("fillColor", &Slider::fillColor)
+            .field("look", &Slider::look);
     }
     {
         auto b = r.component<Button>("Button");
