@@ -563,6 +563,7 @@ def lava_dip(m, x0, x1, top=Y0, depth=0.35, run=0.9, trap=None, direction="left"
     m.lava((b0 + b1) / 2, top - depth + lava / 2 + 0.02, b1 - b0 + 0.5, lava, count_for(b1 - b0 + 0.5, lava))
     if trap:
         shelf_pin(m, trap, x0 - 0.1, x1 + 0.1, top - 0.12, direction)
+        m.tags.add("trapdoor")
     m.tags.add("lava")
     return b0, b1
 

@@ -51,6 +51,7 @@ def grand_chain(m: Map, goal="rope", decoy="lava", second=True):
     hfloor(m, -WALL, b0, y0)
     lava_dip(m, b0, b1, y0, run=0.8)
     shelf_pin(m, "PinTrap", b0 + 0.05, -0.4, y0 - 0.12, "left")
+    m.tags.add("trapdoor")
     right_floor(m, b1, decoy)
     m.enemy(-1.2, y0, "right")
     pins = ["PinTrap"]

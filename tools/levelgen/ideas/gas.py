@@ -83,3 +83,26 @@ def elim_gas(m: Map, sinking=True, patrol=False):
     m.solution = ["PinGas"]
     m.losing = ["PinVent"]
     m.tags.update(["elimination", "never", "hero_stays"])
+
+
+@idea("Open the chimney first: the weightless gas in the way rises out, then the gate.")
+def gas_chimney(m: Map, goal="gold"):
+    """Weightless gas fills a low chamber across the way, held down by a pin in its roof. Pull
+    the roof pin and the gas rises up the chimney, out of the hero's way; then open the gate.
+    The gate first walks him into the gas."""
+    m.comment = "Let the gas up the chimney before the hero walks."
+    m.frame()
+    y0 = Y0
+    c0, c1 = -1.6, 0.8
+    hfloor(m, -WALL, WALL, y0)
+    # the chamber: lintels hang from its roof, the roof is a pin, the chimney rises above it
+    block(m, c0 - 0.2, c0, y0 + 1.5, y0 + 5.0)
+    block(m, c1, c1 + 0.2, y0 + 1.5, y0 + 5.0)
+    shelf_pin(m, "PinVent", c0 - 0.05, c1 + 0.05, y0 + 2.1, "left")
+    for i in range(3):
+        m.gas(c0 + 0.5 + 0.7 * i, y0 + 1.3, sinking=False, time_fly=4)
+    m.hero(HERO_X, y0, "left")
+    place_goal(m, goal, -3.6, y0)
+    gate(m, "PinWay", 1.8, y0, y0 + 2.0)
+    m.solution = ["PinVent", "PinWay"]
+    m.losing = ["PinWay"]

@@ -106,6 +106,7 @@ def elim_walk_in(m: Map, second=True, decoy=None):
     pins = ["PinDoor"]
     if second:
         shelf_pin(m, "PinTrap", p0 + 0.1, -0.6, y0 - 0.12, "left")
+        m.tags.add("trapdoor")
         m.enemy(-1.35, y0, "left")
         pins.append("PinTrap")
     water_tank(m, p0 + 0.6, p1 - 0.6, y0 + 2.4, y0 + 3.8, "PinWater", "right", fill=0.4)
@@ -146,3 +147,41 @@ def crate_shield(m: Map, guard_x=-1.1, decoy=None):
     add_decoy(m, decoy)
     m.losing = ["PinCrate"]
     m.tags.add("water_lava")
+
+
+@idea("The hero stays put: pull the trapdoor and the pacing guard drops into the lava below it.")
+def trapdoor_drop(m: Map):
+    """The first trapdoor: the hero waits behind a door; a guard paces a room whose whole floor
+    is a pin over lava. Pull it, and the guard falls in; the hero wins where he stands. The
+    door would let the guard walk to him."""
+    m.comment = "Drop the guard into the lava; keep the door shut."
+    m.frame()
+    y0 = Y0
+    m.ctrl["isHeroMove"] = True
+    p0, p1 = -WALL, 1.7
+    hfloor(m, p1, WALL, y0)
+    block(m, p0, p1, y0 - 1.6, y0 - 1.4)
+    block(m, p1 - 0.2, p1, y0 - 1.4, y0 - 0.2)
+    m.lava((p0 + p1) / 2, y0 - 1.2, p1 - p0 - 0.4, 0.3, count_for(p1 - p0 - 0.4, 0.3))
+    shelf_pin(m, "PinTrap", p0 + 0.1, p1 - 0.05, y0 - 0.08, "left")
+    m.enemy(-2.0, y0, "right", patrol=True)
+    gate(m, "PinDoor", 1.9, y0, y0 + 1.8, win=False)
+    m.hero(HERO_X, y0, "left")
+    m.key_win = []
+    m.solution = ["PinTrap"]
+    m.losing = ["PinDoor"]
+    m.tags.update(["elimination", "hero_stays", "trapdoor", "never"])
+
+
+@idea("Guard through the trapdoor, water on the lava, and only then the gold, onto the stone.")
+def trapdoor_gold_over(m: Map, **kw):
+    """The trapdoor guard with the gold on a ledge over the dip: the gold must wait for the
+    stone, the water must wait for the guard."""
+    trapdoor_guard(m, goal="over", **kw)
+
+
+@idea("The hero stays put: open the door and wait; the pacing guard walks into the lava.")
+def walk_in_alone(m: Map, **kw):
+    """The pacing guard alone behind its door, the lava dip beyond it; the water over the dip
+    would save it."""
+    elim_walk_in(m, second=False, **kw)

@@ -59,6 +59,7 @@ def slide_trapdoor(m: Map, gap_x=-1.8, goal="gold"):
     place_goal(m, goal, -3.6, y0)
     gate(m, "PinWay", 1.6, y0, y0 + 2.0)
     m.solution = ["Trapdoor", "Trapdoor", "PinWay"]
+    m.tags.add("trapdoor")
     m.losing = ["PinWay"]
 
 

@@ -1,7 +1,7 @@
 """Boulders on pins: deadly while they fall, harmless once landed."""
 
 from ideas.registry import idea
-from pieces import Map, WALL, Y0, HERO_X, hfloor, block, gate, shelf_pin, tank, pit, count_for, place_goal
+from pieces import Map, WALL, Y0, HERO_X, hfloor, block, gate, shelf_pin, tank, pit, count_for, place_goal, crate, gas_room
 
 
 @idea("Drop the boulder on the guard before the way opens.")
@@ -87,3 +87,67 @@ def guard_pair_elim(m: Map):
     m.solution = ["PinLava", "PinStone"]
     m.losing = ["PinTop"]
     m.tags.update(["elimination", "never", "hero_stays"])
+
+
+@idea("Drop the crate into the hole in the floor first: it becomes the floor the hero crosses.")
+def crate_step(m: Map, hole_x=-0.8):
+    """The first crate: a hole in the way opens on lava; a crate rests on a pin above it. Drop it
+    and it fills the hole flush with the floor; open the way only then."""
+    m.comment = "The crate fills the hole; then the way."
+    m.frame()
+    y0 = Y0
+    h0, h1 = hole_x - 0.45, hole_x + 0.45
+    hfloor(m, -WALL, h0, y0)
+    hfloor(m, h1, WALL, y0)
+    # as deep as the crate is tall, a little lava at the bottom for the hero who walks in
+    pit(m, h0, h1, y0 - 0.88, y0 - 0.05, t=0.15)
+    m.lava(hole_x, y0 - 0.8, h1 - h0 - 0.1, 0.06, 6)
+    # the crate sits just wider than its fall, so it stops flush instead of sinking
+    block(m, h0 - 0.6, h0 - 0.05, 0.6, 0.85)
+    block(m, h1 + 0.05, h1 + 0.6, 0.6, 0.85)
+    shelf_pin(m, "PinCrate", h0 - 0.1, h1 + 0.1, 0.7, "left")
+    crate(m, hole_x, 1.2, 0.8, 0.8)
+    m.hero(HERO_X, y0, "left")
+    m.gold(-3.6, y0 + 0.25)
+    gate(m, "PinWay", 1.4, y0, y0 + 2.0)
+    m.solution = ["PinCrate", "PinWay"]
+    m.losing = ["PinWay"]
+
+
+@idea("The hero stays put on a high ledge: a boulder, lava and gas, one for each guard's cell.")
+def elim_three(m: Map, decoy=True):
+    """Three cells of guards under the hero's ledge, each with its own death over it: a boulder,
+    a tank of lava, a room of sinking gas. Pull all three; the pin over the hero stays."""
+    m.comment = "Boulder, lava, gas: one each. Never the hero's roof."
+    m.frame()
+    y0 = Y0
+    m.ctrl["isHeroMove"] = True
+    hfloor(m, -WALL, WALL, y0)
+    for x in (-1.45, 1.15):
+        block(m, x, x + 0.2, y0, y0 + 1.7)
+    # cell A: the boulder
+    m.enemy(-2.8, y0, "right")
+    block(m, -4.1, -3.25, 0.3, 0.55)
+    block(m, -2.35, -1.45, 0.3, 0.55)
+    shelf_pin(m, "PinStone", -3.25, -2.35, 0.4, "left")
+    m.stone(-2.8, 0.75)
+    # cell B: the lava
+    m.enemy(-0.15, y0, "left")
+    tank(m, -1.05, 0.75, 0.2, 1.3, "PinLava", "left")
+    m.lava(-0.15, 0.6, 1.6, 0.4, count_for(1.6, 0.35))
+    # cell C: the gas, and the hero's ledge over it
+    m.enemy(2.6, y0, "left")
+    gas_room(m, 1.55, 3.7, y0 + 2.0, y0 + 3.0, n=3, sinking=True, time_fly=7, pin="PinGas", direction="left")
+    hfloor(m, 1.35, WALL, 2.0, 0.3)
+    m.hero(3.0, 2.0, "left")
+    pins = ["PinStone", "PinLava", "PinGas"]
+    m.key_win = []
+    m.solution = pins
+    if decoy:
+        block(m, 2.0, 2.2, 3.6, 4.8)
+        block(m, 3.95, WALL, 3.6, 4.8)
+        shelf_pin(m, "PinLid", 2.2, 3.95, 3.6, "right")
+        m.lava(3.07, 4.1, 1.6, 0.5, count_for(1.6, 0.4))
+        m.losing = ["PinLid"]
+        m.tags.add("never")
+    m.tags.update(["elimination", "hero_stays"])
