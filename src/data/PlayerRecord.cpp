@@ -36,6 +36,12 @@ void PlayerRecord::load(eng::PrefStore& prefs) {
         if (prefs.isDamaged(e.key)) {
             *e.field = e.firstRun;
             prefs.setInt(e.key, e.firstRun);
+        } else if (prefs.hasKey(e.key) && !prefs.ints().count(e.key)) {
+            eng::log::warn(std::string("player record: \"") + e.key + "\" is stored as the text \"" +
+                           prefs.getString(e.key).substr(0, 40) + "\", not a number; using " +
+                           std::to_string(e.firstRun));
+            *e.field = e.firstRun;
+            prefs.setInt(e.key, e.firstRun);
         } else {
             *e.field = prefs.getInt(e.key);
         }

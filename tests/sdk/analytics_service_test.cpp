@@ -94,3 +94,37 @@ TEST(AttributionService, RecordsEachConnectWithItsKey) {
     EXPECT_EQ(service.connects()[1].apiKey, "KEYB");
     EXPECT_DOUBLE_EQ(service.connects()[1].time, 2.0);
 }
+
+// A long session keeps only the latest events and connects in memory; the file keeps them all.
+TEST(AnalyticsService, MemoryKeepsTheLatestEventsAndConnectsOnly) {
+    testing_support::TempDir dir;
+    AnalyticsService service(dir.path());
+    const size_t sent = AnalyticsService::kKeptEvents * 3 + 7;
+    for (size_t i = 0; i < sent; ++i) service.logEvent("e" + std::to_string(i));
+    ASSERT_EQ(service.events().size(), AnalyticsService::kKeptEvents);
+    EXPECT_EQ(service.events().back().name, "e" + std::to_string(sent - 1));
+    EXPECT_EQ(service.events().front().name, "e" + std::to_string(sent - AnalyticsService::kKeptEvents));
+    EXPECT_EQ(readLines(dir.path() / "events.jsonl").size(), sent);
+
+    sdk::attribution::AttributionService attribution;
+    auto& client = attribution.client("KEY");
+    for (size_t i = 0; i < sdk::attribution::AttributionService::kKeptConnects * 2; ++i) {
+        attribution.beginFrame(1.0f);
+        client.connect();
+    }
+    ASSERT_EQ(attribution.connects().size(), sdk::attribution::AttributionService::kKeptConnects);
+    EXPECT_DOUBLE_EQ(attribution.connects().back().time,
+                     2.0 * sdk::attribution::AttributionService::kKeptConnects);
+}
+
+// Past a file-size limit or on a full disk the lines are lost and the failure is said once.
+TEST(AnalyticsService, AFileThatCannotBeWrittenIsSaidOnce) {
+    testing_support::TempDir dir;
+    // A folder where the file should be: every append fails.
+    std::filesystem::create_directories(dir.path() / "events.jsonl" / "in-the-way");
+    AnalyticsService service(dir.path());
+    eng::LogCapture log;
+    for (int i = 0; i < 5; ++i) service.logEvent("e" + std::to_string(i));
+    EXPECT_EQ(log.count("analytics"), 1);
+    EXPECT_EQ(service.events().size(), 5u) << "still kept in memory";
+}

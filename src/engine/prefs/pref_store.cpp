@@ -51,11 +51,16 @@ void syncDir(const fs::path& dir) {
         ::close(fd);
     }
 }
-// A value as a log line shows it: short, on one line.
+// A value as a log line shows it: short, on one line. Arrays and objects are only described,
+// since writing out one nested deep enough would take more stack than there is.
 std::string shown(const Json& v) {
-    std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (s.size() > 60) s = s.substr(0, 40) + "... (" + std::to_string(s.size()) + " characters)";
-    return s;
+    if (v.is_array()) return "an array of " + std::to_string(v.size()) + " elements";
+    if (v.is_object()) return "an object of " + std::to_string(v.size()) + " entries";
+    if (v.is_string() && v.get_ref<const std::string&>().size() > 60)
+        return Json(v.get_ref<const std::string&>().substr(0, 40))
+                   .dump(-1, ' ', false, Json::error_handler_t::replace) +
+               "... (" + std::to_string(v.get_ref<const std::string&>().size()) + " bytes)";
+    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 std::string shownKey(const std::string& k) {
     return k.size() > 60 ? "\"" + k.substr(0, 40) + "...\" (" + std::to_string(k.size()) + " characters)"
@@ -214,7 +219,7 @@ void PrefStore::load() {
     // A save that died between its renames left its complete content here; it is newer than
     // whatever the main file holds.
     const auto mainTime = modified(file_), tmpTime = modified(tmpPath);
-    if (tmp.clean() && (!main.exists || (mainTime && tmpTime && *tmpTime > *mainTime))) {
+    if (main.exists && tmp.clean() && mainTime && tmpTime && *tmpTime > *mainTime) {
         useInstead(tmp, tmpPath, "the last complete save");
         return;
     }

@@ -1,6 +1,8 @@
 #include "sdk/analytics/analytics_service.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -45,6 +47,7 @@ std::vector<std::string> AnalyticsService::eventNames() const {
 
 void AnalyticsService::append(const Event& e) {
     events_.push_back(e);
+    while (events_.size() > kKeptEvents) events_.pop_front();
     if (printNames_) {
         std::printf("%s\n", e.name.c_str());
         std::fflush(stdout);
@@ -56,8 +59,16 @@ void AnalyticsService::append(const Event& e) {
     std::error_code ec;
     if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ec);
     std::ofstream out(file_, std::ios::app | std::ios::binary);
-    // A full disk loses an analytics line, nothing more.
-    if (out) out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    // A full disk or a file-size limit loses analytics lines, nothing more; said once.
+    if (out) {
+        out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        out.flush();
+    }
+    if (!out && !writeFailed_) {
+        writeFailed_ = true;
+        eng::log::error("analytics: cannot write " + file_.string() + " (" + std::strerror(errno) +
+                        "); further failures not logged");
+    }
 }
 
 }  // namespace sdk::analytics

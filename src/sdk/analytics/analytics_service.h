@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -30,9 +31,13 @@ struct Event {
 };
 
 // A stand-in analytics service. Every event is appended as one JSON line to events.jsonl in
-// the data directory and kept in memory; optionally its name is printed on stdout as sent.
+// the data directory and the latest kKeptEvents are kept in memory; optionally its name is
+// printed on stdout as sent. A file that cannot be written costs the lines, nothing more.
 class AnalyticsService : public eng::EngineModule {
 public:
+    // Enough for any test's look back; a long session must not grow with every level.
+    static constexpr std::size_t kKeptEvents = 1024;
+
     explicit AnalyticsService(std::filesystem::path dataDir);
     ~AnalyticsService() override;
 
@@ -46,7 +51,7 @@ public:
     void logEvent(const std::string& name);
     void logEvent(const std::string& name, const std::string& paramName, const std::string& paramValue);
 
-    const std::vector<Event>& events() const { return events_; }
+    const std::deque<Event>& events() const { return events_; }
     std::vector<std::string> eventNames() const;
     void clearEvents() { events_.clear(); }
     void setPrintNames(bool on) { printNames_ = on; }
@@ -58,8 +63,9 @@ private:
     void append(const Event& e);
 
     std::filesystem::path file_;
-    std::vector<Event> events_;
+    std::deque<Event> events_;
     bool printNames_ = false;
+    bool writeFailed_ = false;  // said once
     double now_ = 0;
     DependencyStatus status_ = DependencyStatus::Available;
     std::thread worker_;

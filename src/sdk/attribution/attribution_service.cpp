@@ -2,7 +2,10 @@
 
 namespace sdk::attribution {
 
-void AttributionClient::connect() { service_.connects_.push_back({apiKey_, service_.now_}); }
+void AttributionClient::connect() {
+    service_.connects_.push_back({apiKey_, service_.now_});
+    while (service_.connects_.size() > AttributionService::kKeptConnects) service_.connects_.pop_front();
+}
 
 AttributionClient& AttributionService::client(const std::string& apiKey) {
     auto& slot = clients_[apiKey];

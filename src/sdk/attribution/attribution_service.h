@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,21 +24,23 @@ private:
     std::string apiKey_;
 };
 
-// A stand-in attribution service that records each connect.
+// A stand-in attribution service that records each connect (the latest kKeptConnects).
 class AttributionService : public eng::EngineModule {
 public:
+    // Every resume connects: a long session must not grow with them.
+    static constexpr std::size_t kKeptConnects = 256;
     struct Connect {
         std::string apiKey;
         double time;  // service seconds when it was reported
     };
     // One client per key, kept for the service's life.
     AttributionClient& client(const std::string& apiKey);
-    const std::vector<Connect>& connects() const { return connects_; }
+    const std::deque<Connect>& connects() const { return connects_; }
     void beginFrame(float dt) override { now_ += dt; }
 private:
     friend class AttributionClient;
     std::map<std::string, std::unique_ptr<AttributionClient>> clients_;
-    std::vector<Connect> connects_;
+    std::deque<Connect> connects_;
     double now_ = 0;
 };
 

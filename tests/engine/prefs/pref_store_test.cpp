@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "engine/core/log.h"
@@ -69,6 +71,249 @@ TEST(PrefStore, DamagedFileFallsBackToBackupThenEmpty) {
         e.load();
         EXPECT_FALSE(e.hasKey("gold")) << text.substr(0, 40);
     }
+}
+
+// A store file of one bad entry between good ones, in either section.
+std::string withEntry(const std::string& section, const std::string& entry) {
+    std::string ints = "\"level\": 3";
+    std::string strings = "\"name\": \"Quen\"";
+    (section == "ints" ? ints : strings) += ", " + entry;
+    return "{\"ints\": {" + ints + "}, \"strings\": {" + strings + "}}";
+}
+
+// One bad entry costs that entry alone: the ones beside it are kept, one line names it and its
+// value, and the key is marked damaged so the game can put its own first value there.
+TEST(PrefStore, ABadEntryIsLeftOutAloneWithOneLineNamingKeyAndValue) {
+    struct Case {
+        const char* what;
+        const char* section;
+        std::string entry;
+        std::string key;
+        std::string shownValue;  // what the line must show of the value
+    };
+    const std::string longText(5000, 'q');
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const Case cases[] = {
+        {"beyond 32 bits", "ints", "\"gold\": 99999999999", "gold", "99999999999"},
+        {"below 32 bits", "ints", "\"gold\": -2147483649", "gold", "-2147483649"},
+        {"a fraction", "ints", "\"gold\": 12.5", "gold", "12.5"},
+        {"text", "ints", "\"gold\": \"50\"", "gold", "\"50\""},
+        {"a bool", "ints", "\"gold\": true", "gold", "true"},
+        {"null", "ints", "\"gold\": null", "gold", "null"},
+        {"deeply nested", "ints", "\"gold\": " + deep, "gold", "array"},
+        {"a number as text entry", "strings", "\"lasttimeheart\": 5", "lasttimeheart", "5"},
+        {"text over 4 KB", "strings", "\"lasttimeheart\": \"" + longText + "\"", "lasttimeheart", "5000 bytes"},
+        {"a key over 4 KB", "ints", "\"" + longText + "\": 1", longText, "characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        auto file = d.write("prefs.json", withEntry(c.section, c.entry));
+        eng::LogCapture log;
+        PrefStore s(file);
+        s.load();
+        EXPECT_EQ(s.getInt("level"), 3);
+        EXPECT_EQ(s.getString("name"), "Quen");
+        EXPECT_FALSE(s.hasKey(c.key));
+        EXPECT_TRUE(s.isDamaged(c.key));
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string& line = log.lines()[0];
+        EXPECT_NE(line.find(c.key.substr(0, 20)), std::string::npos) << line;
+        EXPECT_NE(line.find(c.shownValue), std::string::npos) << line;
+        EXPECT_LT(line.size(), 300u) << "a huge value is not copied into the log";
+        // Set again, the key is whole and no longer damaged.
+        s.setInt(c.key, 9);
+        EXPECT_FALSE(s.isDamaged(c.key));
+    }
+}
+
+TEST(PrefStore, AKeyInBothSectionsKeepsTheIntegerWithOneLine) {
+    TempDir d;
+    auto file = d.write("prefs.json", "{\"ints\": {\"gold\": 40}, \"strings\": {\"gold\": \"forty\"}}");
+    eng::LogCapture log;
+    PrefStore s(file);
+    s.load();
+    EXPECT_EQ(s.getInt("gold"), 40);
+    EXPECT_EQ(s.getString("gold"), "");
+    EXPECT_FALSE(s.isDamaged("gold"));
+    EXPECT_EQ(log.count("gold"), 1);
+}
+
+// The damaged main file goes aside; the backup stays the last good save.
+TEST(PrefStore, ADamagedMainFileIsKeptAsideAndNeverBecomesTheBackup) {
+    const std::string damaged[] = {"{\"ints\":{\"gold\":5},\"str", withEntry("ints", "\"gold\": 12.5")};
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text);
+        TempDir d;
+        auto file = d.path() / "prefs.json";
+        {
+            PrefStore s(file);
+            s.setInt("gold", 1);
+            ASSERT_TRUE(s.save());
+            s.setInt("gold", 2);
+            ASSERT_TRUE(s.save());
+        }
+        const auto readAll = [](const std::filesystem::path& p) {
+            std::ifstream in(p, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string goodBackup = readAll(file.string() + ".bak");
+        std::ofstream(file, std::ios::trunc) << text;
+        PrefStore s(file);
+        {
+            eng::LogCapture quiet;
+            s.load();
+        }
+        s.setInt("gold", 3);
+        ASSERT_TRUE(s.save());
+        EXPECT_EQ(readAll(file.string() + ".bak"), goodBackup);
+        EXPECT_EQ(readAll(file.string() + ".damaged"), text);
+        PrefStore r(file);
+        r.load();
+        EXPECT_EQ(r.getInt("gold"), 3);
+        // A good main file becomes the backup again on the next save.
+        r.setInt("gold", 4);
+        ASSERT_TRUE(r.save());
+        PrefStore b(file.string() + ".bak");
+        b.load();
+        EXPECT_EQ(b.getInt("gold"), 3);
+    }
+}
+
+// What a save that died between its renames leaves: the complete new content in the temporary
+// file. It is used when the main file cannot be, and only when it is whole.
+TEST(PrefStore, ACompleteTemporaryFileIsUsedWhenTheMainFileCannotBe) {
+    auto text = [&](int gold) { return "{\"ints\":{\"gold\":" + std::to_string(gold) + "},\"strings\":{}}"; };
+    const std::string truncated = "{\"ints\":{\"gold\":77},\"stri";
+    struct Case {
+        const char* what;
+        std::string main, bak, tmp;  // empty: no such file
+        int mainAge, bakAge, tmpAge; // seconds before now
+        int want;                     // -1: empty store
+    };
+    const Case cases[] = {
+        {"damaged main, older backup, newer complete save", truncated, text(1), text(3), 10, 20, 5, 3},
+        {"main gone, a complete save", "", "", text(3), 0, 0, 5, 3},
+        {"main gone, backup newer than the save", "", text(1), text(3), 0, 5, 10, 1},
+        {"good main, newer complete save not yet renamed", text(2), text(1), text(3), 10, 20, 5, 2},
+        {"damaged main, torn save, good backup", truncated, text(1), truncated, 10, 20, 5, 1},
+        {"damaged main and backup, an older complete save", truncated, truncated, text(3), 5, 10, 20, 3},
+        {"everything torn", truncated, truncated, truncated, 5, 10, 20, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        const auto now = std::filesystem::file_time_type::clock::now();
+        auto put = [&](const std::string& name, const std::string& body, int age) {
+            if (body.empty()) return;
+            auto p = d.write(name, body);
+            std::filesystem::last_write_time(p, now - std::chrono::seconds(age));
+        };
+        put("prefs.json", c.main, c.mainAge);
+        put("prefs.json.bak", c.bak, c.bakAge);
+        put("prefs.json.tmp", c.tmp, c.tmpAge);
+        PrefStore s(d.path() / "prefs.json");
+        {
+            eng::LogCapture quiet;
+            s.load();
+        }
+        if (c.want < 0)
+            EXPECT_FALSE(s.hasKey("gold"));
+        else
+            EXPECT_EQ(s.getInt("gold", -1), c.want);
+    }
+}
+
+TEST(PrefStore, ALoadOverADamagedFileWithoutBackupStartsEmptyEvenAfterHoldingEntries) {
+    TempDir d;
+    auto file = d.path() / "prefs.json";
+    PrefStore s(file);
+    s.setInt("gold", 5);
+    s.setString("name", "Quen");
+    std::ofstream(file, std::ios::trunc) << "{\"ints\":";
+    eng::LogCapture log;
+    s.load();
+    EXPECT_FALSE(s.hasKey("gold"));
+    EXPECT_FALSE(s.hasKey("name"));
+    EXPECT_TRUE(s.ints().empty());
+    EXPECT_TRUE(s.strings().empty());
+    EXPECT_EQ(log.count("empty store"), 1);
+}
+
+TEST(PrefStore, AKeyHoldsOneTypeAtATimeAlsoOnDisk) {
+    TempDir d;
+    auto file = d.path() / "prefs.json";
+    PrefStore s(file);
+    s.setString("k", "text");
+    s.setInt("k", 5);
+    EXPECT_EQ(s.getString("k", "none"), "none");
+    EXPECT_EQ(s.getInt("k"), 5);
+    EXPECT_EQ(s.strings().count("k"), 0u);
+    s.setString("j", "a");
+    s.setInt("j", 1);
+    s.setString("j", "b");
+    EXPECT_EQ(s.ints().count("j"), 0u);
+    ASSERT_TRUE(s.save());
+    PrefStore r(file);
+    r.load();
+    EXPECT_EQ(r.getInt("k"), 5);
+    EXPECT_EQ(r.strings().count("k"), 0u);
+    EXPECT_EQ(r.getString("j"), "b");
+    EXPECT_EQ(r.ints().count("j"), 0u);
+}
+
+TEST(PrefStore, TooLongTextIsRefusedAndTheOldValueKept) {
+    TempDir d;
+    PrefStore s(d.path() / "prefs.json");
+    ASSERT_TRUE(s.setString("name", "Quen"));
+    eng::LogCapture log;
+    EXPECT_FALSE(s.setString("name", std::string(PrefStore::kMaxStringBytes + 1, 'x')));
+    EXPECT_EQ(s.getString("name"), "Quen");
+    EXPECT_EQ(log.count("name"), 1);
+    EXPECT_TRUE(s.setString("name", std::string(PrefStore::kMaxStringBytes, 'x')));
+}
+
+// A store grown past what a load accepts is not written: the last file stays readable.
+TEST(PrefStore, AStoreTooBigToLoadIsNotWritten) {
+    TempDir d;
+    auto file = d.path() / "prefs.json";
+    PrefStore s(file);
+    s.setInt("gold", 1);
+    ASSERT_TRUE(s.save());
+    const std::string block(PrefStore::kMaxStringBytes, 'x');
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(s.setString("pad" + std::to_string(i), block));
+    eng::LogCapture log;
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(log.count("preferences"), 1);
+    PrefStore r(file);
+    r.load();
+    EXPECT_EQ(r.getInt("gold"), 1);
+    EXPECT_FALSE(r.hasKey("pad0"));
+}
+
+// A disk that refuses writes: each save fails, the file stays as it was, one line says so.
+TEST(PrefStore, AFailingWriteIsLoggedOnceAndLeavesTheFileAsItWas) {
+    TempDir d;
+    auto file = d.path() / "prefs.json";
+    PrefStore s(file);
+    s.setInt("gold", 1);
+    ASSERT_TRUE(s.save());
+    // The temporary file's place taken by a folder makes every write fail.
+    std::filesystem::create_directories(file.string() + ".tmp/in-the-way");
+    eng::LogCapture log;
+    for (int i = 2; i < 6; ++i) {
+        s.setInt("gold", i);
+        EXPECT_FALSE(s.save());
+    }
+    EXPECT_EQ(log.count("preferences"), 1);
+    PrefStore r(file);
+    r.load();
+    EXPECT_EQ(r.getInt("gold"), 1);
+    std::filesystem::remove_all(file.string() + ".tmp");
+    EXPECT_TRUE(s.save());
+    EXPECT_EQ(log.count("works again"), 1);
+    r.load();
+    EXPECT_EQ(r.getInt("gold"), 5);
 }
 
 // A process killed at random moments while saving leaves the last or the previous complete save.
