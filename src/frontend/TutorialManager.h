@@ -4,6 +4,7 @@
 namespace eng {
 class BoxCollider;
 class Collider;
+struct OverlayContext;
 }  // namespace eng
 
 // The first level's two-step lesson: a hand points at the first pin while the second one is
@@ -29,4 +30,9 @@ public:
 
 private:
     eng::Collider* key2Collider() const;
+    // The moving hand, the arrow, the dimming mask with holes for the pin and the gold, and the
+    // gold's goal mark, drawn over the scene while a hand hint is shown.
+    void showHint(bool on);
+    void drawHint(eng::OverlayContext& ctx);
+    int overlay_ = 0;
 };
