@@ -50,6 +50,9 @@ void TutorialManager::showHint(bool on) {
 
 namespace {
 
+// Reference pixels of the HUD above and below the puzzle.
+constexpr float kHudTop = 205, kHudBottom = 130;
+
 // The pin a hand hint stands at: the shown pin nearest it.
 eng::GameObject* pinNear(const eng::Engine& e, eng::Vec2 at) {
     eng::GameObject* best = nullptr;
@@ -102,10 +105,12 @@ void TutorialManager::drawHint(eng::OverlayContext& ctx) {
     const float k = ctx.uiScale;
     eng::gfx::Painter p(ctx.list);
 
-    // Everything dims but the pin to pull and the goal.
+    // The puzzle dims but for the pin to pull and the goal; the HUD's bands above and below it
+    // stay readable.
     eng::gfx::Path mask;
-    const eng::Vec2 viewCentre{vx + static_cast<float>(ctx.view.w) * 0.5f, vy + vh * 0.5f};
-    eng::gfx::Painter::addRoundBox(mask, viewCentre, {static_cast<float>(ctx.view.w), vh}, 0, 0);
+    const float top = vy + kHudTop * k, bottom = vy + vh - kHudBottom * k;
+    eng::gfx::Painter::addRoundBox(mask, {vx + static_cast<float>(ctx.view.w) * 0.5f, (top + bottom) * 0.5f},
+                                   {static_cast<float>(ctx.view.w), bottom - top}, 0, 0);
     eng::Bounds pb;
     if (boundsOf(*pin, pb)) {
         const eng::Vec2 a = px(pb.min), b = px(pb.max);
@@ -123,7 +128,7 @@ void TutorialManager::drawHint(eng::OverlayContext& ctx) {
         goalR = std::max(gb.max.x - gb.min.x, gb.max.y - gb.min.y) * 0.5f * ppu + 0.35f * ppu;
         eng::gfx::Painter::addEllipse(mask, goalAt, {goalR, goalR}, 40, true);
     }
-    p.path(std::move(mask), eng::gfx::Paint::solid({0, 0, 0, 0.55f}));
+    p.path(std::move(mask), eng::gfx::Paint::solid({0, 0, 0, 0.45f}));
 
     // The goal: a ring that breathes, and its name.
     if (goal) {

@@ -99,10 +99,12 @@ TEST(GameCaptures, MenuLevelInPlayAndVictoryShowWhatTheyMust) {
     auto heroBox = worldRect(hero->transform().position().xy() + eng::Vec2{-0.2f, 0.3f},
                              hero->transform().position().xy() + eng::Vec2{0.2f, 0.7f}, {0, 0}, 8, 720, 1280);
     EXPECT_GT(fraction(s, heroBox, [](auto p) { return eng::gfx::pixelB(p) > eng::gfx::pixelR(p) + 80; }), 0.2) << "the hero's shirt";
-    eng::GameObject* pin = t->find("Key2");
+    // The lesson dims the rest of the puzzle; the pin it points at stays in full light.
+    eng::GameObject* pin = t->find("Pin1");
     ASSERT_TRUE(pin);
+    ASSERT_EQ(pin->tag, "KeyLeft");
     const eng::Vec2 pinAt = pin->transform().position().xy();
-    auto pinBox = worldRect(pinAt - eng::Vec2{0.04f, 0.5f}, pinAt + eng::Vec2{0.04f, 0.5f}, {0, 0}, 8, 720, 1280);
+    auto pinBox = worldRect(pinAt - eng::Vec2{0.5f, 0.04f}, pinAt + eng::Vec2{0.5f, 0.04f}, {0, 0}, 8, 720, 1280);
     EXPECT_GT(fraction(s, pinBox, [](auto p) {
                   int r = eng::gfx::pixelR(p), g = eng::gfx::pixelG(p), b = eng::gfx::pixelB(p);
                   return std::abs(r - g) < 30 && std::abs(g - b) < 40 && r > 120;
