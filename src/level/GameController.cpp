@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "frontend/MusicManager.h"
 #include "level/LevelLoss.h"
+#include "level/LevelRules.h"
 #include "level/LoadingScene.h"
 #include "level/MapController.h"
 #include "level/ObjectPooler.h"
@@ -146,12 +147,18 @@ bool GameController::interstitialDue(int levelNumber, eng::Random& rng) {
     return rng.range(0, 100) > 50;
 }
 
+bool GameController::awaitingResult() const {
+    const bool panelUp = (victoryPanel && victoryPanel->activeSelf()) || (losePanel && losePanel->activeSelf());
+    return rules::outcomeKnown() && !panelUp;
+}
+
 void GameController::goToScene(const char* scene) {
     LoadingScene::scenes = scene;
     setActive(loadingPanel, true);
 }
 
 void GameController::BtnHome() {
+    if (awaitingResult()) return;
     play(animUIingame, "OffUIingame");
     // Only a level actually won moves the player on; a goal touched after a loss does not.
     if (stateGame == StateGame::Win) DataParam::advanceLevel();
@@ -168,6 +175,9 @@ void GameController::BtnNextLevel() {
 }
 
 void GameController::BtnReplay() {
+    if (awaitingResult()) return;
+    // A level lost with the last heart is played again only through another turn.
+    if (stateGame == StateGame::Lose && DataParam::healthcount < 1) return;
     if (!MusicManager::Instance) return;
     MusicManager::Instance->ClickPlayGame();
     play(animUIingame, "OffUIingame");
@@ -179,6 +189,7 @@ void GameController::BtnReplay() {
 }
 
 void GameController::BtnSetting() {
+    if (awaitingResult()) return;
     if (!MusicManager::Instance) return;
     MusicManager::Instance->ClickBtn();
     play(animUIingame, "OffUIingame");
@@ -316,6 +327,7 @@ void GameController::BtnX2Gold() {
 }
 
 void GameController::SkipLevel() {
+    if (awaitingResult()) return;
     if (AdsManager::instance) AdsManager::instance->ShowRewardedVideo(2);
 }
 

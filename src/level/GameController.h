@@ -110,6 +110,10 @@ public:
     void onDestroy() override;
 
 private:
+    // The outcome is known and its result panel is not up yet: the HUD's buttons, hidden by
+    // then, take no tap, so a quick finger can neither restart a lost level without taking its
+    // heart nor leave a won one before it is paid.
+    bool awaitingResult() const;
     // Names the scene and shows the loading panel.
     void goToScene(const char* scene);
     // The table entry of the level in play, or nullptr outside the table.

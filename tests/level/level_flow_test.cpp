@@ -142,13 +142,15 @@ struct HomeCase {
     bool won;
     bool lostFirst;  // the hero touches the goal after the level was lost
     int storedLevel, storedProcess;
+    int storedGold;  // level 5 pays 140
 };
 
+// Once a level has ended, Home is there to tap on its result panel.
 TEST_F(LevelFlow, HomeSavesAndAdvancesOnlyAWonLevel) {
     const HomeCase cases[] = {
-        {"before a win", false, false, 4, 2},
-        {"after a win", true, false, 5, 3},
-        {"goal touched after a loss", true, true, 4, 2},
+        {"before a win", false, false, 4, 2, 250},
+        {"after a win", true, false, 5, 3, 390},
+        {"goal touched after a loss", true, true, 4, 2, 250},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,6 +160,9 @@ TEST_F(LevelFlow, HomeSavesAndAdvancesOnlyAWonLevel) {
             gc->isWin = true;  // the hero sets it even after a loss
             if (!c.lostFirst) win();
         }
+        if (c.won || c.lostFirst) {
+            ASSERT_TRUE(runUntil([this] { return gc->victoryPanel->activeSelf() || gc->losePanel->activeSelf(); }, 2.5f));
+        }
         const int savesBefore = e().prefs().saveCount();
         gc->BtnHome();
         EXPECT_GT(e().prefs().saveCount(), savesBefore);
@@ -165,11 +170,60 @@ TEST_F(LevelFlow, HomeSavesAndAdvancesOnlyAWonLevel) {
         disk.load();
         EXPECT_EQ(disk.getInt(DataParam::CURRENTLEVEL), c.storedLevel);
         EXPECT_EQ(disk.getInt(DataParam::PROCESSINGAME), c.storedProcess);
-        EXPECT_EQ(disk.getInt(DataParam::GOLD), 250);
+        EXPECT_EQ(disk.getInt(DataParam::GOLD), c.storedGold);
         EXPECT_EQ(LoadingScene::scenes, "MainMenu");
         EXPECT_TRUE(gc->loadingPanel->activeSelf());
         EXPECT_TRUE(gc->animUIingame->isInState("OffUIingame"));
     }
+}
+
+// Between the outcome and its panel the HUD is on its way out; a tap that still reaches one of
+// its buttons must neither leave a won level unpaid nor replay a lost one before its heart is
+// taken.
+struct GapCase {
+    const char* what;
+    bool won;
+    int hearts;
+    void (GameController::*button)();
+};
+
+TEST_F(LevelFlow, TheHudsButtonsWaitForTheResultPanel) {
+    const GapCase cases[] = {
+        {"Home after a win", true, 3, &GameController::BtnHome},
+        {"Skip after a win", true, 3, &GameController::SkipLevel},
+        {"Retry after losing the last heart", false, 1, &GameController::BtnReplay},
+        {"Home after a loss", false, 2, &GameController::BtnHome},
+        {"Settings after a loss", false, 2, &GameController::BtnSetting},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start({.currentlevel = 4, .currenProcess = 2, .healthcount = c.hearts, .storedHearts = c.hearts, .totalGold = 250});
+        if (c.won) win();
+        else lethalHit();
+        for (float after : {0.0f, 0.5f, 1.2f}) {
+            seconds(after > 0 ? 0.5f : 0);
+            (gc->*c.button)();
+            EXPECT_FALSE(gc->loadingPanel->activeSelf()) << after << " s after the outcome";
+            EXPECT_FALSE(gc->animSetting->gameObject().activeSelf());
+            EXPECT_EQ(DataParam::currentlevel, 4);
+        }
+        ASSERT_TRUE(runUntil([this] { return gc->victoryPanel->activeSelf() || gc->losePanel->activeSelf(); }, 2.5f));
+        EXPECT_EQ(DataParam::totalGold, c.won ? 390 : 250);
+        EXPECT_EQ(DataParam::healthcount, c.won ? c.hearts : c.hearts - 1);
+    }
+}
+
+// With the last heart gone the lose panel offers another turn for a video; Retry, from
+// wherever it is tapped, does not play the level again.
+TEST_F(LevelFlow, NoReplayAfterTheLastHeart) {
+    start({.currentlevel = 4, .healthcount = 1, .storedHearts = 1});
+    lethalHit();
+    ASSERT_TRUE(runUntil([this] { return gc->losePanel->activeSelf(); }, 2.0f));
+    ASSERT_EQ(DataParam::healthcount, 0);
+    gc->BtnReplay();
+    EXPECT_FALSE(gc->loadingPanel->activeSelf());
+    seconds(2.0f);
+    EXPECT_EQ(GameController::stateGame, GameController::StateGame::Lose);
 }
 
 TEST_F(LevelFlow, HomeReachesTheMenuThroughTheLoadingPanel) {

@@ -26,6 +26,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_system.h"
 
 namespace eng {
@@ -698,6 +699,19 @@ DrawSystem& installDrawing(Engine& engine) {
     registerTrailRenderer();
     DrawSystem* ds = engine.module<DrawSystem>();
     if (!ds) ds = static_cast<DrawSystem*>(engine.addModule(std::make_unique<DrawSystem>(engine)));
+    // UI objects follow the poses of their own animation states, as the world's drawings do.
+    ui_layout::setPoseSource([](const GameObject& o) -> std::optional<ui_layout::Pose> {
+        const Animator* own = o.getComponent<Animator>();
+        if (!own || !own->enabled()) return std::nullopt;
+        const AnimView anim = animViewOf(o);
+        if (anim.animator != own) return std::nullopt;
+        const RigLibrary::Entry* lib = RigLibrary::shared().of(anim.controller);
+        if (!lib || anim.state < 0 || static_cast<size_t>(anim.state) >= lib->clips.size()) return std::nullopt;
+        const RigClip& clip = lib->clips[static_cast<size_t>(anim.state)];
+        if (!clip.movesObject()) return std::nullopt;
+        const ObjectPose op = clip.sampleObject(anim.clipTime);
+        return ui_layout::Pose{op.offset, op.scale};
+    });
     // Resolved at call time, so the writer never outlives the engine it draws.
     capture::setWriter([](const std::filesystem::path& file, int scale) {
         Engine* e = Engine::current();

@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <optional>
+
 #include "engine/ui/widget.h"
 
 // Layout arithmetic shared by the widgets and the UI module (not part of the public API).
@@ -8,6 +11,16 @@ struct Frame {
     UiRect rect;  // reference pixels
     Vec2 scale;   // accumulated transform scale, passed on to the children
 };
+
+// An object's animated pose on top of its transform: an offset in reference pixels and a scale
+// about its pivot, passed on to its children like the transform's.
+struct Pose {
+    Vec2 offset;
+    Vec2 scale{1, 1};
+};
+// Where poses come from (the drawing module reads the object's own animator); none by default.
+using PoseSource = std::function<std::optional<Pose>(const GameObject&)>;
+void setPoseSource(PoseSource source);
 
 // The widget that holds the object's layout (its first), or nullptr.
 const Widget* layoutOf(const GameObject& obj);

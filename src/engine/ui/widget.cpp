@@ -22,13 +22,29 @@ const Widget* layoutOf(const GameObject& obj) {
     return nullptr;
 }
 
+namespace {
+PoseSource& poseSource() {
+    static PoseSource source;
+    return source;
+}
+}  // namespace
+
+void setPoseSource(PoseSource source) { poseSource() = std::move(source); }
+
 Frame referenceFrame() { return {{{0, 0}, {UiSystem::kRefWidth, UiSystem::kRefHeight}}, {1, 1}}; }
 
 Frame place(const Frame& parent, const GameObject& obj) {
     if (obj.getComponent<Canvas>()) return referenceFrame();
     const Transform& t = obj.transform();
-    const Vec3 lp = t.localPosition();
-    const Vec3 ls = t.localScale();
+    Vec3 lp = t.localPosition();
+    Vec3 ls = t.localScale();
+    // A panel or bar moved by its animation state: its hit area moves with its picture.
+    if (const PoseSource& source = poseSource()) {
+        if (std::optional<Pose> pose = source(obj)) {
+            lp = {lp.x + pose->offset.x, lp.y + pose->offset.y, lp.z};
+            ls = {ls.x * pose->scale.x, ls.y * pose->scale.y, ls.z};
+        }
+    }
     const Vec2 scale{parent.scale.x * ls.x, parent.scale.y * ls.y};
     const Widget* w = layoutOf(obj);
     // Objects without a widget fill their parent, so grouping objects change nothing.
