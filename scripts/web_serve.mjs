@@ -78,7 +78,14 @@ export function resolveInside(root, urlPath) {
 export function serve(opt, onListening) {
   const root = fs.realpathSync(path.resolve(opt.dir));
   const server = http.createServer((req, res) => {
-    const head = { 'X-Content-Type-Options': 'nosniff', 'Cache-Control': 'no-cache' };
+    // Isolated from other origins: the page's clock then reads to a few microseconds, which the
+    // frame figures need (the game itself still runs on one thread).
+    const head = {
+      'X-Content-Type-Options': 'nosniff',
+      'Cache-Control': 'no-cache',
+      'Cross-Origin-Opener-Policy': 'same-origin',
+      'Cross-Origin-Embedder-Policy': 'require-corp',
+    };
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { ...head, Allow: 'GET, HEAD' });
       res.end();

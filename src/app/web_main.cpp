@@ -59,7 +59,9 @@ public:
         }
         eng::webstore::restore(opt_.dataDir);
         eng::url::setOpener(eng::webpage::openUrl);
+        const double t0 = eng::webpage::nowMs();
         engine_ = app::makeEngine(opt_, eng::openWebAudio());
+        const double t1 = eng::webpage::nowMs();
         draw_ = eng::DrawSystem::of(*engine_);
         if (!draw_) {
             std::fprintf(stderr, "pinfold: no drawing module\n");
@@ -70,6 +72,8 @@ public:
         window_.drawableSize(w, h);
         draw_->setSurfaceSize(w, h);
         if (!app::startFirstScene(*engine_, opt_)) return false;
+        const double t2 = eng::webpage::nowMs();
+        std::printf("pinfold: main at %.0f ms; engine %.0f ms, first scene %.0f ms\n", t0, t1 - t0, t2 - t1);
         if (auto* net = engine_->module<sdk::ads::AdNetwork>()) ads_.emplace(*net, *draw_);
         router_ = std::make_unique<eng::WindowEventRouter>(*engine_, *draw_);
         saves_ = engine_->prefs().saveCount();

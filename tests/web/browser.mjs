@@ -190,6 +190,15 @@ export class Page {
   }
 }
 
+// Replaces the game's stored record for the page's origin before the game loads: ints and strings
+// as the preference store writes them. The page is left on a blank page of that origin.
+export async function seedRecord(page, origin, record) {
+  await page.navigate(new URL('seed-record', origin).href);
+  await page.waitFor(async () => (await page.eval('location.pathname')) === '/seed-record', 'a page of the origin');
+  const text = JSON.stringify(record);
+  await page.eval(`localStorage.setItem("pinfold:file:/pinfold/prefs.json", btoa(${JSON.stringify(text)}))`);
+}
+
 export function sleep(ms) {
   return new Promise((r) => setTimeout(r, ms));
 }

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 
 import { serve } from '../../scripts/web_serve.mjs';
-import { Browser, sleep } from './browser.mjs';
+import { Browser, seedRecord, sleep } from './browser.mjs';
 
 const [siteDir, captureDir] = process.argv.slice(2);
 if (!siteDir || !captureDir) {
@@ -73,6 +73,26 @@ async function main() {
     await page.screenshot(path.join(captureDir, 'web-level1.png'));
     assert.ok((await canvasColours(page)) > 20, 'level 1 is drawn on the canvas');
 
+    // Another tab in front hides this one: the game pauses and saves at once (the loss of focus),
+    // and goes on when it is shown again.
+    const before = await page.query('state');
+    const other = await browser.send('Target.createTarget', { url: 'about:blank' });
+    const hidden = await page.waitFor(async () => {
+      const q = await page.query('state');
+      return q.paused ? q : null;
+    }, 'the game paused behind another tab');
+    assert.ok(hidden.saves > before.saves, 'hiding the tab saved the record');
+    const kept = await page.eval('localStorage.getItem("pinfold:file:/pinfold/prefs.json")');
+    assert.ok(kept && JSON.parse(atob(kept)).ints.currentlevel === 0, 'the browser keeps the saved record');
+    await sleep(500);
+    assert.equal((await page.query('state')).frame, hidden.frame, 'no frames run while hidden');
+    await browser.send('Target.closeTarget', { targetId: other.targetId });
+    await browser.send('Target.activateTarget', { targetId: page.targetId });
+    await page.waitFor(async () => {
+      const q = await page.query('state');
+      return !q.paused && q.frame > hidden.frame + 10;
+    }, 'the game running again once shown');
+
     // The two pins, in the order that wins, swiped where they are drawn.
     for (const name of s.solution) {
       const pin = await page.waitFor(async () => {
@@ -102,8 +122,29 @@ async function main() {
     s = await menuState(page, 'LEVEL 2/125');
     assert.equal(s.player.totalGold, gold, 'the gold is kept across the reload');
     assert.equal(s.record.gold, gold, 'the stored record holds the gold');
+
+    // Hearts come back by the browser's own clock, in its own time zone (nine hours off the
+    // machine's): none left, 10 minutes to the next, last seen 30 minutes ago by that clock, is
+    // two hearts now.
+    await page.send('Emulation.setTimezoneOverride', { timezoneId: 'Asia/Tokyo' });
+    const origin = server.url;
+    await page.navigate('about:blank');
+    const seen = await page.eval(`(() => {
+      const d = new Date(Date.now() - 30 * 60 * 1000), p = (n) => String(n).padStart(2, "0");
+      return d.getFullYear() + "-" + p(d.getMonth() + 1) + "-" + p(d.getDate()) + " " +
+             p(d.getHours()) + ":" + p(d.getMinutes()) + ":" + p(d.getSeconds());
+    })()`);
+    await seedRecord(page, origin, {
+      ints: { currentlevel: 1, processingame: 1, counthealth: 0, timeheart: 600, gold, tutorial: 2, rate: 0 },
+      strings: { username: 'Quenwyl', lasttimeheart: seen },
+    });
+    await page.navigate(origin);
+    s = await menuState(page, 'LEVEL 2/125');
+    assert.equal(s.player.healthcount, 2, `two hearts back after 30 minutes away (last seen ${seen})`);
+
     assert.deepEqual(page.errors, [], 'no script errors');
-    console.log(`browser test: menu, level 1 won by touch, level 2 and ${gold} gold kept across a reload`);
+    console.log(`browser test: menu, level 1 won by touch, paused and saved behind another tab, level 2 and ` +
+                `${gold} gold kept across a reload, hearts refilled by the browser's clock`);
   } finally {
     await browser.close();
     server.s.close();
