@@ -42,13 +42,16 @@ void PlayerRecord::load(eng::PrefStore& prefs) {
                            std::to_string(e.firstRun));
             *e.field = e.firstRun;
             prefs.setInt(e.key, e.firstRun);
+            prefs.markLoadedFileDamaged();
         } else {
             *e.field = prefs.getInt(e.key);
         }
     }
-    if (DataParam::clampLoaded())
+    if (DataParam::clampLoaded()) {
+        prefs.markLoadedFileDamaged();
         for (const DataParam::Entry& e : DataParam::entries())
             if (prefs.hasKey(e.key) && prefs.getInt(e.key) != *e.field) prefs.setInt(e.key, *e.field);
+    }
     DataParam::winBanked = false;
     DataParam::winGoldUnpaid = 0;
     countdownMoment_.reset();

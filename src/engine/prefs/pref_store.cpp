@@ -197,6 +197,7 @@ void PrefStore::adopt(Parsed& p) {
 }
 
 void PrefStore::load() {
+    loadedFileDamaged_ = false;
     ints_.clear();
     strings_.clear();
     damaged_.clear();
@@ -279,12 +280,13 @@ bool PrefStore::save() {
     // The old file stays in place until the new one replaces it. A good one becomes the backup;
     // a damaged one is kept aside, so that it never pushes the last good backup out.
     if (fs::exists(file_, ec)) {
-        const bool good = readFile(file_).clean();
+        const bool good = !loadedFileDamaged_ && readFile(file_).clean();
         keepCopy(file_, file_.string() + (good ? ".bak" : ".damaged"));
     }
     fs::rename(tmp, file_, ec);
     if (ec) return fail("cannot replace " + file_.string() + ": " + ec.message());
     syncDir(file_.has_parent_path() ? file_.parent_path() : fs::path("."));
+    loadedFileDamaged_ = false;
     if (failing_) log::info("preferences: saving " + file_.string() + " works again");
     failing_ = false;
     ++saves_;

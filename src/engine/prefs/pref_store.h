@@ -42,6 +42,9 @@ public:
     void deleteAll();
     // The last load left this key out as damaged, and nothing has set it since.
     bool isDamaged(const std::string& key) const { return damaged_.count(key) > 0; }
+    // The user of the store found values in the loaded file it had to repair (out of their
+    // range): the next save keeps that file aside instead of making it the backup.
+    void markLoadedFileDamaged() { loadedFileDamaged_ = true; }
 
     const std::filesystem::path& file() const { return file_; }
     const std::map<std::string, std::int32_t>& ints() const { return ints_; }
@@ -60,8 +63,8 @@ private:
     std::map<std::string, std::int32_t> ints_;
     std::map<std::string, std::string> strings_;
     std::set<std::string> damaged_;
-    bool mainDamaged_ = false;  // the main file on disk must not become the backup
-    bool failing_ = false;      // the last save failed (and said so)
+    bool failing_ = false;            // the last save failed (and said so)
+    bool loadedFileDamaged_ = false;  // see markLoadedFileDamaged
     int saves_ = 0;
 };
 

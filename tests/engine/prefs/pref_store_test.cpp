@@ -1,3 +1,5 @@
+#include "engine/prefs/pref_store.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,7 +11,6 @@
 #include <random>
 
 #include "engine/core/log.h"
-#include "engine/prefs/pref_store.h"
 #include "support/test_engine.h"
 
 using eng::PrefStore;
@@ -187,8 +188,8 @@ TEST(PrefStore, ACompleteTemporaryFileIsUsedWhenTheMainFileCannotBe) {
     const std::string truncated = "{\"ints\":{\"gold\":77},\"stri";
     struct Case {
         const char* what;
-        std::string main, bak, tmp;  // empty: no such file
-        int mainAge, bakAge, tmpAge; // seconds before now
+        std::string main, bak, tmp;   // empty: no such file
+        int mainAge, bakAge, tmpAge;  // seconds before now
         int want;                     // -1: empty store
     };
     const Case cases[] = {
@@ -373,8 +374,10 @@ TEST(PrefStore, DataDirectoryFollowsXdg) {
     EXPECT_EQ(PrefStore::defaultDataDir("somegame"), std::filesystem::path("/tmp/xdg-test/somegame"));
     setenv("XDG_DATA_HOME", "relative/not/allowed", 1);
     EXPECT_NE(PrefStore::defaultDataDir("somegame"), std::filesystem::path("relative/not/allowed/somegame"));
-    if (old) setenv("XDG_DATA_HOME", keep.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (old)
+        setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
