@@ -25,12 +25,12 @@ def dip(m, x0, x1, pin, tank_y=0.3, run=0.7):
     return [(x0, x1)]
 
 
-def crushed_guard(m, x, pin, y=1.4):
+def crushed_guard(m, x, pin, y=1.4, direction="left"):
     """A guard standing at x with a boulder on a short pin high over it."""
     m.enemy(x, Y0, "right")
     block(m, x - 0.95, x - 0.45, y - 0.1, y + 0.15)
     block(m, x + 0.45, x + 0.95, y - 0.1, y + 0.15)
-    shelf_pin(m, pin, x - 0.45, x + 0.45, y, "left")
+    shelf_pin(m, pin, x - 0.45, x + 0.45, y, direction)
     wakeful(m.stone(x, y + 0.35))
     return []
 
@@ -224,14 +224,6 @@ def bridge_and_cover(m: Map, goal="gold", decoy=None):
     finish(m, cuts, ["PinWater", "Bridge"], ["Bridge", "PinWay"], goal, decoy)
 
 
-@idea("Let the gas up the chimney and cover the dip beyond it, then the gate.")
-def chimney_and_cover(m: Map, goal="gold", decoy=None):
-    m.comment = "Chimney, water, gate."
-    m.frame()
-    cuts = dip(m, -3.4, -1.6, "PinWater", run=0.6) + gas_chamber(m, -1.2, 1.0, "PinVent")
-    finish(m, cuts, ["PinVent", "PinWater"], ["PinWater", "PinWay"], goal, decoy)
-
-
 @idea("The guard through his trapdoor, the crate into his pit, the water on the dip: in that order.")
 def trap_crate_cover(m: Map, goal="gold", decoy=None):
     m.comment = "Trapdoor, crate, water, then the gate."
@@ -244,3 +236,96 @@ def trap_crate_cover(m: Map, goal="gold", decoy=None):
     crate(m, x, 1.4, 0.9, 1.1)
     cuts += dip(m, -1.3, 1.7, "PinWater", tank_y=1.6)
     finish(m, cuts, ["PinTrap", "PinCrate", "PinWater"], ["PinTrap", "PinWater", "PinWay"], goal, decoy)
+
+
+def drowned_guard(m, x0, x1, lava_pin, water_pin, run=0.7):
+    """A guard in a dip of the floor under a tank of lava, a tank of water higher still: the lava
+    for the guard first, then the water over what is left of it."""
+    b0, b1 = basin(m, x0, x1, Y0, run=run)
+    m.enemy((b0 + b1) / 2, Y0 - 0.3, "right")
+    tank(m, b0 - 0.1, b1 + 0.1, 0.4, 1.3, lava_pin, "left")
+    m.lava((b0 + b1) / 2, 0.75, b1 - b0 + 0.1, 0.3, count_for(b1 - b0 + 0.4, 0.2))
+    tank(m, b0 - 0.1, b1 + 0.1, 1.9, 3.6, water_pin, "right")
+    m.water((b0 + b1) / 2, 2.7, b1 - b0 + 0.1, 1.2, count_for(b1 - b0 + 1.2, 0.5))
+    return [(x0, x1)]
+
+
+@idea("Lava for the guard in the dip, water over it, and the crate into the hole beyond.")
+def drown_and_crate(m: Map, goal="gold", decoy=None):
+    m.comment = "Lava, water, crate, then the gate."
+    m.frame()
+    cuts = crate_hole(m, -2.9, "PinCrate") + drowned_guard(m, -1.8, 1.9, "PinLava", "PinWater")
+    finish(m, cuts, ["PinLava", "PinWater", "PinCrate"], ["PinWater", "PinLava", "PinCrate", "PinWay"], goal, decoy)
+
+
+@idea("Lava for the guard in the dip, water over it, and the bridge across the gap beyond.")
+def drown_and_bridge(m: Map, goal="gold", decoy=None):
+    m.comment = "Lava, water, bridge, then the gate."
+    m.frame()
+    cuts = bridge_gap(m, -2.4, "Bridge") + drowned_guard(m, -0.2, 2.3, "PinLava", "PinWater", run=0.6)
+    finish(m, cuts, ["Bridge", "PinLava", "PinWater"], ["PinLava", "Bridge", "PinWay"], goal, decoy)
+
+
+@idea("Two guards, two deaths: lava and water for the one in the dip, the boulder for the other.")
+def drown_and_crush(m: Map, goal="gold", decoy=None):
+    m.comment = "Boulder, lava, water, then the gate."
+    m.frame()
+    cuts = crushed_guard(m, -2.7, "PinStone") + drowned_guard(m, -1.4, 2.2, "PinLava", "PinWater")
+    finish(m, cuts, ["PinStone", "PinLava", "PinWater"], ["PinStone", "PinWater", "PinLava", "PinWay"], goal, decoy)
+
+
+@idea("Trapdoor for the guard, the crate into his pit, the bridge over the gap: three holes' worth.")
+def trap_crate_bridge(m: Map, goal="gold", decoy=None):
+    m.comment = "Trapdoor, crate, bridge, then the gate."
+    m.frame()
+    x = -2.7
+    cuts = trap_guard(m, x, "PinTrap")
+    block(m, x - 1.0, x - 0.5, 0.6, 0.85)
+    block(m, x + 0.5, x + 1.0, 0.6, 0.85)
+    shelf_pin(m, "PinCrate", x - 0.55, x + 0.55, 0.7, "right")
+    crate(m, x, 1.4, 0.9, 1.1)
+    cuts += bridge_gap(m, 0.1, "Bridge")
+    finish(m, cuts, ["PinTrap", "PinCrate", "Bridge"], ["PinTrap", "Bridge", "PinWay"], goal, decoy)
+
+
+@idea("Two guards along the way, a boulder over each: both must fall before the gate.")
+def double_crush(m: Map, goal="gold", decoy=None):
+    m.comment = "Both boulders, then the gate."
+    m.frame()
+    cuts = crushed_guard(m, -3.0, "PinStone1", direction="right") + crushed_guard(m, -1.5, "PinStone2", y=2.0)
+    finish(m, cuts, ["PinStone2", "PinStone1"], ["PinStone1", "PinWay"], goal, decoy)
+
+
+@idea("Crate into the hole, bridge over the gap, boulder on the guard: three kinds of help, then the gate.")
+def crate_bridge_crush(m: Map, goal="gold", decoy=None):
+    m.comment = "Boulder, crate, bridge, then the gate."
+    m.frame()
+    cuts = crushed_guard(m, -3.1, "PinStone") + crate_hole(m, -1.8, "PinCrate") + bridge_gap(m, 0.1, "Bridge")
+    finish(m, cuts, ["PinStone", "PinCrate", "Bridge"], ["PinStone", "Bridge", "PinWay"], goal, decoy)
+
+
+@idea("Two holes and two crates high over them: each crate fills the hole under it, then the gate.")
+def crate_pair(m: Map, goal="gold", decoy=None):
+    m.comment = "Both crates, then the gate."
+    m.frame()
+    cuts = crate_hole(m, -2.6, "PinCrate1") + crate_hole(m, 0.2, "PinCrate2")
+    finish(m, cuts, ["PinCrate1", "PinCrate2"], ["PinCrate2", "PinWay"], goal, decoy)
+
+
+@idea("Two guards in two dips: lava then water over each, four pulls in two pairs.")
+def drown_pair(m: Map, goal="gold", decoy=None):
+    m.comment = "Lava, water; lava, water; then the gate."
+    m.frame()
+    cuts = drowned_guard(m, -3.5, -1.0, "PinLava1", "PinWater1", run=0.6)
+    cuts += drowned_guard(m, -0.7, 2.2, "PinLava2", "PinWater2", run=0.6)
+    finish(m, cuts, ["PinLava1", "PinWater1", "PinLava2", "PinWater2"],
+           ["PinLava1", "PinWater1", "PinLava2", "PinWay"], goal, decoy)
+
+
+@idea("A hole between two lava dips: water on each dip, the crate into the hole.")
+def crate_between_dips(m: Map, goal="gold", decoy=None):
+    m.comment = "Water, crate, water, then the gate."
+    m.frame()
+    cuts = dip(m, -3.6, -1.6, "PinWater1", run=0.6) + crate_hole(m, -1.0, "PinCrate")
+    cuts += dip(m, -0.3, 2.2, "PinWater2", run=0.6)
+    finish(m, cuts, ["PinWater1", "PinCrate", "PinWater2"], ["PinWater1", "PinCrate", "PinWay"], goal, decoy)
