@@ -28,6 +28,7 @@
 #include "pins/KeyMoveTarget.h"
 #include "pins/PinShape.h"
 #include "pins/SwipeControl.h"
+#include "level/Tags.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -156,10 +157,10 @@ private:
 
 // Screen direction of a pull for the pin's tag as it is now (a sliding pin turns it around).
 std::optional<eng::Vec2> pullDirection(const std::string& tag) {
-    if (tag == "KeyTop") return eng::Vec2{0, 1};
-    if (tag == "KeyBottom") return eng::Vec2{0, -1};
-    if (tag == "KeyRight") return eng::Vec2{1, 0};
-    if (tag == "KeyLeft") return eng::Vec2{-1, 0};
+    if (tag == tags::kKeyTop) return eng::Vec2{0, 1};
+    if (tag == tags::kKeyBottom) return eng::Vec2{0, -1};
+    if (tag == tags::kKeyRight) return eng::Vec2{1, 0};
+    if (tag == tags::kKeyLeft) return eng::Vec2{-1, 0};
     return std::nullopt;
 }
 

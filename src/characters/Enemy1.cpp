@@ -7,9 +7,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "frontend/MusicManager.h"
+#include "level/Layers.h"
 #include "level/MapController.h"
 #include "materials/MaterialRules.h"
 #include "level/LevelRules.h"
+#include "level/Tags.h"
 
 namespace {
 
@@ -45,11 +47,10 @@ void Enemy1::onUpdate() {
     if (isDie) return;
     eng::PhysicsWorld* physics = eng::PhysicsWorld::of(engine());
     if (!physics) return;
-    const eng::Layers& layers = engine().layers();
-    const eng::LayerMask heroMask = eng::layerMask(layers, {"Hero"});
-    const eng::LayerMask princessMask = eng::layerMask(layers, {"Princess"});
-    const eng::LayerMask boxMask = eng::layerMask(layers, {"AllBoxMove"});
-    const eng::LayerMask wallMask = eng::layerMask(layers, {"WallBorder"});
+    const eng::LayerMask heroMask = layers::maskOf(layers::kHero);
+    const eng::LayerMask princessMask = layers::maskOf(layers::kPrincess);
+    const eng::LayerMask boxMask = layers::maskOf(layers::kAllBoxMove);
+    const eng::LayerMask wallMask = layers::maskOf(layers::kWallBorder);
 
     const eng::Vec3 pos = transform().position();
     const eng::Vec2 eye{pos.x, pos.y + kEyeHeight};
@@ -124,7 +125,7 @@ void Enemy1::chaseAndStrike(eng::GameObject& target) {
 void Enemy1::onContactBegin(const eng::Contact& c) {
     if (isDie || !c.other) return;
     const eng::GameObject& o = *c.other;
-    if (o.layer == materials::kLavaLayer || o.compareTag("StoneDrop") || o.compareTag("Gas")) die();
+    if (o.layer == layers::kLava || o.compareTag(tags::kStoneDrop) || o.compareTag(tags::kGas)) die();
 }
 
 void Enemy1::die() {

@@ -7,9 +7,11 @@
 #include "engine/physics/rigid_body.h"
 #include "frontend/MusicManager.h"
 #include "level/GameController.h"
+#include "level/Layers.h"
 #include "level/LevelLoss.h"
 #include "level/LevelRules.h"
 #include "level/MapController.h"
+#include "level/Tags.h"
 
 HeroController* HeroController::Instance = nullptr;
 
@@ -83,8 +85,8 @@ void HeroController::onContactStay(const eng::Contact& c) {
     if (isDie || !c.other) return;
     const eng::GameObject& other = *c.other;
     if (param("jump2")) setParam("jump2", false);
-    const bool stone = other.compareTag("Stone");
-    if (other.layer == kGroundLayer || stone) turnTowardGoal();
+    const bool stone = other.compareTag(tags::kStone);
+    if (other.layer == layers::kGround || stone) turnTowardGoal();
     const bool won = gamecontrol && gamecontrol->isWin;
     if (stone && !param("jump") && !won && timeJupm <= 0 && isRun) {
         setParam("jump2", false);
@@ -97,15 +99,15 @@ void HeroController::onOverlapBegin(eng::Collider& otherCollider) {
     eng::GameObject& other = otherCollider.gameObject();
     auto won = [&] { return gamecontrol && gamecontrol->isWin; };
     if (other.name == "gold" && !won()) HeroWin();
-    if ((other.name == "chest" || other.compareTag("Princess")) && !won()) {
+    if ((other.name == "chest" || other.compareTag(tags::kPrincess)) && !won()) {
         if (ri2d) ri2d->setVelocity({0, 0});
         HeroWin();
     }
     LossCause cause = LossCause::None;
-    if (other.layer == kLavaLayer) cause = LossCause::HeroInLava;
-    else if (other.compareTag("BoxEneAtk")) cause = LossCause::HeroCaught;
-    else if (other.compareTag("StoneDrop")) cause = LossCause::HeroCrushed;
-    else if (other.compareTag("Gas") && !won()) cause = LossCause::HeroGassed;
+    if (other.layer == layers::kLava) cause = LossCause::HeroInLava;
+    else if (other.compareTag(tags::kBoxEneAtk)) cause = LossCause::HeroCaught;
+    else if (other.compareTag(tags::kStoneDrop)) cause = LossCause::HeroCrushed;
+    else if (other.compareTag(tags::kGas) && !won()) cause = LossCause::HeroGassed;
     if (cause != LossCause::None && !rules::decided()) {
         LevelLoss::record(cause);
         die();

@@ -34,8 +34,6 @@ public:
     static constexpr float kJumpUp = 4.0f;             // units per second
     static constexpr float kJumpBack = 0.5f;           // units per second, against the walk
     static constexpr float kKeyboardLift = 150.0f;     // force of the space bar, one physics step
-    static constexpr int kLavaLayer = 8;
-    static constexpr int kGroundLayer = 10;
 
     // Sets "TypeStatus" to 0; the level controller calls it right after creating the hero.
     void InitData();

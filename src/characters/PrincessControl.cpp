@@ -3,9 +3,11 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/collider.h"
 #include "frontend/MusicManager.h"
+#include "level/Layers.h"
 #include "level/LevelLoss.h"
 #include "level/LevelRules.h"
 #include "materials/MaterialRules.h"
+#include "level/Tags.h"
 
 PrincessControl* PrincessControl::Instance = nullptr;
 
@@ -26,13 +28,13 @@ void PrincessControl::InitData() {
 void PrincessControl::onOverlapBegin(eng::Collider& other) {
     if (isDie) return;
     eng::GameObject& o = other.gameObject();
-    if (o.compareTag("Hero")) {
+    if (o.compareTag(tags::kHero)) {
         // The hero's own overlap rule wins the level; here she only shows she is saved.
         if (MusicManager::Instance) MusicManager::Instance->RescuePrincess();
         if (allAnim) allAnim->setInteger("TypeStatus", 1);
     }
     // Gas is not among these: she is immune to it.
-    if (o.layer == materials::kLavaLayer || o.compareTag("StoneDrop") || o.compareTag("BoxEneAtk")) {
+    if (o.layer == layers::kLava || o.compareTag(tags::kStoneDrop) || o.compareTag(tags::kBoxEneAtk)) {
         if (!rules::loseLevel()) return;
         LevelLoss::record(LossCause::PrincessDied);
         isDie = true;

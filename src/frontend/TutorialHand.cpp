@@ -1,4 +1,5 @@
 #include "frontend/TutorialHand.h"
+#include "level/Tags.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +15,10 @@ double phaseOf(double t) {
 }  // namespace
 
 eng::Vec2 TutorialHand::pullOf(const std::string& tag) {
-    if (tag == "KeyTop") return {0, 1};
-    if (tag == "KeyBottom") return {0, -1};
-    if (tag == "KeyLeft") return {-1, 0};
-    if (tag == "KeyRight") return {1, 0};
+    if (tag == tags::kKeyTop) return {0, 1};
+    if (tag == tags::kKeyBottom) return {0, -1};
+    if (tag == tags::kKeyLeft) return {-1, 0};
+    if (tag == tags::kKeyRight) return {1, 0};
     return {0, 0};
 }
 

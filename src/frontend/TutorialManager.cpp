@@ -14,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "frontend/TutorialHand.h"
 #include "level/MapController.h"
+#include "level/Tags.h"
 #include "pins/KeyControl.h"
 
 TutorialManager* TutorialManager::Instance = nullptr;
@@ -57,7 +58,7 @@ constexpr float kHudTop = 205, kHudBottom = 130;
 eng::GameObject* pinNear(const eng::Engine& e, eng::Vec2 at) {
     eng::GameObject* best = nullptr;
     float bestD = 1e30f;
-    for (const char* tag : {"KeyTop", "KeyBottom", "KeyLeft", "KeyRight"})
+    for (const char* tag : {tags::kKeyTop, tags::kKeyBottom, tags::kKeyLeft, tags::kKeyRight})
         for (eng::GameObject* o : e.findAllWithTag(tag)) {
             const float d = (o->transform().position().xy() - at).sqrLength();
             if (o->activeInHierarchy() && d < bestD) best = o, bestD = d;

@@ -1,6 +1,7 @@
 #include "level/MapController.h"
 
 #include "level/ObjectPooler.h"
+#include "level/Tags.h"
 
 MapController* MapController::Instance = nullptr;
 
@@ -18,7 +19,7 @@ void MapController::InssPrince() {
     if (!spawnPrince || !spawnPrince->activeSelf()) return;
     ObjectPooler* pool = ObjectPooler::sharedInstance;
     if (!pool) return;
-    eng::GameObject* princess = pool->GetPooledObject("Princess");
+    eng::GameObject* princess = pool->GetPooledObject(tags::kPrincess);
     if (!princess) return;
     princess->transform().setPosition(spawnPrince->transform().position());
     princess->transform().setLocalScale(spawnPrince->transform().localScale());

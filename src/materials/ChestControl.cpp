@@ -1,9 +1,11 @@
+#include "level/Layers.h"
 #include "materials/ChestControl.h"
 
 #include "frontend/MusicManager.h"
 #include "level/LevelLoss.h"
 #include "level/LevelRules.h"
 #include "materials/MaterialRules.h"
+#include "level/Tags.h"
 
 namespace {
 void dropSound() {
@@ -17,11 +19,11 @@ void ChestControl::onContactBegin(const eng::Contact& c) {
     if (!c.other) return;
     eng::GameObject& self = gameObject();
     // A chest hanging on a rope stays deadly until it touches something else.
-    if ((self.compareTag("StoneDrop") || self.compareTag("WallBorder")) && !c.other->compareTag("Cord")) {
-        self.tag = "Untagged";
+    if ((self.compareTag(tags::kStoneDrop) || self.compareTag(tags::kWallBorder)) && !c.other->compareTag(tags::kCord)) {
+        self.tag = tags::kUntagged;
         dropSound();
     }
-    if (!isDie && c.other->layer == materials::kLavaLayer) {
+    if (!isDie && c.other->layer == layers::kLava) {
         dropSound();
         if (rules::loseLevel()) {
             LevelLoss::record(LossCause::ChestInLava);

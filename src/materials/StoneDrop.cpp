@@ -1,9 +1,11 @@
+#include "level/Layers.h"
 #include "materials/StoneDrop.h"
 
 #include "frontend/MusicManager.h"
 #include "level/LevelLoss.h"
 #include "level/LevelRules.h"
 #include "materials/MaterialRules.h"
+#include "level/Tags.h"
 
 namespace {
 void dropSound() {
@@ -16,24 +18,24 @@ void StoneDrop::onContactBegin(const eng::Contact& c) {
     eng::GameObject& other = *c.other;
     eng::GameObject& self = gameObject();
     // The rules are tested one after another; a touch can match more than one.
-    if (other.layer == materials::kSupportLayer || other.compareTag("Stone")) {
-        self.tag = "Untagged";
+    if (other.layer == layers::kPin || other.compareTag(tags::kStone)) {
+        self.tag = tags::kUntagged;
         dropSound();
     }
-    if (other.layer == materials::kGroundLayer && !isConvert) {
+    if (other.layer == layers::kGround && !isConvert) {
         isConvert = true;
-        self.tag = "Untagged";
+        self.tag = tags::kUntagged;
         dropSound();
     }
-    if (other.layer == materials::kLavaLayer && self.name == "chest") {
+    if (other.layer == layers::kLava && self.name == "chest") {
         dropSound();
         if (rules::loseLevel()) LevelLoss::record(LossCause::ChestInLava);
     }
-    if (other.layer == materials::kGroundLayer || other.layer == materials::kLavaLayer) self.tag = "Stone";
+    if (other.layer == layers::kGround || other.layer == layers::kLava) self.tag = tags::kStone;
 }
 
 void StoneDrop::onContactEnd(const eng::Contact& c) {
     if (isConvert || !c.other) return;
     // The support it rested on has gone: it falls, and kills what it falls on.
-    if (c.other->layer == materials::kSupportLayer) gameObject().tag = "StoneDrop";
+    if (c.other->layer == layers::kPin) gameObject().tag = tags::kStoneDrop;
 }

@@ -1,12 +1,14 @@
+#include "level/Layers.h"
 #include "materials/WaterCollison.h"
 
 #include "frontend/MusicManager.h"
 #include "level/ObjectPooler.h"
 #include "materials/MaterialRules.h"
+#include "level/Tags.h"
 
 void WaterCollison::onContactBegin(const eng::Contact& c) {
     eng::GameObject* other = c.other;
-    if (!other || other->layer != materials::kLavaLayer) return;
+    if (!other || other->layer != layers::kLava) return;
     // Several touches can be reported from one physics step; a particle that has already
     // turned into stone must not make a second stone at the same place.
     if (!gameObject().activeInHierarchy() || !other->activeInHierarchy()) return;
@@ -17,7 +19,7 @@ void WaterCollison::onContactBegin(const eng::Contact& c) {
 
 void WaterCollison::InssStone(eng::Transform& trans) {
     if (ObjectPooler::sharedInstance) {
-        if (eng::GameObject* stone = ObjectPooler::sharedInstance->GetPooledObject("Stone")) {
+        if (eng::GameObject* stone = ObjectPooler::sharedInstance->GetPooledObject(tags::kStone)) {
             stone->transform().setPosition(trans.position());
             stone->setActive(true);
         }

@@ -4,6 +4,7 @@
 
 #include "level/LevelRules.h"
 #include "pins/KeyControl.h"
+#include "level/Tags.h"
 
 namespace {
 struct SlideRow {
@@ -12,10 +13,10 @@ struct SlideRow {
     const char* arrivalTag;
 };
 constexpr SlideRow kRows[] = {
-    {"KeyRight", true, "KeyLeft"},
-    {"KeyLeft", false, "KeyRight"},
-    {"KeyTop", true, "KeyBottom"},
-    {"KeyBottom", false, "KeyTop"},
+    {tags::kKeyRight, true, tags::kKeyLeft},
+    {tags::kKeyLeft, false, tags::kKeyRight},
+    {tags::kKeyTop, true, tags::kKeyBottom},
+    {tags::kKeyBottom, false, tags::kKeyTop},
 };
 
 bool samePlace(eng::Vec3 a, eng::Vec3 b) { return (a - b).sqrLength() < KeyMoveTarget::kArrivedSqr; }

@@ -13,6 +13,7 @@
 #include "level/LevelRules.h"
 #include "pins/KeyControl.h"
 #include "pins/PinShape.h"
+#include "level/Tags.h"
 
 namespace {
 
@@ -44,14 +45,14 @@ eng::Collider* nearestDrawnPin(eng::Engine& engine, eng::Vec2 point) {
 }  // namespace
 
 bool SwipeControl::isPinTag(const std::string& tag) {
-    return tag == "KeyTop" || tag == "KeyBottom" || tag == "KeyLeft" || tag == "KeyRight";
+    return tag == tags::kKeyTop || tag == tags::kKeyBottom || tag == tags::kKeyLeft || tag == tags::kKeyRight;
 }
 
 bool SwipeControl::acceptsTravel(const std::string& tag, eng::Vec2 travel) {
-    if (tag == "KeyTop") return travel.y >= 0;
-    if (tag == "KeyBottom") return travel.y <= 0;
-    if (tag == "KeyRight") return travel.x >= 0;
-    if (tag == "KeyLeft") return travel.x <= 0;
+    if (tag == tags::kKeyTop) return travel.y >= 0;
+    if (tag == tags::kKeyBottom) return travel.y <= 0;
+    if (tag == tags::kKeyRight) return travel.x >= 0;
+    if (tag == tags::kKeyLeft) return travel.x <= 0;
     return false;
 }
 
@@ -144,9 +145,9 @@ void SwipeControl::release(eng::Vec2 screen) {
     eng::GameObject* t = target();
     if (!t) return;
     const std::string& tag = t->tag;
-    if (tag == "KeyTop" || tag == "KeyBottom")
+    if (tag == tags::kKeyTop || tag == tags::kKeyBottom)
         forceMove = endPos.y - startPos.y;
-    else if (tag == "KeyRight" || tag == "KeyLeft")
+    else if (tag == tags::kKeyRight || tag == tags::kKeyLeft)
         forceMove = endPos.x - startPos.x;
     else
         return;

@@ -1,3 +1,4 @@
 #include "pins/Test.h"
+#include "level/Tags.h"
 
-void Test::onStart() { gameObject().tag = "KeyRight"; }
+void Test::onStart() { gameObject().tag = tags::kKeyRight; }

@@ -10,9 +10,11 @@
 #include "engine/ui/text.h"
 #include "level/DesignReward.h"
 #include "level/GameController.h"
+#include "level/Layers.h"
 #include "level/LoadingScene.h"
 #include "level/ObjectPooler.h"
 #include "level/RatingManager.h"
+#include "level/Tags.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -136,3 +138,32 @@ TEST(RewardTable, OneEntryPerLevelGrowingWithTheLevel) {
 }
 
 }  // namespace
+
+// The rules test layers by number and content names them in physics.json: the two must agree,
+// and every tag a template or map gives a pin, a stone or a character is one the rules know.
+TEST(RulesAndContent, LayerNumbersAreThoseThePhysicsSettingsName) {
+    testing_support::TestEngine t{testing_support::gameContent()};
+    const std::pair<const char*, int> layerTable[] = {
+        {"Default", layers::kDefault}, {"Water", layers::kWater},     {"UI", layers::kUI},
+        {"Lava", layers::kLava},       {"Hero", layers::kHero},       {"Ground", layers::kGround},
+        {"Pin", layers::kPin},         {"Princess", layers::kPrincess}, {"AllBoxMove", layers::kAllBoxMove},
+        {"WallBorder", layers::kWallBorder}, {"Enemy", layers::kEnemy}, {"Gas", layers::kGas},
+    };
+    for (const auto& [name, number] : layerTable) EXPECT_EQ(t->layers().byName(name), number) << name;
+}
+
+TEST(RulesAndContent, PinTemplatesCarryThePinTags) {
+    testing_support::TestEngine t{testing_support::gameContent()};
+    const std::pair<const char*, const char*> pins[] = {
+        {"Prefab/PinTop", tags::kKeyTop},
+        {"Prefab/PinBottom", tags::kKeyBottom},
+        {"Prefab/PinLeft", tags::kKeyLeft},
+        {"Prefab/PinRight", tags::kKeyRight},
+    };
+    for (const auto& [path, tag] : pins) {
+        eng::GameObject* pin = t->resources().instantiate(path, nullptr);
+        ASSERT_NE(pin, nullptr) << path;
+        EXPECT_EQ(pin->tag, tag) << path;
+        EXPECT_EQ(pin->layer, layers::kPin) << path;
+    }
+}
