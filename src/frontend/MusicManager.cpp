@@ -87,4 +87,5 @@ void MusicManager::HeroDie() { playOnce(heroDie); }
 void MusicManager::LavaXwater() { playOnce(lavaxwater); }
 void MusicManager::SoundEneDie() { playOnce(enemydie); }
 void MusicManager::DragKey_sound() { playOnce(dragKey); }
+void MusicManager::RefuseKey_sound() { playOnce(refuseKey); }
 void MusicManager::Chest_Drop() { playOnce(chestDrop); }

@@ -33,6 +33,7 @@ public:
     std::string enemydie;
     std::string dragKey;
     std::string chestDrop;
+    std::string refuseKey;  // a swipe the wrong way
 
     // Picks a random track for the active scene and starts it when music is on.
     void SetMusicBg();
@@ -59,6 +60,7 @@ public:
     void SoundEneDie();
     void DragKey_sound();
     void Chest_Drop();
+    void RefuseKey_sound();
 
     void onCreate() override;
     void onStart() override;

@@ -61,6 +61,7 @@ void registerFrontendComponents() {
                                 {"lavaxwater", &MusicManager::lavaxwater},
                                 {"enemydie", &MusicManager::enemydie},
                                 {"dragKey", &MusicManager::dragKey},
+                                {"refuseKey", &MusicManager::refuseKey},
                                 {"chestDrop", &MusicManager::chestDrop}})
         mm.field(name, member);
     mm.op("SetMusicBg", &MusicManager::SetMusicBg)

@@ -159,6 +159,7 @@ void SwipeControl::release(eng::Vec2 screen) {
             key->playState("keyidle");
         }
     } else if (key) {
+        if (MusicManager::Instance) MusicManager::Instance->RefuseKey_sound();
         key->playState("keymovefalse");
     }
 }
