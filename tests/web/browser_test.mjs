@@ -105,6 +105,9 @@ async function main() {
       await sleep(800);
     }
     await page.waitFor(() => page.console.includes('win_level_1'), 'the win in the console', 30000);
+    assert.deepEqual(await page.eval('[window.scrollX, window.scrollY, window.visualViewport.scale]'), [0, 0, 1],
+                     'the swipes neither scrolled nor zoomed the page');
+    assert.ok((await page.eval('Module.pinfoldAudio.peak')) > 0.001, 'the game\'s sound reached the page\'s audio');
 
     // The victory panel pays the gold; Next moves on without going through the menu.
     s = await page.waitFor(async () => {
