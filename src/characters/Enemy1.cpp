@@ -44,6 +44,7 @@ void Enemy1::walk(float speed) {
 }
 
 void Enemy1::onUpdate() {
+    MapController::keepInsideFrame(gameObject());
     if (isDie) return;
     eng::PhysicsWorld* physics = eng::PhysicsWorld::of(engine());
     if (!physics) return;

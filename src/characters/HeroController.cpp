@@ -39,6 +39,7 @@ void HeroController::InitData() {
 
 void HeroController::Update() {
     HeroMove();
+    MapController::keepInsideFrame(gameObject());
     // A nudge for a hero stuck at a ledge; it works for the dead too, as it always has.
     if (auto* in = engine().module<eng::Input>(); in && in->keyPressed("space") && ri2d)
         ri2d->addForce({0, kKeyboardLift});

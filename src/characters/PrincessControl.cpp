@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "frontend/MusicManager.h"
 #include "level/Layers.h"
+#include "level/MapController.h"
 #include "level/LevelLoss.h"
 #include "level/LevelRules.h"
 #include "materials/MaterialRules.h"
@@ -42,3 +43,5 @@ void PrincessControl::onOverlapBegin(eng::Collider& other) {
         if (MusicManager::Instance) MusicManager::Instance->PrincessDie();
     }
 }
+
+void PrincessControl::onUpdate() { MapController::keepInsideFrame(gameObject()); }

@@ -23,4 +23,6 @@ public:
     void onDestroy() override;
     void onEnable() override { InitData(); }
     void onOverlapBegin(eng::Collider& other) override;
+    // A pin flying out past her does not carry her through the frame wall.
+    void onUpdate() override;
 };

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -24,6 +26,13 @@ public:
     // an entry reads null once its enemy has been destroyed.
     std::vector<eng::Ref<eng::GameObject>> allEnemy;
     bool isHeroMove = false;                  // true: the hero never walks in this map
+
+    // The inner edges (world x) of the map's frame walls, "FrameL" and "FrameR"; nullopt when
+    // the map has no such pair.
+    std::optional<std::pair<float, float>> frameInside() const;
+    // Puts a character whose body has been carried into or through a frame wall (a pin flying
+    // out pushes with no regard for walls) back inside the frame of the map in play.
+    static void keepInsideFrame(eng::GameObject& character);
 
     // Places the princess again; the game itself never calls it.
     void InitData();
