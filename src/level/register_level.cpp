@@ -5,6 +5,7 @@
 #include "game_registry.h"
 #include "level/DesignReward.h"
 #include "level/GameController.h"
+#include "level/HintCard.h"
 #include "level/LoadCSVGameplay.h"
 #include "level/LevelLoss.h"
 #include "level/LevelSolution.h"
@@ -22,6 +23,10 @@ void registerLevelComponents() {
         .field("iqreward", &DesignReward::Info::iqreward);
 
     r.component<LossCauseText>("LossCauseText");
+    r.component<HintCard>("HintCard")
+        .field("card", &HintCard::card)
+        .field("text", &HintCard::text)
+        .field("showSeconds", &HintCard::showSeconds);
 
     using GC = GameController;
     r.component<GC>("GameController")

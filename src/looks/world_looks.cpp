@@ -335,6 +335,56 @@ void drawPin(Painter& p, const Shape& s, const Style& st) {
     (void)steel;
 }
 
+// A sliding pin's rail along the longer axis: a dark groove with a light lip, and a stop at each
+// end where the pin comes to rest.
+void drawRail(Painter& p, const Shape& s, const Style& st) {
+    const Extent e = extentOf(s);
+    const Vec2 c = (e.min + e.max) * 0.5f, size = e.max - e.min;
+    const bool alongX = size.x >= size.y;
+    const float L = alongX ? size.x : size.y, T = std::max(alongX ? size.y : size.x, 1e-3f);
+    const Vec2 axis = alongX ? Vec2{1, 0} : Vec2{0, 1}, across = alongX ? Vec2{0, 1} : Vec2{-1, 0};
+    const Color dark = tinted(palette().steelDark, st), grip = tinted(palette().grip, st),
+                gripDark = tinted(palette().gripDark, st);
+    const float groove = T * 0.45f;
+    const Vec2 grooveSize = alongX ? Vec2{L, groove} : Vec2{groove, L};
+    p.roundBox(c, grooveSize, groove * 0.5f, Paint::solid(colors::withAlpha(colors::shade(dark, 0.55f), 0.85f)));
+    p.roundBox(c - across * (groove * 0.3f), alongX ? Vec2{L - groove, groove * 0.18f} : Vec2{groove * 0.18f, L - groove},
+               groove * 0.09f, Paint::solid(colors::withAlpha({1, 1, 1, 1}, 0.35f)));
+    for (float end : {-1.0f, 1.0f}) {
+        const Vec2 at = c + axis * (end * (L * 0.5f - T * 0.12f));
+        const Vec2 stop = alongX ? Vec2{T * 0.24f, T} : Vec2{T, T * 0.24f};
+        p.roundBox(at, stop + Vec2{T * 0.08f, T * 0.08f}, T * 0.12f, Paint::solid(gripDark));
+        p.roundBox(at, stop, T * 0.1f, Paint::solid(grip));
+    }
+}
+
+// The grip of a sliding pin: a plate with an arrow head at each end along the longer axis.
+void drawSlideGrip(Painter& p, const Shape& s, const Style& st) {
+    const Extent e = extentOf(s);
+    const Vec2 c = (e.min + e.max) * 0.5f, size = e.max - e.min;
+    const bool alongX = size.x >= size.y;
+    const float L = alongX ? size.x : size.y, T = std::max(alongX ? size.y : size.x, 1e-3f);
+    const Vec2 axis = alongX ? Vec2{1, 0} : Vec2{0, 1}, across = alongX ? Vec2{0, 1} : Vec2{-1, 0};
+    const Color grip = tinted(palette().grip, st), gripDark = tinted(palette().gripDark, st);
+    const float ow = outlineFor(p, st, T * 0.06f, 1.5f);
+    const float head = std::min(T * 0.9f, L * 0.3f), shaft = L * 0.5f - head;
+    auto arrow = [&](float grow) {
+        std::vector<Vec2> pts;
+        for (float end : {1.0f, -1.0f}) {
+            const Vec2 tip = c + axis * (end * (L * 0.5f + grow));
+            const Vec2 base = c + axis * (end * shaft);
+            pts.push_back(base + across * (end * (T * 0.5f + grow)));
+            pts.push_back(tip);
+            pts.push_back(base - across * (end * (T * 0.5f + grow)));
+            pts.push_back(base - across * (end * (T * 0.22f + grow)));
+            pts.push_back(c - axis * (end * shaft) - across * (end * (T * 0.22f + grow)));
+        }
+        return pts;
+    };
+    p.polygon(arrow(ow), Paint::solid(colors::shade(gripDark, 0.7f)));
+    p.polygon(arrow(0), Paint::linear(c + across * (T * 0.5f), colors::lighten(grip, 0.3f), c - across * (T * 0.5f), grip));
+}
+
 void drawGas(Painter& p, const Shape& s, const Style& st, double time) {
     const Extent e = extentOf(s);
     const Vec2 c = (e.min + e.max) * 0.5f;
@@ -441,6 +491,8 @@ void registerWorldLooks(eng::looks::Library& lib) {
     lib.addShape("chest", [](Painter& p, const Shape& s, const Style& st, double) { drawChest(p, s, st); });
     lib.addShape("pin", [](Painter& p, const Shape& s, const Style& st, double) { drawPin(p, s, st); });
     lib.addShape("gas", drawGas);
+    lib.addShape("rail", [](Painter& p, const Shape& s, const Style& st, double) { drawRail(p, s, st); });
+    lib.addShape("slideGrip", [](Painter& p, const Shape& s, const Style& st, double) { drawSlideGrip(p, s, st); });
     lib.addShape("glass", [](Painter& p, const Shape& s, const Style& st, double) { drawGlass(p, s, st); });
     lib.setTrail(drawTrail);
     lib.setBackdrop(paintBackdrop);

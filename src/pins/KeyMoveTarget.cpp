@@ -4,6 +4,7 @@
 
 #include "level/LevelRules.h"
 #include "pins/KeyControl.h"
+#include "pins/SlideRail.h"
 #include "level/Tags.h"
 
 namespace {
@@ -21,6 +22,10 @@ constexpr SlideRow kRows[] = {
 
 bool samePlace(eng::Vec3 a, eng::Vec3 b) { return (a - b).sqrLength() < KeyMoveTarget::kArrivedSqr; }
 }  // namespace
+
+void KeyMoveTarget::onStart() {
+    if (!getComponent<SlideRail>()) gameObject().addComponent<SlideRail>();
+}
 
 void KeyMoveTarget::onUpdate() {
     if (!keyobj || !keyobj->canMove || rules::outcomeKnown()) return;

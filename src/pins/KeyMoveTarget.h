@@ -16,5 +16,7 @@ public:
     // Squared distance below which the slide counts as arrived (depth included).
     static constexpr float kArrivedSqr = 1e-10f;
 
+    // Lays the rail that shows the slide (SlideRail) unless the content gave one.
+    void onStart() override;
     void onUpdate() override;
 };

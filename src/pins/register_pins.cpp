@@ -2,6 +2,7 @@
 #include "game_registry.h"
 #include "pins/KeyControl.h"
 #include "pins/KeyMoveTarget.h"
+#include "pins/SlideRail.h"
 #include "pins/SwipeControl.h"
 #include "pins/Test.h"
 
@@ -24,5 +25,6 @@ void registerPinsComponents() {
         .field("point1", &KeyMoveTarget::point1)
         .field("point2", &KeyMoveTarget::point2)
         .field("keyobj", &KeyMoveTarget::keyobj);
+    eng::registry().component<SlideRail>("SlideRail");
     eng::registry().component<Test>("Test");
 }
