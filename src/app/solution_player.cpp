@@ -297,7 +297,9 @@ PlayResult playLevel(const PlayerConfig& cfg, int level, const PullPlan& plan) {
         const eng::Vec2 to = from + *dir * (kSwipeStep * static_cast<float>(kSwipeMoves + 1));
         input->pointerUp(to.x, to.y);
         s.frame();
-        if (pin->activeInHierarchy() && key && !key->canMove && !Session::decided())
+        // Once the outcome is known (a goal touched, the gold lost) pins rightly refuse swipes;
+        // the order then waits for the level's decision like any other.
+        if (pin->activeInHierarchy() && key && !key->canMove && !rules::outcomeKnown())
             return finish(Outcome::Error, "the swipe on pin '" + name + "' was not taken");
         ++r.pulled;
         if (Session::decided()) return decidedResult();
