@@ -125,6 +125,21 @@ TEST_F(Hero, HopsAStoneOncePerCooldownPushedBackAgainstHisWalk) {
     for (size_t i = 1; i < jumps.size(); ++i) EXPECT_GE(jumps[i] - jumps[i - 1], 1.5 - 1e-3);
 }
 
+TEST_F(Hero, AWaitingHeroTouchingAStoneDoesNotJump) {
+    // A stone leaning on him while the pins still hold him: no hop until he is told to go.
+    box("Rock", {0.4f, -2.0f}, {0.4f, 2.0f}, "Stone", 0, false);
+    box("Pebble", {x() + 0.3f, -2.85f}, {0.3f, 0.3f}, "Stone", 0, false);
+    ASSERT_FALSE(h->isRun);
+    p->seconds(2.0f);
+    EXPECT_FALSE(anim->getBool("jump"));
+    EXPECT_LE(h->timeJupm, 0.0f);
+    EXPECT_LT(velocity().y, 1.0f);
+    // Told to go, the same touch makes him hop: the waiting was what held him.
+    h->timeMove = 0;
+    h->isRun = true;
+    EXPECT_TRUE(p->runUntil([&] { return h->timeJupm > 0; }, 2.0f));
+}
+
 TEST_F(Hero, TheJumpAnimationEventsEndTheTakeOffAndStartTheAirPhase) {
     box("Pebble", {0.6f, -2.85f}, {0.3f, 0.3f}, "Stone", 0, false);
     h->timeMove = 0;

@@ -110,6 +110,18 @@ TEST_F(ReleaseOrder, WithoutAHeroThePinsChangeNothing) {
     EXPECT_FALSE(h->isRun);
 }
 
+// An empty alternative set is no alternative: it must not count as "all of it gone".
+TEST(ReleaseOrderNoAlternative, APinThatBlocksNothingLeavesTheHeroWaiting) {
+    Play p({.level = 12});
+    p.start();
+    p.tap({2, -1});
+    ASSERT_TRUE(p.runUntil([&] { return !p.obj("D")->activeSelf(); }, 2.0f));
+    EXPECT_FALSE(p.hero()->isRun);
+    p.tap({0, 3});
+    ASSERT_TRUE(p.runUntil([&] { return !p.obj("A")->activeSelf(); }, 2.0f));
+    EXPECT_TRUE(p.hero()->isRun);
+}
+
 TEST(ReleaseOrderEmptyList, AnyPinLeavingStartsTheHero) {
     Play p({.level = 3});  // its map has no blocking pins
     p.start();
