@@ -130,6 +130,7 @@ public:
     eng::Engine& engine() { return *engine_; }
     double now() const { return engine_->time().time; }
     void frame() {
+        if (cfg_.beforeFrame) cfg_.beforeFrame(*engine_);
         engine_->frame(cfg_.frameTime);
         if (cfg_.onFrame) cfg_.onFrame(*engine_);
     }

@@ -58,6 +58,8 @@ struct PlayerConfig {
     float frameTime = 1.0f / 60.0f;  // the headless frame time
     // Called after every frame of a play (captures, a debug view).
     std::function<void(eng::Engine&)> onFrame;
+    // Called before every frame (benchmarks time and profile the frame between the two).
+    std::function<void(eng::Engine&)> beforeFrame;
 };
 
 // Loads the level's map in the play scene and reads its pins and stored orders.
