@@ -84,6 +84,8 @@ int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
     }
     auto wallStart = std::chrono::steady_clock::now();
     auto engine = makeEngine(opt);
+    // Sounds are made in the background from the start, before the scenes play them.
+    if (auto* audio = engine->module<eng::AudioSystem>()) audio->preloadAll();
     if (!startFirstScene(*engine, opt)) return 2;
     long long maxFrames = opt.frames.value_or(-1);
     double maxSeconds = opt.seconds.value_or(-1);

@@ -11,6 +11,7 @@
 #include "app/desktop_ads.h"
 #include "app/desktop_capture.h"
 #include "app/frame_stats.h"
+#include "engine/audio/audio_system.h"
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/url.h"
@@ -48,6 +49,8 @@ int runDesktop(const Options& opt) {
     // A player in front of a window may open the store page; headless runs only log it.
     eng::url::setOpener(eng::url::desktopOpen);
     auto engine = makeEngine(opt, eng::openDesktopAudio());
+    // Sounds are made in the background from the start, before the scenes play them.
+    if (auto* audio = engine->module<eng::AudioSystem>()) audio->preloadAll();
     eng::DrawSystem* draw = eng::DrawSystem::of(*engine);
     if (!draw) {
         std::fprintf(stderr, "pinfold: no drawing module\n");

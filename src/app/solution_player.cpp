@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/options.h"
 #include "data/DataParam.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -108,6 +109,8 @@ public:
         DataParam::tutorial = level == 1 ? 0 : 2;
         MapController::Instance = nullptr;
         engine_ = makeEngine(opt);
+        // As the game does at its start: sounds are made in the background before they play.
+        if (auto* audio = engine_->module<eng::AudioSystem>()) audio->preloadAll();
         // The maps draw with the drawing module's renderers; headless it draws only for captures.
         if (!eng::DrawSystem::of(*engine_)) eng::installDrawing(*engine_);
         engine_->settings().headlessFrameTime = cfg_.frameTime;

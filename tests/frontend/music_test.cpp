@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 
 #include "data/DataParam.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/clip_library.h"
 #include "engine/core/capture.h"
 #include "engine/core/reflect.h"
 #include "frontend/MusicManager.h"
@@ -22,6 +24,9 @@ struct MusicScene {
     explicit MusicScene(const std::string& scene, int music = 0, int sound = 0) {
         DataParam::music = music;
         DataParam::sound = sound;
+        // Clips are made in the background; the checks of what is heard start once they are made.
+        t->module<eng::AudioSystem>()->preloadAll();
+        EXPECT_TRUE(eng::ClipLibrary::shared().waitIdle(std::chrono::seconds(20)));
         EXPECT_TRUE(t->loadSceneNow(scene));
         t->runFrames(2);
         mm = MusicManager::Instance;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,25 +8,52 @@
 
 namespace eng {
 
-// A sound ready to play: mono float samples at 44100 Hz, immutable once made, so the mixer's
-// thread may read it while the game holds it too.
+// A sound: mono float samples at 44100 Hz. A clip made in the background is filled front to
+// back; samples before ready() are final and never change, so the mixer's thread may play them
+// while the rest is still being made. A clip built from samples is ready at once.
 class AudioClip {
 public:
     static constexpr int kSampleRate = 44100;
 
-    AudioClip(std::string name, std::vector<float> samples) : name_(std::move(name)), samples_(std::move(samples)) {}
+    AudioClip(std::string name, std::vector<float> samples)
+        : name_(std::move(name)), samples_(std::move(samples)), ready_(static_cast<int>(samples_.size())) {}
+    // `frames` of silence to be filled by its maker through fill() and publish().
+    AudioClip(std::string name, int frames)
+        : name_(std::move(name)), samples_(static_cast<size_t>(frames > 0 ? frames : 0), 0.0f), ready_(0) {}
 
     const std::string& name() const { return name_; }   // the recipe's resource path, "audio/win"
+    // Every sample; only those before ready() are final.
     const std::vector<float>& samples() const { return samples_; }
     int frameCount() const { return static_cast<int>(samples_.size()); }
     float length() const { return static_cast<float>(samples_.size()) / kSampleRate; }   // seconds
+    int ready() const { return ready_.load(std::memory_order_acquire); }
+    bool complete() const { return ready() >= frameCount(); }
+
+    // For its maker: the samples from `ready()` on, then how many are now final.
+    float* fill() { return samples_.data(); }
+    void publish(int frames) { ready_.store(frames, std::memory_order_release); }
 
 private:
     std::string name_;
     std::vector<float> samples_;
+    std::atomic<int> ready_;
 };
 
-// Synthesizes a clip from a recipe (see synth.cpp for the format); nullptr with
+// A checked recipe that makes its clip piece by piece (see synth.cpp).
+class ClipMaker {
+public:
+    virtual ~ClipMaker() = default;
+    // The clip being made (ready() grows as pieces are made).
+    virtual std::shared_ptr<const AudioClip> clip() const = 0;
+    // Makes up to `frames` more samples; false once the clip is complete.
+    virtual bool makeSome(int frames) = 0;
+};
+
+// Checks a recipe; nullptr with "<where>: <field>: <problem>" in err. Nothing is synthesized yet.
+std::unique_ptr<ClipMaker> clipMaker(const Json& recipe, const std::string& name, const std::string& where,
+                                     std::string& err);
+
+// Synthesizes a whole clip from a recipe (see synth.cpp for the format); nullptr with
 // "<where>: <field>: <problem>" in err.
 std::shared_ptr<const AudioClip> synthesizeClip(const Json& recipe, const std::string& name,
                                                 const std::string& where, std::string& err);

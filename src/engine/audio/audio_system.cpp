@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+
+#include "engine/audio/clip_library.h"
 
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
@@ -29,15 +32,40 @@ AudioSystem* AudioSystem::current() {
 
 std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
-    std::shared_ptr<const AudioClip> c;
-    // Resources logs a missing or unparsable file itself.
-    if (auto asset = engine_.resources().load(path)) {
-        std::string err;
-        c = synthesizeClip(asset->json, path, asset->file.string(), err);
-        if (!c) log::error("sound recipe " + err);
+    ClipLibrary& library = ClipLibrary::shared();
+    const std::filesystem::path file = engine_.resources().fileFor(path);
+    std::shared_ptr<const AudioClip> c = library.find(file);
+    // The recipe is checked here, so that a bad one is reported by the frame that asks for it;
+    // the samples are made in the background.
+    if (!c) {
+        // Resources logs a missing or unparsable file itself.
+        if (auto asset = engine_.resources().load(path)) {
+            std::string err;
+            auto maker = clipMaker(asset->json, path, asset->file.string(), err);
+            if (maker) c = library.make(asset->file, std::move(maker));
+            else log::error("sound recipe " + err);
+        }
     }
     cache_[path] = c;
     return c;
+}
+
+void AudioSystem::preloadAll() {
+    const std::filesystem::path dir = engine_.resources().contentDir() / "audio";
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json") files.push_back(it->path());
+    // Longest first: the music tracks are what would keep a level's start waiting.
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        std::error_code e1, e2;
+        return std::filesystem::file_size(a, e1) > std::filesystem::file_size(b, e2);
+    });
+    for (const auto& f : files) {
+        const std::string rel =
+            std::filesystem::relative(f, engine_.resources().contentDir(), ec).replace_extension().generic_string();
+        ClipLibrary::shared().preload(f, rel);
+    }
 }
 
 void AudioSystem::render() {

@@ -22,9 +22,13 @@ public:
     // The AudioSystem of the running game, or nullptr.
     static AudioSystem* current();
 
-    // The clip of a recipe ("audio/win" -> content/audio/win.json), synthesized on first use and
-    // cached; nullptr after logging an error naming the file and the field (cached too).
+    // The clip of a recipe ("audio/win" -> content/audio/win.json), checked on first use and
+    // cached; nullptr after logging an error naming the file and the field (cached too). Its
+    // samples are made in the background (ClipLibrary): it plays as far as it is made.
     std::shared_ptr<const AudioClip> clip(const std::string& path);
+    // Starts making every recipe under content/audio in the background, so that clips are made
+    // before anything plays them. Never waits.
+    void preloadAll();
     void clearCache() { cache_.clear(); }
 
     Mixer& mixer() { return mixer_; }

@@ -106,16 +106,20 @@ void Mixer::setMasterVolume(float v) {
 }
 
 namespace {
-// Adds up to `frames` samples of a voice; returns false once the clip has ended.
-bool addVoice(float* out, int frames, long long& pos, const std::vector<float>& samples, float gain, bool loop) {
-    const long long n = static_cast<long long>(samples.size());
+// Adds up to `frames` samples of a voice; returns false once the clip has ended. A clip still
+// being made plays as far as it is made and then waits there: it goes on late, never with a gap.
+bool addVoice(float* out, int frames, long long& pos, const AudioClip& clip, float gain, bool loop) {
+    const long long n = clip.frameCount();
     if (n == 0) return false;
+    long long ready = clip.ready();
+    const float* samples = clip.samples().data();
     for (int i = 0; i < frames; ++i) {
         if (pos >= n) {
             if (!loop) return false;
             pos = 0;
         }
-        if (gain != 0) out[i] += samples[static_cast<size_t>(pos)] * gain;
+        if (pos >= ready && (ready = clip.ready()) <= pos) return true;
+        if (gain != 0) out[i] += samples[pos] * gain;
         ++pos;
     }
     return loop || pos < n;
@@ -130,11 +134,11 @@ void Mixer::mix(float* out, int frames) {
         // Muted sources still advance, so unmuting resumes where the sound has got to.
         float gain = s.mute ? 0.0f : s.volume * master_;
         if (s.playing && s.main.clip) {
-            if (!addVoice(out, frames, s.main.pos, s.main.clip->samples(), gain, s.loop)) s.playing = false;
+            if (!addVoice(out, frames, s.main.pos, *s.main.clip, gain, s.loop)) s.playing = false;
         }
         for (auto& v : s.oneShots) {
             if (v.done || !v.clip) continue;
-            if (!addVoice(out, frames, v.pos, v.clip->samples(), gain * v.scale, false)) v.done = true;
+            if (!addVoice(out, frames, v.pos, *v.clip, gain * v.scale, false)) v.done = true;
         }
     }
     for (int i = 0; i < frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);

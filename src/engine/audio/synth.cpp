@@ -230,29 +230,107 @@ struct Oscillator {
     }
 };
 
-// Adds one sounding stretch (a tone, or one note) into the buffer.
-void render(std::vector<float>& buf, const Voice& v, Oscillator& osc, double start, double dur, double f0, double f1,
-            double gain) {
-    long long s0 = std::llround(start * kRate);
-    long long n = std::llround(dur * kRate);
-    double alpha = v.lowpass > 0 ? 1 - std::exp(-2 * std::numbers::pi * v.lowpass / kRate) : 1;
+// One sounding stretch of a voice: a tone, or one note.
+struct Stretch {
+    long long s0 = 0, n = 0;  // first sample, sample count
+    double dur = 0, f0 = 0, f1 = 0, gain = 0;
+    bool resetPhase = false;  // notes start their wave afresh
+};
+
+// A voice being played into the clip, piece by piece: the same samples, in the same order, as
+// playing each stretch whole, so the clip does not depend on the size of the pieces.
+struct VoicePlayer {
+    const Voice* v = nullptr;
+    Oscillator osc{Wave::Sine, 0.5, 1};
+    std::vector<Stretch> stretches;
+    double alpha = 1;
+    size_t k = 0;       // current stretch
+    long long i = 0;    // next sample within it
+    bool begun = false;
     double lp = 0;
-    bool slide = f1 > 0 && f1 != f0;
-    for (long long i = 0; i < n; ++i) {
-        long long at = s0 + i;
-        if (at < 0 || at >= static_cast<long long>(buf.size())) break;
-        double t = static_cast<double>(i) / kRate;
-        double f = slide ? f0 * std::pow(f1 / f0, t / dur) : f0;
-        double x = osc.next(f);
-        lp += alpha * (x - lp);
-        buf[static_cast<size_t>(at)] += static_cast<float>(lp * envelopeAt(v.env, t, dur) * gain);
+
+    // Adds this voice's samples before `end` into buf (of `size` samples).
+    void playUntil(float* buf, long long size, long long end) {
+        for (; k < stretches.size(); ++k, i = 0, begun = false) {
+            const Stretch& s = stretches[k];
+            if (!begun) {
+                if (s.resetPhase) osc.phase = 0;
+                lp = 0;
+                begun = true;
+            }
+            const bool slide = s.f1 > 0 && s.f1 != s.f0;
+            for (; i < s.n; ++i) {
+                const long long at = s.s0 + i;
+                if (at < 0 || at >= size) {
+                    i = s.n;
+                    break;
+                }
+                if (at >= end) return;
+                double t = static_cast<double>(i) / kRate;
+                double f = slide ? s.f0 * std::pow(s.f1 / s.f0, t / s.dur) : s.f0;
+                double x = osc.next(f);
+                lp += alpha * (x - lp);
+                buf[at] += static_cast<float>(lp * envelopeAt(v->env, t, s.dur) * s.gain);
+            }
+        }
     }
-}
+};
+
+class SynthMaker : public ClipMaker {
+public:
+    SynthMaker(const std::string& name, std::vector<Voice> voices, double length, double gain)
+        : voices_(std::move(voices)), clip_(std::make_shared<AudioClip>(name, static_cast<int>(std::llround(length * kRate)))) {
+        players_.resize(voices_.size());
+        for (size_t n = 0; n < voices_.size(); ++n) {
+            const Voice& v = voices_[n];
+            VoicePlayer& p = players_[n];
+            p.v = &v;
+            p.osc = Oscillator{v.wave, v.duty, v.seed};
+            p.alpha = v.lowpass > 0 ? 1 - std::exp(-2 * std::numbers::pi * v.lowpass / kRate) : 1;
+            auto add = [&](double start, double dur, double f0, double f1, double g, bool reset) {
+                p.stretches.push_back({std::llround(start * kRate), std::llround(dur * kRate), dur, f0, f1, g, reset});
+            };
+            if (!v.notes) {
+                add(v.start, v.duration, v.freq, v.freqEnd, v.volume * gain, false);
+                continue;
+            }
+            double beat = 60.0 / v.tempo, t = v.start;
+            for (int rep = 0; rep < v.repeat; ++rep) {
+                for (const Note& note : v.sequence) {
+                    double d = note.beats * beat;
+                    if (note.freq > 0) add(t, d, note.freq, 0, v.volume * gain * note.velocity, true);
+                    t += d;
+                }
+            }
+        }
+    }
+
+    std::shared_ptr<const AudioClip> clip() const override { return clip_; }
+
+    bool makeSome(int frames) override {
+        const long long size = clip_->frameCount();
+        if (done_ >= size) return false;
+        const long long end = std::min(size, done_ + std::max(1, frames));
+        // Samples from done_ on are not yet visible to players: they are added up in place.
+        float* buf = clip_->fill();
+        for (VoicePlayer& p : players_) p.playUntil(buf, size, end);
+        for (long long at = done_; at < end; ++at) buf[at] = std::clamp(buf[at], -1.0f, 1.0f);
+        done_ = end;
+        clip_->publish(static_cast<int>(done_));
+        return done_ < size;
+    }
+
+private:
+    std::vector<Voice> voices_;
+    std::vector<VoicePlayer> players_;
+    std::shared_ptr<AudioClip> clip_;
+    long long done_ = 0;
+};
 
 }  // namespace
 
-std::shared_ptr<const AudioClip> synthesizeClip(const Json& recipe, const std::string& name, const std::string& where,
-                                                std::string& err) {
+std::unique_ptr<ClipMaker> clipMaker(const Json& recipe, const std::string& name, const std::string& where,
+                                     std::string& err) {
     Reader r{{where, err}};
     if (!recipe.is_object()) { r.fail("(top)", "expected an object"); return nullptr; }
     if (!r.onlyKeys(recipe, "", {"gain", "length", "voices"})) return nullptr;
@@ -277,28 +355,16 @@ std::shared_ptr<const AudioClip> synthesizeClip(const Json& recipe, const std::s
                              std::to_string(static_cast<int>(kMaxSeconds)) + " s");
         return nullptr;
     }
+    return std::make_unique<SynthMaker>(name, std::move(voices), length, gain);
+}
 
-    std::vector<float> buf(static_cast<size_t>(std::llround(length * kRate)), 0.0f);
-    for (const Voice& v : voices) {
-        Oscillator osc{v.wave, v.duty, v.seed};
-        if (!v.notes) {
-            render(buf, v, osc, v.start, v.duration, v.freq, v.freqEnd, v.volume * gain);
-            continue;
-        }
-        double beat = 60.0 / v.tempo, t = v.start;
-        for (int rep = 0; rep < v.repeat; ++rep) {
-            for (const Note& n : v.sequence) {
-                double d = n.beats * beat;
-                if (n.freq > 0) {
-                    osc.phase = 0;
-                    render(buf, v, osc, t, d, n.freq, 0, v.volume * gain * n.velocity);
-                }
-                t += d;
-            }
-        }
+std::shared_ptr<const AudioClip> synthesizeClip(const Json& recipe, const std::string& name, const std::string& where,
+                                                std::string& err) {
+    auto maker = clipMaker(recipe, name, where, err);
+    if (!maker) return nullptr;
+    while (maker->makeSome(1 << 20)) {
     }
-    for (float& s : buf) s = std::clamp(s, -1.0f, 1.0f);
-    return std::make_shared<const AudioClip>(name, std::move(buf));
+    return maker->clip();
 }
 
 }  // namespace eng

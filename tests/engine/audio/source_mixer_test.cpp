@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
 
 #include "engine/audio/audio_system.h"
+#include "engine/audio/clip_library.h"
 #include "engine/content/resources.h"
 #include "support/test_engine.h"
 
@@ -109,6 +111,29 @@ TEST(Mixer, MixFromAnotherThreadWhileTheGameChangesSources) {
     for (float s : buf) EXPECT_LE(std::fabs(s), 1.0f);
 }
 
+// A clip still being made plays as far as it is made, then waits there, silent, and goes on
+// from the same sample once more is made: late, never with a gap.
+TEST(Mixer, AClipBeingMadePlaysItsReadyPartThenWaits) {
+    eng::Mixer m;
+    auto clip = std::make_shared<eng::AudioClip>("audio/late", 300);
+    for (int i = 0; i < 300; ++i) clip->fill()[i] = 0.001f * static_cast<float>(i + 1);
+    clip->publish(100);
+    auto id = m.addSource();
+    m.play(id, clip);
+    auto first = mixed(m, 150);
+    EXPECT_FLOAT_EQ(first[99], 0.100f);
+    EXPECT_FLOAT_EQ(first[100], 0.0f);
+    EXPECT_FLOAT_EQ(first[149], 0.0f);
+    EXPECT_TRUE(m.isPlaying(id));
+    EXPECT_NEAR(m.playbackTime(id), 100.0f / eng::AudioClip::kSampleRate, 1e-7);
+    clip->publish(300);
+    auto rest = mixed(m, 250);
+    EXPECT_FLOAT_EQ(rest[0], 0.101f);  // the sample after the last one heard
+    EXPECT_FLOAT_EQ(rest[199], 0.300f);
+    EXPECT_FLOAT_EQ(rest[200], 0.0f);
+    EXPECT_FALSE(m.isPlaying(id));
+}
+
 // ---- sources through the null back end ----------------------------------------------
 
 struct SourceFixture : ::testing::Test {
@@ -118,6 +143,10 @@ struct SourceFixture : ::testing::Test {
         obj = te->createObject("Music");
         src = obj->addComponent<eng::AudioSource>();
         src->clip = "audio/tone";  // 0.25 s
+        // Clips are made in the background; the timed checks start once they are made.
+        sys->clip("audio/tone");
+        sys->clip("audio/tune");
+        EXPECT_TRUE(eng::ClipLibrary::shared().waitIdle(std::chrono::seconds(20)));
     }
     testing_support::TestEngine te;
     eng::AudioSystem* sys = nullptr;
@@ -264,6 +293,60 @@ TEST(AudioSourceContent, FieldsComeFromContent) {
     ASSERT_FALSE(b->ofKind(Kind::Play).empty());
     EXPECT_TRUE(b->ofKind(Kind::Play)[0].muted);
     EXPECT_EQ(b->audibleFrames, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Asking for a clip never makes it on the game's thread: while the background maker is held,
+// the clip comes back at once with nothing made, the source plays it late (silent, at its first
+// sample), and it is heard from its start once it is made.
+TEST(BackgroundClips, AClipNotMadeYetStartsLateAndNeverStallsTheFrame) {
+    testing_support::TempDir content;
+    // Sixty seconds of sound: far more than a frame could make.
+    content.write("audio/long.json", R"({"voices":[{"type":"notes","wave":"sine","tempo":60,"repeat":30,
+        "notes":[["A4",1],["E5",1]]}]})");
+    testing_support::TestEngine te(content.path());
+    auto* sys = te->module<eng::AudioSystem>();
+    auto* backend = sys->nullBackend();
+    ASSERT_NE(backend, nullptr);
+    auto* src = te->createObject("Music")->addComponent<eng::AudioSource>();
+    src->clip = "audio/long";
+    eng::ClipLibrary::shared().hold(true);
+    src->play();
+    auto clip = src->currentClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->frameCount(), 60 * eng::AudioClip::kSampleRate);
+    EXPECT_EQ(clip->ready(), 0);
+    te->runFrames(10);
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_EQ(src->time(), 0.0f);
+    EXPECT_EQ(backend->audibleFrames, 0);
+    eng::ClipLibrary::shared().hold(false);
+    ASSERT_TRUE(eng::ClipLibrary::shared().waitIdle(std::chrono::seconds(60)));
+    EXPECT_TRUE(clip->complete());
+    te->runFrames(10);
+    EXPECT_GT(backend->audibleFrames, 0);
+    EXPECT_NEAR(src->time(), 10.0f / 60.0f, 0.02f);
+}
+
+// A recipe made in the background is the same clip for every engine that asks for the file, and
+// a file written anew is a new clip.
+TEST(BackgroundClips, EnginesShareAFilesClipUntilTheFileChanges) {
+    testing_support::TempDir content;
+    content.write("audio/beep.json", R"({"voices":[{"type":"tone","freq":880,"duration":0.1}]})");
+    testing_support::TestEngine a(content.path());
+    testing_support::TestEngine b(content.path());
+    auto first = a->module<eng::AudioSystem>()->clip("audio/beep");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(b->module<eng::AudioSystem>()->clip("audio/beep"), first);
+    content.write("audio/beep.json", R"({"voices":[{"type":"tone","freq":440,"duration":0.25}]})");
+    testing_support::TestEngine c(content.path());
+    auto second = c->module<eng::AudioSystem>()->clip("audio/beep");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->frameCount(), eng::AudioClip::kSampleRate / 4);
 }
 
 }  // namespace

@@ -209,3 +209,44 @@ TEST(GameRecipes, AllSynthesize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clip made in the background comes in pieces; whatever their size, it is the clip made whole,
+// sample for sample, and each piece is final when it is published.
+TEST(ClipPieces, AnyPieceSizeMakesTheSameClip) {
+    // Notes with a shared noise wave, an overlapping slide with a low-pass, and clipping.
+    const char* recipe = R"({"gain": 2.5, "voices": [
+        {"type": "notes", "wave": "noise", "tempo": 300, "repeat": 3, "volume": 0.6,
+         "notes": [["C4", 0.37], ["R", 0.11], ["E4", 0.29, 0.5], ["G4", 0.53]]},
+        {"type": "tone", "wave": "saw", "freq": 90, "freqEnd": 700, "start": 0.05, "duration": 0.4,
+         "lowpass": 1500, "volume": 0.7},
+        {"type": "notes", "wave": "square", "tempo": 200, "duty": 0.3,
+         "notes": [["A3", 0.5], ["A4", 0.25], ["A5", 0.25]]}]})";
+    auto whole = make(recipe);
+    ASSERT_NE(whole, nullptr);
+    for (int piece : {1, 97, 4096, 1 << 20}) {
+        SCOPED_TRACE(piece);
+        std::string err;
+        auto maker = eng::clipMaker(eng::Json::parse(recipe), "audio/t", "t.json", err);
+        ASSERT_NE(maker, nullptr) << err;
+        auto clip = maker->clip();
+        EXPECT_EQ(clip->frameCount(), whole->frameCount());
+        EXPECT_EQ(clip->ready(), 0);
+        std::vector<float> seen;
+        while (true) {
+            const bool more = maker->makeSome(piece);
+            // What is published never changes afterwards: keep a copy of each piece as it appears.
+            seen.insert(seen.end(), clip->samples().begin() + static_cast<long>(seen.size()),
+                        clip->samples().begin() + clip->ready());
+            if (!more) break;
+            ASSERT_LT(clip->ready(), clip->frameCount());
+        }
+        EXPECT_TRUE(clip->complete());
+        ASSERT_EQ(seen.size(), whole->samples().size());
+        EXPECT_TRUE(seen == whole->samples()) << "a piece differs from the clip made whole";
+        EXPECT_TRUE(clip->samples() == whole->samples());
+    }
+}
+
+}  // namespace

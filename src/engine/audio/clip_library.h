@@ -1,0 +1,66 @@
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/audio/audio_clip.h"
+
+namespace eng {
+
+// Clips made from recipe files on one background thread, shared by every engine of the process:
+// a made clip never changes, and a file's clip is the same whichever engine asks. A clip asked
+// for is handed out at once, while it is still being made (see AudioClip::ready()), so no frame
+// ever waits for synthesis. Files are told apart by path, size and time of writing.
+class ClipLibrary {
+public:
+    static ClipLibrary& shared();
+    ClipLibrary() = default;
+    ~ClipLibrary();
+    ClipLibrary(const ClipLibrary&) = delete;
+    ClipLibrary& operator=(const ClipLibrary&) = delete;
+
+    // The clip of a file, made or being made; nullptr when nobody has asked for it yet.
+    std::shared_ptr<const AudioClip> find(const std::filesystem::path& file);
+    // Makes a checked recipe's clip, before anything preloaded; the clip already known for the
+    // file when there is one.
+    std::shared_ptr<const AudioClip> make(const std::filesystem::path& file, std::unique_ptr<ClipMaker> maker);
+    // Reads, checks and makes a recipe file in the background, after every clip asked for. A bad
+    // recipe is left for whoever asks for it to report.
+    void preload(const std::filesystem::path& file, const std::string& name);
+
+    // Tests: holds the background thread between pieces (true) or lets it go on.
+    void hold(bool held);
+    // Whether every queued clip is made.
+    bool idle();
+    // Waits until every queued clip is made (tests and benchmarks that need them made first);
+    // false when that takes longer than `limit`.
+    bool waitIdle(std::chrono::milliseconds limit);
+
+private:
+    struct Job {
+        std::string key;
+        std::filesystem::path file;  // preloads: read on the background thread
+        std::string name;
+        std::unique_ptr<ClipMaker> maker;  // null until the file is read
+    };
+    static std::string keyOf(const std::filesystem::path& file);
+    void startLocked();
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
+    std::list<Job> jobs_;  // asked-for clips first, preloads after
+    std::thread worker_;
+    bool stop_ = false;
+    bool held_ = false;
+    bool busy_ = false;  // the worker is making a piece outside the lock
+};
+
+}  // namespace eng
