@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,18 @@ struct Contact {
     Vec2 normal;                       // from this object toward the other
     Vec2 relativeVelocity;             // other's velocity minus this one's
 };
+
+// The contact hooks a component's class overrides, as bits: the physics module sends a notice
+// (and works out its touch) only where some component would hear it.
+enum ContactHooks : std::uint8_t {
+    kContactBegin = 1,
+    kContactStay = 2,
+    kContactEnd = 4,
+    kOverlapBegin = 8,
+    kAllContactHooks = 15,
+};
+template <class T>
+constexpr std::uint8_t contactHooksOf();
 
 // Position (x, y and depth), rotation in degrees about the axis out of the scene plane,
 // and scale, each local to the parent; world values compose the parents'.
@@ -96,6 +109,7 @@ public:
     template <class T, class... Args>
     T* addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->contactHooks_ = contactHooksOf<T>();
         T* raw = c.get();
         addComponent(std::move(c));
         return raw;
@@ -218,6 +232,10 @@ public:
         return object_->getComponentsInChildren<T>(includeInactive);
     }
 
+    // Which contact hooks its class overrides (kAllContactHooks when it was made without its
+    // type being known).
+    std::uint8_t contactHooks() const { return contactHooks_; }
+
     // Hooks, in the engine's order.
     virtual void onCreate() {}
     virtual void onEnable() {}
@@ -239,6 +257,7 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class TreeBuilder;
+    friend class Registry;
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;
@@ -249,7 +268,35 @@ private:
     int tickIndex_ = -1;
     int routineCount_ = 0;
     mutable const TypeInfo* type_ = nullptr;
+    std::uint8_t contactHooks_ = kAllContactHooks;
     LifeToken life_ = std::make_shared<const int>(0);
 };
+
+namespace detail {
+// Whether T (or a class between it and Component) declares the hook: then &T::hook is a member
+// of that class, not of Component. A hook made private or overloaded there cannot be named
+// here, which also means it was declared again.
+#define PINFOLD_OVERRIDES(hook, ...)                                                               \
+    template <class T>                                                                              \
+    constexpr bool overrides_##hook() {                                                             \
+        if constexpr (requires { &T::hook; })                                                       \
+            return !std::is_same_v<decltype(&T::hook), void (Component::*)(__VA_ARGS__)>;           \
+        else                                                                                        \
+            return true;                                                                            \
+    }
+PINFOLD_OVERRIDES(onContactBegin, const Contact&)
+PINFOLD_OVERRIDES(onContactStay, const Contact&)
+PINFOLD_OVERRIDES(onContactEnd, const Contact&)
+PINFOLD_OVERRIDES(onOverlapBegin, Collider&)
+#undef PINFOLD_OVERRIDES
+}  // namespace detail
+
+template <class T>
+constexpr std::uint8_t contactHooksOf() {
+    return static_cast<std::uint8_t>((detail::overrides_onContactBegin<T>() ? kContactBegin : 0) |
+                                     (detail::overrides_onContactStay<T>() ? kContactStay : 0) |
+                                     (detail::overrides_onContactEnd<T>() ? kContactEnd : 0) |
+                                     (detail::overrides_onOverlapBegin<T>() ? kOverlapBegin : 0));
+}
 
 }  // namespace eng

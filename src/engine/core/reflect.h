@@ -93,7 +93,11 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         TypeInfo& t = slot(name, typeid(T));
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-            t.make = [] { return std::unique_ptr<Component>(new T()); };
+            t.make = [] {
+                auto c = std::unique_ptr<Component>(new T());
+                c->contactHooks_ = contactHooksOf<T>();
+                return c;
+            };
         t.self = [](Component* c) -> void* { return static_cast<T*>(c); };
         return TypeBuilder<T>(t);
     }

@@ -109,28 +109,15 @@ void PhysicsWorld::Impl::makeNotices(bool withStays) {
         }
     }
     if (!withStays) return;
+    staysLastStep = 0;
     for (int idx : touching) {
         const Pair& p = pairs[static_cast<size_t>(idx)];
         if (p.begunStep == stepCount) continue;
-        // Most particles carry nothing that listens; their stays cost nothing.
-        if (!anyListener(*p.a) && !anyListener(*p.b)) continue;
+        // Most particles carry nothing that hears a stay; their touches cost nothing.
+        if (!((hooksOf(*p.a) | hooksOf(*p.b)) & kContactStay)) continue;
         notices.push_back({Notice::Stay, idx, p.a, p.b});
+        ++staysLastStep;
     }
-}
-
-bool PhysicsWorld::Impl::listens(ColliderRec& r) {
-    if (!r.collider) return false;
-    const auto& comps = r.obj->components();
-    if (r.componentsSeen != comps.size()) {
-        r.componentsSeen = comps.size();
-        r.listens = false;
-        for (auto& c : comps)
-            if (!dynamic_cast<Collider*>(c.get()) && !dynamic_cast<RigidBody*>(c.get())) {
-                r.listens = true;
-                break;
-            }
-    }
-    return r.listens;
 }
 
 namespace {
@@ -139,12 +126,30 @@ bool beingDestroyed(const GameObject& o) {
         if (p->isDestroyPending()) return true;
     return false;
 }
+
+// The union of an object's components' hooks, learnt again when its component list changes.
+std::uint8_t objectHooks(const GameObject& o, size_t& seen, std::uint8_t& hooks) {
+    const auto& comps = o.components();
+    if (seen != comps.size()) {
+        seen = comps.size();
+        hooks = 0;
+        for (const auto& c : comps) hooks |= c->contactHooks();
+    }
+    return hooks;
+}
+
+std::uint8_t hookFor(int kind) {
+    using N = PhysicsWorld::Impl::Notice;
+    return kind == N::Begin ? kContactBegin : kind == N::Stay ? kContactStay : kind == N::End ? kContactEnd : kOverlapBegin;
+}
 }  // namespace
 
-bool PhysicsWorld::Impl::anyListener(ColliderRec& r) {
-    if (listens(r)) return true;
+std::uint8_t PhysicsWorld::Impl::hooksOf(ColliderRec& r) {
+    if (!r.collider) return 0;
+    std::uint8_t h = objectHooks(*r.obj, r.componentsSeen, r.hooks);
     // A collider riding a parent's body also tells the body's object.
-    return r.body && r.collider && r.body->object != r.obj;
+    if (r.body && r.body->object != r.obj) h |= objectHooks(*r.body->object, r.body->componentsSeen, r.body->hooks);
+    return h;
 }
 
 PhysicsWorld::Impl::Touch PhysicsWorld::Impl::touchOf(const Pair& p) {
@@ -184,6 +189,7 @@ void PhysicsWorld::Impl::deliver(const Notice& n) {
         if (n.kind == Notice::Stay && p.touching <= 0) return;
     }
     // One touch for both sides, seen from a to b; computed only when someone listens.
+    const std::uint8_t hook = hookFor(n.kind);
     bool computed = false;
     Touch touch;
     for (int side = 0; side < 2; ++side) {
@@ -195,7 +201,9 @@ void PhysicsWorld::Impl::deliver(const Notice& n) {
         if (self->body && self->body->object != so) targets[1] = self->body->object;
         for (GameObject* t : targets) {
             if (!t || !t->activeInHierarchy() || beingDestroyed(*t)) continue;
-            if (t == so && !listens(*self)) continue;
+            const std::uint8_t heard = t == so ? objectHooks(*t, self->componentsSeen, self->hooks)
+                                               : objectHooks(*t, self->body->componentsSeen, self->body->hooks);
+            if (!(heard & hook)) continue;
             Contact ct;
             if (n.kind != Notice::Overlap) {
                 if (!computed && n.kind != Notice::End) {
@@ -220,7 +228,7 @@ void PhysicsWorld::Impl::deliver(const Notice& n) {
             const auto& comps = t->components();
             for (size_t i = 0; i < comps.size(); ++i) {
                 Component* c = comps[i].get();
-                if (!c->enabled()) continue;
+                if (!c->enabled() || !(c->contactHooks() & hook)) continue;
                 switch (n.kind) {
                     case Notice::Begin:
                         c->onContactBegin(ct);

@@ -94,6 +94,8 @@ public:
     // Bodies in the world and touching solid pairs (summaries, tests).
     int bodyCount() const;
     int touchingPairCount() const;
+    // Stay notices the last step made: only touches where some component overrides the stay hook.
+    int stayNoticeCount() const;
     // Whether the last step used Box2D's swept collision: only for fast kinematic bodies and
     // bullets (other fast bodies are slowed before an impact). Benchmarks mirror it.
     bool sweptLastStep() const;

@@ -310,7 +310,136 @@ TEST_F(PhysicsTest, TriggersReportOverlapOnceToBothSidesAndNeverPush) {
     EXPECT_EQ(Journal::count("Gate:overlap:Ball"), 1);
     EXPECT_EQ(Journal::count("Ball:overlap:Gate"), 1);
     EXPECT_EQ(Journal::countPrefix("Ball:begin"), 0);
-    EXPECT_LT(ball->transform().position().y, -1.0f);  // fell straight through
+    EXPECT_LT(ball->transform().position().y, -1.5f);  // fell straight through, and out again
+    // A trigger tells its overlap's start alone: leaving it is no contact's end.
+    EXPECT_EQ(Journal::countPrefix("Ball:end"), 0);
+    EXPECT_EQ(Journal::countPrefix("Gate:end"), 0);
+}
+
+// A collider made of several pieces (a concave outline cut into triangles, a chain of edges)
+// touches another through as many of them as it likes: the pair still begins once and ends once.
+TEST_F(PhysicsTest, TouchingThroughSeveralPiecesBeginsAndEndsOnce) {
+    struct Ground {
+        const char* name;
+        std::function<void(GameObject*)> shape;
+    };
+    const Ground grounds[] = {
+        // A slab with a notch under the crate's middle: triangles on both sides of it.
+        {"concave polygon",
+         [](GameObject* g) {
+             g->addComponent<PolygonCollider>(std::vector<Vec2>{
+                 {-5, -1}, {5, -1}, {5, 0}, {0.3f, 0}, {0.3f, -0.5f}, {-0.3f, -0.5f}, {-0.3f, 0}, {-5, 0}});
+         }},
+        // A floor of edges with a shallow dip under the crate.
+        {"edge chain",
+         [](GameObject* g) {
+             g->addComponent<EdgeCollider>(
+                 std::vector<Vec2>{{-5, 0}, {-0.8f, 0}, {-0.4f, -0.2f}, {0.4f, -0.2f}, {0.8f, 0}, {5, 0}});
+         }},
+    };
+    for (const Ground& gr : grounds) {
+        SCOPED_TRACE(gr.name);
+        Journal::lines().clear();
+        GameObject* ground = t->createObject("Ground");
+        gr.shape(ground);
+        ground->addComponent<Listener>();
+        GameObject* crate = box("Crate", {0, 0.6f}, {2.4f, 1}, BodyType::Dynamic);
+        crate->addComponent<Listener>();
+        steps(40);
+        EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f) << "resting across the pieces";
+        EXPECT_EQ(Journal::count("Crate:begin:Ground"), 1);
+        EXPECT_EQ(Journal::count("Ground:begin:Crate"), 1);
+        EXPECT_EQ(world().touchingPairCount(), 1);
+        EXPECT_GT(Journal::count("Crate:stay:Ground"), 30);
+        crate->transform().setPosition({0, 20, 0});
+        steps(2);
+        EXPECT_EQ(Journal::count("Crate:end:Ground"), 1);
+        EXPECT_EQ(Journal::count("Ground:end:Crate"), 1);
+        t->destroy(ground);
+        t->destroy(crate);
+        steps(1);
+    }
+}
+
+// Hooks a component's class overrides, found from its type whichever way it was made.
+struct BeginOnly : Component {
+    int begins = 0;
+    void onContactBegin(const Contact&) override { ++begins; }
+};
+struct StayBelowBeginOnly : BeginOnly {
+    void onContactStay(const Contact&) override {}
+};
+struct PrivateEnd : Component {
+private:
+    void onContactEnd(const Contact&) override {}
+};
+struct OverlapOnly : Component {
+    void onOverlapBegin(Collider&) override {}
+};
+struct NoHooks : Component {
+    void onUpdate() override {}
+};
+
+TEST_F(PhysicsTest, ContactHooksAreKnownFromTheComponentsClass) {
+    registry().component<BeginOnly>("BeginOnly");
+    registry().component<StayBelowBeginOnly>("StayBelowBeginOnly");
+    struct Case {
+        const char* type;
+        std::function<Component*(GameObject*)> add;
+        std::uint8_t hooks;
+    };
+    const Case cases[] = {
+        {"BeginOnly", [](GameObject* o) { return o->addComponent<BeginOnly>(); }, kContactBegin},
+        {"StayBelowBeginOnly", [](GameObject* o) { return o->addComponent<StayBelowBeginOnly>(); },
+         kContactBegin | kContactStay},
+        {"PrivateEnd", [](GameObject* o) { return o->addComponent<PrivateEnd>(); }, kContactEnd},
+        {"OverlapOnly", [](GameObject* o) { return o->addComponent<OverlapOnly>(); }, kOverlapBegin},
+        {"NoHooks", [](GameObject* o) { return o->addComponent<NoHooks>(); }, 0},
+        {"Listener", [](GameObject* o) { return o->addComponent<Listener>(); }, kAllContactHooks},
+        {"BoxCollider", [](GameObject* o) { return o->addComponent<BoxCollider>(Vec2{1, 1}); }, 0},
+        {"RigidBody", [](GameObject* o) { return o->addComponent<RigidBody>(); }, 0},
+        // Made by name, as content makes it.
+        {"BeginOnly from the registry",
+         [](GameObject* o) { return o->addComponent(registry().find("BeginOnly")->make()); }, kContactBegin},
+        {"StayBelowBeginOnly from the registry",
+         [](GameObject* o) { return o->addComponent(registry().find("StayBelowBeginOnly")->make()); },
+         kContactBegin | kContactStay},
+    };
+    for (const Case& c : cases) {
+        GameObject* o = t->createObject(c.type);
+        EXPECT_EQ(c.add(o)->contactHooks(), c.hooks) << c.type;
+    }
+}
+
+// Touches where nothing overrides the stay hook make no stay notices; one component that does
+// brings back exactly the stays of its own touches.
+TEST_F(PhysicsTest, StaysAreMadeOnlyWhereAComponentHearsThem) {
+    GameObject* ground = box("Ground", {0, 0}, {12, 1});
+    std::vector<BeginOnly*> drops;
+    for (int i = 0; i < 20; ++i) {
+        GameObject* d = t->createObject("Drop");
+        d->transform().setPosition({-4.75f + 0.5f * static_cast<float>(i), 0.75f, 0});
+        d->addComponent<RigidBody>();
+        d->addComponent<CircleCollider>(0.2f);
+        drops.push_back(d->addComponent<BeginOnly>());
+    }
+    GameObject* crate = box("Crate", {0, 3}, {1, 1}, BodyType::Dynamic);
+    steps(60);
+    ASSERT_GE(world().touchingPairCount(), 20);
+    for (BeginOnly* d : drops) EXPECT_GE(d->begins, 1);  // the ground, and the crate for some
+    EXPECT_EQ(world().stayNoticeCount(), 0);
+    // The crate hears stays: only its own touches (with the drops under it) come back.
+    crate->addComponent<Listener>();
+    steps(1);
+    const int crateStays = Journal::countPrefix("Crate:stay");
+    EXPECT_GT(crateStays, 0);
+    EXPECT_EQ(world().stayNoticeCount(), crateStays);
+    EXPECT_LT(world().stayNoticeCount(), world().touchingPairCount());
+    // On the ground's side, every touch resting on it.
+    ground->addComponent<Listener>();
+    steps(1);
+    EXPECT_EQ(Journal::countPrefix("Ground:stay"), 20);
+    EXPECT_EQ(world().stayNoticeCount(), 20 + Journal::countPrefix("Crate:stay") - crateStays);
 }
 
 TEST_F(PhysicsTest, CollisionMatrixFromContentIsHonoured) {

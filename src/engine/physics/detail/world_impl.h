@@ -58,9 +58,9 @@ struct ColliderRec {
     int pairCount = 0;              // pair records naming it
     float minExtent = 1e30f;        // metres: the thinnest solid part (tunnelling guard)
     size_t index = 0;               // in Impl::colliders
-    // Whether the object has components other than physics ones (only those get notices).
+    // The contact hooks the object's components override (learnt again when they change).
     size_t componentsSeen = static_cast<size_t>(-1);
-    bool listens = true;
+    std::uint8_t hooks = kAllContactHooks;
     GameObject* obj = nullptr;      // the collider's object, while the collider lives
     // Every way a collider goes passes through forget(), which clears `collider`.
     GameObject* object() const { return collider ? obj : nullptr; }
@@ -84,6 +84,9 @@ struct BodyRec {
     bool autoKinematic = false;     // a static body the game moves through its transform
     float minExtent = 1e30f;        // metres: the thinnest solid collider on it
     size_t index = 0;               // in Impl::bodies
+    // The contact hooks the body's object's components override, as on ColliderRec.
+    size_t componentsSeen = static_cast<size_t>(-1);
+    std::uint8_t hooks = kAllContactHooks;
 };
 
 struct Pair {
@@ -203,8 +206,11 @@ struct PhysicsWorld::Impl {
     void flushEnds();
     void makeNotices(bool withStays);
     void deliver(const Notice& n);
-    bool listens(physics_detail::ColliderRec& r);
-    bool anyListener(physics_detail::ColliderRec& r);
+    // The hooks a notice about r can reach: its object's and, riding a parent's body, the body
+    // object's.
+    std::uint8_t hooksOf(physics_detail::ColliderRec& r);
+    // Stay notices made last step (summaries, tests).
+    int staysLastStep = 0;
     struct Touch {
         Vec2 point, normal, relative;  // normal from a toward b; b's velocity minus a's
     };
