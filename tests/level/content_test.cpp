@@ -6,8 +6,12 @@
 
 #include "engine/anim/animator.h"
 #include "engine/content/resources.h"
+#include "engine/render/font.h"
 #include "engine/ui/button.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "data/DataParam.h"
 #include "level/DesignReward.h"
 #include "level/GameController.h"
 #include "level/Layers.h"
@@ -165,5 +169,45 @@ TEST(RulesAndContent, PinTemplatesCarryThePinTags) {
         ASSERT_NE(pin, nullptr) << path;
         EXPECT_EQ(pin->tag, tag) << path;
         EXPECT_EQ(pin->layer, layers::kPin) << path;
+    }
+}
+
+// The HUD's top row: hearts, the level caption, the coin and the gold, side by side without
+// touching, for every level number and gold totals up to seven digits.
+struct HudRowCase {
+    int level;
+    int gold;
+};
+
+TEST(HudRow, TheCaptionsFitBetweenTheHeartsAndTheCoin) {
+    for (const HudRowCase c : {HudRowCase{1, 0}, HudRowCase{88, 123456}, HudRowCase{125, 9999999}}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", gold " << c.gold);
+        testing_support::TestEngine t{testing_support::gameContent()};
+        DataParam::currentlevel = c.level - 1;
+        DataParam::totalGold = c.gold;
+        ASSERT_TRUE(t->loadSceneNow("PlayGame"));
+        GameController* gc = GameController::Instance;
+        ASSERT_NE(gc, nullptr);
+        gc->InitData();
+        const eng::gfx::Font& font = eng::gfx::Font::ui(testing_support::gameContent());
+        // The drawn extent of a centred caption, in reference pixels.
+        auto textSpan = [&](const eng::Text& txt) {
+            const eng::UiRect r = txt.rect();
+            const float w = font.measure(txt.text, txt.fontSize);
+            return std::make_pair(r.center().x - w * 0.5f, r.center().x + w * 0.5f);
+        };
+        ASSERT_EQ(gc->txtCurrenLevel->text, "Level " + std::to_string(c.level));
+        ASSERT_EQ(gc->txtTotalGold->text, std::to_string(c.gold));
+        const auto caption = textSpan(*gc->txtCurrenLevel);
+        const auto gold = textSpan(*gc->txtTotalGold);
+        const eng::UiRect hearts = gc->showHeart->rect();
+        eng::GameObject* coinObj = gc->animUIingame->gameObject().find("GoldIcon");
+        ASSERT_NE(coinObj, nullptr);
+        const eng::UiRect coin = coinObj->getComponent<eng::Widget>()->rect();
+        constexpr float kGap = 12;  // reference pixels between neighbours
+        EXPECT_LE(hearts.max().x + kGap, caption.first);
+        EXPECT_LE(caption.second + kGap, coin.min.x);
+        EXPECT_LE(coin.max().x + 4, gold.first);
+        EXPECT_LE(gold.second, eng::UiSystem::kRefWidth - 8);
     }
 }
