@@ -2,6 +2,7 @@
 #include "characters/HeroController.h"
 #include "characters/SetKeyHero.h"
 #include "engine/anim/animator.h"
+#include "engine/core/reflect.h"
 #include "engine/render/renderer.h"
 #include "game_registry.h"
 

@@ -1,3 +1,4 @@
+#include "engine/core/reflect.h"
 #include "engine/physics/box_collider.h"
 #include "frontend/TutorialManager.h"
 #include "game_registry.h"

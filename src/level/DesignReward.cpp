@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/content/asset.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect.h"
 
 const DesignReward::Info* DesignReward::entry(std::int32_t levelIndex) const {
     if (levelIndex < 0 || static_cast<size_t>(levelIndex) >= rewardFinish.size()) return nullptr;

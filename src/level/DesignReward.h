@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/reflect.h"
+#include "engine/core/reflect_fwd.h"
 
 // The per-level reward table: gold paid and IQ shown for each level, entry 0 being level 1.
 // In content a field of this type is either the resource path of a table asset

@@ -1,5 +1,6 @@
 #include "level/ObjectPooler.h"
 
+#include "engine/content/asset.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 

@@ -1,4 +1,5 @@
 #include "engine/anim/animator.h"
+#include "engine/core/reflect.h"
 #include "game_registry.h"
 #include "pins/KeyControl.h"
 #include "pins/KeyMoveTarget.h"

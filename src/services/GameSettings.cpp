@@ -1,5 +1,6 @@
 #include "services/GameSettings.h"
 
+#include "engine/content/asset.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

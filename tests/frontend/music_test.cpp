@@ -8,7 +8,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/capture.h"
-#include "engine/core/reflect.h"
+#include "engine/core/reflect_fwd.h"
 #include "frontend/MusicManager.h"
 #include "frontend/screenshot.h"
 #include "menu_helpers.h"

@@ -5,7 +5,9 @@
 #include <set>
 
 #include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/content/resources.h"
+#include "engine/core/reflect.h"
 #include "engine/render/font.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"

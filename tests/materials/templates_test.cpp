@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "characters/PrincessControl.h"
 #include "characters/SetkeyEnemy.h"
 #include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/physics/circle_collider.h"

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/anim/animator_controller.h"
+#include "engine/content/asset.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect.h"
 
 namespace eng {
 

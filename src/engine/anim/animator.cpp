@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/anim/animation_system.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/content/asset.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

@@ -3,12 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/animator_controller.h"
 #include "engine/core/object.h"
 
 namespace eng {
 
 class AnimationSystem;
+// The controller asset and its parts are in engine/anim/animator_controller.h; most users of
+// an animator only play states and set parameters, and need not parse its JSON.
+class AnimatorController;
+struct AnimState;
+struct AnimTransition;
+enum class AnimParamType;
 
 // Runs a controller asset on its object. The AnimationSystem advances it once per frame in the
 // animate slot: the state's time moves on, events passed on the way call their operation on the

@@ -6,8 +6,10 @@
 
 #include "engine/audio/clip_library.h"
 
+#include "engine/content/asset.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect.h"
 
 namespace eng {
 

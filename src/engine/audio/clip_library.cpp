@@ -1,6 +1,7 @@
 #include "engine/audio/clip_library.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/content/resources.h"
 

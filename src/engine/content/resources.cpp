@@ -4,8 +4,10 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "engine/content/asset.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect.h"
 
 namespace eng {
 namespace {

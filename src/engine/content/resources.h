@@ -6,18 +6,14 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/core/reflect.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace eng {
 
 class Engine;
 
-// A parsed content file (template, map, controller, table) with the file it came from.
-struct Asset {
-    std::string path;               // resource path, e.g. "Map/Map1-lv7"
-    std::filesystem::path file;     // content/Map/Map1-lv7.json
-    Json json;
-};
+// A parsed content file; engine/content/asset.h, for the files that read its JSON.
+struct Asset;
 
 // Resource loading by path from the content directory, cached, and building object trees
 // from template and scene files.

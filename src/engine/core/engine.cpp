@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
@@ -527,11 +528,14 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
     std::filesystem::path file = resources_->fileFor("scenes/" + name);
     // Without threads the parse runs when the hand-over first asks for it.
     const auto policy = kThreadsAvailable ? std::launch::async : std::launch::deferred;
-    op->parsed_ = std::async(policy, [file, name]() -> std::optional<Json> {
+    op->parsed_ = std::async(policy, [file, name]() -> std::shared_ptr<const Json> {
         std::string err;
         auto j = Resources::readJsonFile(file, err);
-        if (!j) log::error("scene '" + name + "': " + err);
-        return j;
+        if (!j) {
+            log::error("scene '" + name + "': " + err);
+            return nullptr;
+        }
+        return std::make_shared<const Json>(std::move(*j));
     });
     if (pendingLoad_ && !pendingLoad_->done_) log::warn("scene '" + name + "' replaces the pending load of '" + pendingLoad_->name_ + "'");
     pendingLoad_ = op;

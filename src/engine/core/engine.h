@@ -12,7 +12,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/random.h"
-#include "engine/core/reflect.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace eng {
 
@@ -72,8 +72,9 @@ public:
 private:
     friend class Engine;
     std::string name_;
-    std::future<std::optional<Json>> parsed_;
-    std::optional<Json> json_;
+    // Held by pointer so that this header needs only the JSON forward declarations.
+    std::future<std::shared_ptr<const Json>> parsed_;
+    std::shared_ptr<const Json> json_;
     bool ready_ = false;
     bool done_ = false;
     bool failed_ = false;

@@ -1,5 +1,7 @@
 #include "engine/physics/box_collider.h"
 
+#include "engine/core/reflect.h"
+
 namespace eng {
 
 void BoxCollider::setSize(Vec2 s) {

@@ -1,5 +1,7 @@
 #include "engine/physics/circle_collider.h"
 
+#include "engine/core/reflect.h"
+
 namespace eng {
 
 void CircleCollider::setRadius(float r) {

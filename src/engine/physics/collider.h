@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
-#include "engine/core/reflect.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace eng {
 

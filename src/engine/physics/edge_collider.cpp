@@ -1,5 +1,7 @@
 #include "engine/physics/edge_collider.h"
 
+#include "engine/core/reflect.h"
+
 namespace eng {
 
 void EdgeCollider::setPoints(std::vector<Vec2> pts) {

@@ -1,5 +1,7 @@
 #include "engine/physics/polygon_collider.h"
 
+#include "engine/core/reflect.h"
+
 namespace eng {
 
 void PolygonCollider::setPoints(std::vector<Vec2> pts) {

@@ -1,5 +1,6 @@
 #include "engine/physics/rigid_body.h"
 
+#include "engine/core/reflect.h"
 #include "engine/physics/detail/world_impl.h"
 
 namespace eng {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/core/object.h"
-#include "engine/core/reflect.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace eng {
 

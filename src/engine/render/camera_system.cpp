@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/reflect.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"

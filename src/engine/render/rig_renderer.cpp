@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "engine/anim/animator.h"
+#include "engine/content/asset.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect.h"
 
 namespace eng {
 

@@ -1,6 +1,7 @@
 #include "engine/render/trail_renderer.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/reflect.h"
 
 namespace eng {
 

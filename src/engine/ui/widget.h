@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/object.h"
-#include "engine/core/reflect.h"
+#include "engine/core/reflect_fwd.h"
 
 namespace eng {
 

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/anim/animation_system.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect.h"
 #include "support/test_engine.h"
 
 using testing_support::TestEngine;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/reflect.h"
 
 // Records every hook it sees into one shared journal, as "<object>:<hook>".
 struct Journal {

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect.h"
 #include "engine/input/input_script.h"
 #include "support/test_engine.h"
 

@@ -4,6 +4,7 @@
 
 #include "draw_support.h"
 #include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/core/log.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/rig.h"
