@@ -33,12 +33,16 @@ eng::PrefStore* store() {
 
 void MenuController::onCreate() {
     mc = this;
+    rewardListener_ = AdsManager::listenForRewards([this](int kind) {
+        if (kind == AdsManager::kPlusHeart && mc == this) VdPlusHeart();
+    });
     WriteFirstRunDefaults();
     play(animUI, "OnUI");
     LoadData();
 }
 
 void MenuController::onDestroy() {
+    AdsManager::stopListening(rewardListener_);
     // Nothing may call into a menu that is gone; the full save is static and needs none.
     if (mc == this) mc = nullptr;
 }

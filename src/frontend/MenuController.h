@@ -57,6 +57,7 @@ public:
     void onDestroy() override;
 
 private:
+    int rewardListener_ = 0;  // for the heart video
     // Hides the settings panel after the closing animation's length.
     eng::Routine OffSetting(float time);
 };

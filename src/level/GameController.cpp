@@ -65,10 +65,23 @@ void GameController::onCreate() {
     // A fresh level: nothing won yet that a save would have to store ahead.
     DataParam::winBanked = false;
     DataParam::winGoldUnpaid = 0;
+    rewardListener_ = AdsManager::listenForRewards([this](int kind) { onVideoReward(kind); });
 }
 
 void GameController::onDestroy() {
+    AdsManager::stopListening(rewardListener_);
     if (Instance == this) Instance = nullptr;
+}
+
+void GameController::onVideoReward(int kind) {
+    // Only the level in play pays.
+    if (Instance != this) return;
+    if (kind == AdsManager::kPlusTurn)
+        PlusTurn();
+    else if (kind == AdsManager::kX2Gold)
+        VdX2Gold();
+    else if (kind == AdsManager::kSkipLevel)
+        VdSkipLevel();
 }
 
 void GameController::onStart() {

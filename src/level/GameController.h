@@ -110,6 +110,9 @@ public:
     void onDestroy() override;
 
 private:
+    // Pays the reward of a watched video of one of the level's kinds.
+    void onVideoReward(int kind);
+    int rewardListener_ = 0;
     // The outcome is known and its result panel is not up yet: the HUD's buttons, hidden by
     // then, take no tap, so a quick finger can neither restart a lost level without taking its
     // heart nor leave a won one before it is paid.

@@ -1,10 +1,11 @@
 #include "services/AdsManager.h"
 
+#include <map>
+#include <vector>
+
 #include "engine/core/single_instance.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "frontend/MenuController.h"
-#include "level/GameController.h"
 #include "sdk/ads/ad_network.h"
 #include "services/GameSettings.h"
 #include "services/TrackingManager.h"
@@ -28,7 +29,31 @@ std::string describe(const Placement& p) {
     return "reward " + std::to_string(p.rewardAmount) + " " + p.rewardName + " at " + p.placementName;
 }
 constexpr const char* kEngineVersion = "pinfold engine 1.0";
+
+std::map<int, AdsManager::RewardListener>& rewardListeners() {
+    static std::map<int, AdsManager::RewardListener> listeners;
+    return listeners;
+}
+int nextListener = 1;
+
+// Each listener alive when the notice goes out is told once; one may stop listening meanwhile.
+void raiseReward(int kind) {
+    std::vector<int> ids;
+    for (auto& [id, l] : rewardListeners()) ids.push_back(id);
+    for (int id : ids) {
+        auto it = rewardListeners().find(id);
+        if (it != rewardListeners().end() && it->second) it->second(kind);
+    }
+}
 }  // namespace
+
+int AdsManager::listenForRewards(RewardListener listener) {
+    const int id = nextListener++;
+    rewardListeners()[id] = std::move(listener);
+    return id;
+}
+
+void AdsManager::stopListening(int id) { rewardListeners().erase(id); }
 
 void AdsManager::onCreate() {
     if (!eng::keepFirstInstance(instance, this)) {
@@ -214,16 +239,16 @@ void AdsManager::payReward() {
     auto* tracking = TrackingManager::instance;
     if (isPlusTurn) {
         if (tracking) tracking->WatchAds("extraplay");
-        if (GameController::Instance) GameController::Instance->PlusTurn();
+        raiseReward(kPlusTurn);
     } else if (isX2Gold) {
         if (tracking) tracking->WatchAds("x2Gold");
-        if (GameController::Instance) GameController::Instance->VdX2Gold();
+        raiseReward(kX2Gold);
     } else if (isSkipLevel) {
         if (tracking) tracking->WatchAds("skiplevel");
-        if (GameController::Instance) GameController::Instance->VdSkipLevel();
+        raiseReward(kSkipLevel);
     } else if (isPlusHeartMain) {
         if (tracking) tracking->WatchAds("extraplay");
-        if (MenuController::mc) MenuController::mc->VdPlusHeart();
+        raiseReward(kPlusHeart);
     }
 }
 

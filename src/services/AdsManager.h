@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/core/object.h"
@@ -21,6 +22,18 @@ public:
     bool isX2Gold = false;         // 1: double the level's gold
     bool isSkipLevel = false;      // 2: skip the level
     bool isPlusHeartMain = false;  // 3: a heart from the menu
+
+    // The kinds of rewarded video, the argument of ShowRewardedVideo.
+    static constexpr int kPlusTurn = 0;    // another turn after a loss
+    static constexpr int kX2Gold = 1;      // double the level's gold
+    static constexpr int kSkipLevel = 2;   // skip the level
+    static constexpr int kPlusHeart = 3;   // a heart from the menu
+
+    // Told the kind of each rewarded video watched to its close; whoever pays that kind's reward
+    // listens (the level, the menu). Returns an id for stopListening.
+    using RewardListener = std::function<void(int kind)>;
+    static int listenForRewards(RewardListener listener);
+    static void stopListening(int id);
 
     // Requests a rewarded video of kind typeVd (0..3; any other kind shows one that pays nothing).
     void ShowRewardedVideo(int typeVd);

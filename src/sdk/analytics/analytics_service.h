@@ -36,7 +36,7 @@ struct Event {
 class AnalyticsService : public eng::EngineModule {
 public:
     // Enough for any test's look back; a long session must not grow with every level.
-    static constexpr std::size_t kKeptEvents = 1024;
+    static constexpr std::size_t kKeptEvents = 256;
 
     explicit AnalyticsService(std::filesystem::path dataDir);
     ~AnalyticsService() override;
