@@ -1,7 +1,9 @@
 // One level played headless with its stored solution, as a player presses and swipes: the
-// median and the worst of the per-frame update time (no drawing), from the map's arrival to the
-// result. The browser build measures the same level the same way (bench/web_budget.mjs), so the
-// two medians compare the WebAssembly build's game logic with the native one.
+// median and the worst of the per-frame update time, from the map's arrival to the result.
+// "Drawn": every frame is also drawn at 540 x 960 as in a window, and the update is the frame's
+// time less its drawing, which is what the browser build reports for the same level
+// (bench/web_budget.mjs); the two medians compare the WebAssembly build's game logic with the
+// native one. "Headless": nothing is drawn, as in the level checker.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,11 +13,13 @@
 
 #include "app/solution_player.h"
 #include "engine/core/log.h"
+#include "engine/render/draw_system.h"
 
 namespace {
 
 void BM_LevelFrames(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
+    const bool drawn = state.range(1) != 0;
     eng::log::setLevel(eng::LogLevel::Warning);
     std::string error;
     app::PlayerConfig cfg;
@@ -28,11 +32,19 @@ void BM_LevelFrames(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point last;
     bool started = false;
-    cfg.onFrame = [&](eng::Engine&) {
+    cfg.onFrame = [&](eng::Engine& engine) {
+        eng::DrawSystem* draw = eng::DrawSystem::of(engine);
+        if (drawn && draw && !draw->drawsEveryFrame()) {
+            draw->setSurfaceSize(540, 960);
+            draw->setDrawEveryFrame(true);
+            started = false;
+        }
         const auto now = Clock::now();
-        if (started) ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        double frame = std::chrono::duration<double, std::milli>(now - last).count();
+        if (drawn && draw) frame -= draw->lastDrawMs();
+        if (started) ms.push_back(std::max(0.0, frame));
         started = true;
-        last = now;
+        last = Clock::now();
     };
     app::PullPlan plan;
     plan.pins = info->solution;
@@ -51,6 +63,13 @@ void BM_LevelFrames(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LevelFrames)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrames)
+    ->ArgNames({"level", "drawn"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
