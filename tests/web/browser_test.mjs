@@ -33,10 +33,12 @@ async function canvasColours(page) {
   })()`);
 }
 
+// The menu with that caption, once it has been drawn on the canvas.
 async function menuState(page, caption) {
   return page.waitFor(async () => {
     const s = await page.query('state');
-    return s && s.scene === 'MainMenu' && s.texts.includes(caption) && button(s, 'MenuController.BtnPlayGame') ? s : null;
+    const ok = s && s.scene === 'MainMenu' && s.texts.includes(caption) && button(s, 'MenuController.BtnPlayGame');
+    return ok && (await page.eval('Module.pinfoldFirstPresent || 0')) > 0 ? s : null;
   }, `the menu showing "${caption}"`);
 }
 

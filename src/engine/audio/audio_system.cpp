@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/audio/clip_library.h"
+#include "engine/core/threads.h"
 
 #include "engine/content/asset.h"
 #include "engine/content/resources.h"
@@ -71,6 +72,8 @@ void AudioSystem::preloadAll() {
 }
 
 void AudioSystem::render() {
+    // A build without threads makes its sounds here, a few milliseconds a frame.
+    if (!kThreadsAvailable) ClipLibrary::shared().makeFor(std::chrono::milliseconds(4));
     for (AudioSource* s : sources_) s->syncFields();
     if (!backendPulls_) {
         // Without an audio thread the frame loop plays the part of the sound card, so clips end

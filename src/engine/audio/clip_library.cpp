@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/resources.h"
+#include "engine/core/threads.h"
 
 namespace eng {
 
@@ -87,7 +88,8 @@ bool ClipLibrary::waitIdle(std::chrono::milliseconds limit) {
 }
 
 void ClipLibrary::startLocked() {
-    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    // Without threads the frame loop makes the clips (makeFor).
+    if (kThreadsAvailable && !worker_.joinable()) worker_ = std::thread([this] { run(); });
 }
 
 void ClipLibrary::run() {
@@ -95,37 +97,49 @@ void ClipLibrary::run() {
     for (;;) {
         wake_.wait(lock, [&] { return stop_ || (!held_ && !jobs_.empty()); });
         if (stop_) return;
-        Job& job = jobs_.front();
-        busy_ = true;
-        if (!job.maker) {
-            // A preload: read and check the file without the lock.
-            Job j = std::move(job);
-            jobs_.pop_front();
-            lock.unlock();
-            std::string err;
-            std::unique_ptr<ClipMaker> maker;
-            if (auto json = Resources::readJsonFile(j.file, err))
-                maker = clipMaker(*json, j.name, j.file.string(), err);
-            lock.lock();
-            busy_ = false;
-            if (maker && !clips_.count(j.key)) {
-                clips_[j.key] = maker->clip();
-                j.maker = std::move(maker);
-                // Behind the clips asked for meanwhile, ahead of the other preloads.
-                auto at = std::find_if(jobs_.begin(), jobs_.end(), [](const Job& x) { return !x.maker; });
-                jobs_.insert(at, std::move(j));
-            }
-            if (jobs_.empty()) idle_.notify_all();
-            continue;
-        }
-        ClipMaker* maker = job.maker.get();
+        makePieceLocked(lock);
+    }
+}
+
+void ClipLibrary::makeFor(std::chrono::microseconds budget) {
+    const auto end = std::chrono::steady_clock::now() + budget;
+    std::unique_lock lock(mutex_);
+    while (!stop_ && !jobs_.empty()) {
+        makePieceLocked(lock);
+        if (std::chrono::steady_clock::now() >= end) break;
+    }
+}
+
+void ClipLibrary::makePieceLocked(std::unique_lock<std::mutex>& lock) {
+    Job& job = jobs_.front();
+    busy_ = true;
+    if (!job.maker) {
+        // A preload: read and check the file without the lock.
+        Job j = std::move(job);
+        jobs_.pop_front();
         lock.unlock();
-        const bool more = maker->makeSome(kPiece);
+        std::string err;
+        std::unique_ptr<ClipMaker> maker;
+        if (auto json = Resources::readJsonFile(j.file, err)) maker = clipMaker(*json, j.name, j.file.string(), err);
         lock.lock();
         busy_ = false;
-        if (!more) jobs_.remove_if([&](const Job& x) { return x.maker.get() == maker; });
+        if (maker && !clips_.count(j.key)) {
+            clips_[j.key] = maker->clip();
+            j.maker = std::move(maker);
+            // Behind the clips asked for meanwhile, ahead of the other preloads.
+            auto at = std::find_if(jobs_.begin(), jobs_.end(), [](const Job& x) { return !x.maker; });
+            jobs_.insert(at, std::move(j));
+        }
         if (jobs_.empty()) idle_.notify_all();
+        return;
     }
+    ClipMaker* maker = job.maker.get();
+    lock.unlock();
+    const bool more = maker->makeSome(kPiece);
+    lock.lock();
+    busy_ = false;
+    if (!more) jobs_.remove_if([&](const Job& x) { return x.maker.get() == maker; });
+    if (jobs_.empty()) idle_.notify_all();
 }
 
 }  // namespace eng

@@ -34,6 +34,10 @@ public:
     // recipe is left for whoever asks for it to report.
     void preload(const std::filesystem::path& file, const std::string& name);
 
+    // Makes queued pieces on the calling thread for about that long; how a build without threads
+    // makes its clips, a little every frame.
+    void makeFor(std::chrono::microseconds budget);
+
     // Tests: holds the background thread between pieces (true) or lets it go on.
     void hold(bool held);
     // Whether every queued clip is made.
@@ -52,6 +56,8 @@ private:
     static std::string keyOf(const std::filesystem::path& file);
     void startLocked();
     void run();
+    // Makes the first job's next piece; the lock is let go while it is made.
+    void makePieceLocked(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;

@@ -331,6 +331,40 @@ TEST(BackgroundClips, AClipNotMadeYetStartsLateAndNeverStallsTheFrame) {
     EXPECT_NEAR(src->time(), 10.0f / 60.0f, 0.02f);
 }
 
+// Where no thread can be started the frame loop makes the clips: each call makes at least one
+// piece and stops once its time is up, so a long clip is made over many frames, never in one.
+TEST(BackgroundClips, MadeOnTheCallersThreadALittleAtATime) {
+    testing_support::TempDir content;
+    content.write("audio/long.json", R"({"voices":[{"type":"notes","wave":"sine","tempo":60,"repeat":30,
+        "notes":[["A4",1],["E5",1]]}]})");
+    testing_support::TestEngine te(content.path());
+    auto* backend = te->module<eng::AudioSystem>()->nullBackend();
+    ASSERT_NE(backend, nullptr);
+    auto* src = te->createObject("Music")->addComponent<eng::AudioSource>();
+    src->clip = "audio/long";
+    eng::ClipLibrary& library = eng::ClipLibrary::shared();
+    library.hold(true);  // the background thread stays out of it
+    src->play();
+    auto clip = src->currentClip();
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->ready(), 0);
+    library.makeFor(std::chrono::microseconds(0));
+    const long long first = clip->ready();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, clip->frameCount() / 10);
+    int calls = 1;
+    while (!clip->complete() && calls < 100000) {
+        library.makeFor(std::chrono::milliseconds(2));
+        ++calls;
+    }
+    EXPECT_TRUE(clip->complete());
+    EXPECT_GT(calls, 2);
+    EXPECT_TRUE(library.idle());
+    te->runFrames(10);
+    EXPECT_GT(backend->audibleFrames, 0);
+    library.hold(false);
+}
+
 // A recipe made in the background is the same clip for every engine that asks for the file, and
 // a file written anew is a new clip.
 TEST(BackgroundClips, EnginesShareAFilesClipUntilTheFileChanges) {
