@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "app/solution_player.h"
 #include "data/DataParam.h"
@@ -12,8 +14,10 @@
 #include "engine/ui/ui_system.h"
 #include "frontend/MenuController.h"
 #include "level/GameController.h"
+#include "level/LevelLoss.h"
 #include "level/LevelSolution.h"
 #include "level/MapController.h"
+#include "pins/KeyControl.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -118,5 +122,68 @@ TEST_F(Journey, MenuPlayWinNextAndHomeAdvanceTheLevelLineAndTheStore) {
     EXPECT_EQ(disk.getInt(DataParam::CURRENTLEVEL), 1);
     EXPECT_EQ(disk.getInt(DataParam::GOLD), goldAfterWin);
 }
+
+// The levels whose pins lie close together: each is won from the menu by its stored solution,
+// every pin pressed at the middle of its drawn bar and swiped toward its grip.
+class CloseLevels : public Journey, public ::testing::WithParamInterface<int> {
+protected:
+    bool pull(const std::string& pinName) {
+        eng::GameObject* pin = MapController::Instance ? MapController::Instance->gameObject().find(pinName) : nullptr;
+        if (!pin) return false;
+        std::optional<eng::Vec2> at;
+        // As a player does, he waits for a pin still sliding to its stop before pulling it again.
+        auto* key = pin->getComponent<KeyControl>();
+        if (!runUntil([&] { return !(key && key->canMove) && (at = app::pressPointOf(*t.engine, *pin)).has_value(); }, 10))
+            return false;
+        std::string why;
+        auto dir = app::swipeDirectionOf(*t.engine, *pin, &why);
+        if (!dir) {
+            ADD_FAILURE() << pinName << ": " << why;
+            return false;
+        }
+        const eng::Vec2 from = eng::Camera::main()->worldToScreen(*at);
+        auto* in = eng::Input::current();
+        in->pointerDown(from.x, from.y);
+        t->frame(1.0f / 60);
+        for (int i = 1; i <= 4; ++i) {
+            const eng::Vec2 p = from + *dir * (30.0f * static_cast<float>(i));
+            in->pointerMove(p.x, p.y);
+            t->frame(1.0f / 60);
+        }
+        in->pointerUp(from.x + dir->x * 150, from.y + dir->y * 150);
+        t->frame(1.0f / 60);
+        return true;
+    }
+};
+
+TEST_P(CloseLevels, WonFromTheMenuByPressingEachPinWhereItIsDrawn) {
+    const int level = GetParam();
+    // A player who has come this far: not a first run, the lesson done, hearts to spare.
+    t->prefs().setString(DataParam::USERNAME, DataParam::kFirstRunUserName);
+    t->prefs().setInt(DataParam::CURRENTLEVEL, level - 1);
+    t->prefs().setInt(DataParam::TUTORIAL, 2);
+    t->prefs().setInt(DataParam::COUNTHEALTH, 3);
+    DataParam::currentlevel = level - 1;
+    DataParam::tutorial = 2;
+    ASSERT_TRUE(t->loadSceneNow("MainMenu"));
+    runUntil([] { return false; }, 0.5f);
+    ASSERT_TRUE(tap("MenuController.BtnPlayGame"));
+    ASSERT_TRUE(runUntil([&] { return t->activeSceneName() == "PlayGame" && MapController::Instance; }, 10));
+    ASSERT_EQ(DataParam::levelNumber(), level);
+    runUntil([] { return false; }, 1.0f);
+    auto* sol = MapController::Instance->gameObject().getComponent<LevelSolution>();
+    ASSERT_NE(sol, nullptr);
+    for (const auto& pin : sol->solution) {
+        ASSERT_TRUE(pull(pin)) << pin;
+        runUntil([] { return GameController::stateGame != GameController::StateGame::Begin; }, 1.0f);
+    }
+    runUntil([] { return GameController::stateGame != GameController::StateGame::Begin; }, 30);
+    EXPECT_EQ(GameController::stateGame, GameController::StateGame::Win) << "after " << t->time().time << " s, cause " << static_cast<int>(LevelLoss::cause());
+}
+
+// 102 and 105 are left out while their maps are remade: 102's solution depends on the gas's
+// drift (the checker loses it with seeds 2 and 4), and 105's guard catches the hero when the
+// level is reached from the menu.
+INSTANTIATE_TEST_SUITE_P(Levels, CloseLevels, ::testing::Values(68, 71, 76, 84, 91, 92, 98, 114, 117, 124));
 
 }  // namespace
