@@ -108,6 +108,7 @@ public:
 
     std::string query(const std::string& what) {
         if (what == "state") return state().dump();
+        if (what == "frame") return std::to_string(engine_->time().frameCount);
         if (what == "stats") return stats().dump();
         if (what == "clearStats") {
             times_.clear();

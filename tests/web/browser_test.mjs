@@ -42,6 +42,33 @@ async function menuState(page, caption) {
   }, `the menu showing "${caption}"`);
 }
 
+// Waits until the game has run n more frames, so that each touch is seen in a frame of its own
+// however slowly the page runs.
+async function frames(page, n) {
+  const start = await page.query('frame');
+  await page.waitFor(async () => (await page.query('frame')) >= start + n, `${n} frames`);
+}
+
+// A swipe as a finger makes it: down, a few moves, up, each in its own frames.
+async function swipe(page, from, to, steps = 5) {
+  await page.touch('touchStart', from[0], from[1]);
+  await frames(page, 2);
+  for (let i = 1; i <= steps; ++i) {
+    const t = i / steps;
+    await page.touch('touchMove', from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t);
+    await frames(page, 1);
+  }
+  await page.touch('touchEnd', to[0], to[1]);
+  await frames(page, 2);
+}
+
+async function tap(page, at) {
+  await page.touch('touchStart', at[0], at[1]);
+  await frames(page, 2);
+  await page.touch('touchEnd', at[0], at[1]);
+  await frames(page, 2);
+}
+
 async function main() {
   const server = await new Promise((resolve) => {
     const s = serve({ dir: siteDir, port: 0, host: '127.0.0.1' }, (url) => resolve({ s, url }));
@@ -62,7 +89,7 @@ async function main() {
 
     // Play, with a finger.
     const play = button(s, 'MenuController.BtnPlayGame');
-    await page.tap(play.at[0], play.at[1]);
+    await tap(page, play.at);
     s = await page.waitFor(async () => {
       const q = await page.query('state');
       return q && q.scene === 'PlayGame' && q.solution.length > 0 && q.pins.length > 0 ? q : null;
@@ -101,7 +128,7 @@ async function main() {
         const q = await page.query('state');
         return q.pins.find((p) => p.name === name);
       }, `pin ${name} on screen`);
-      await page.swipe(pin.press, pin.release);
+      await swipe(page, pin.press, pin.release);
       await page.waitFor(async () => !(await page.query('state')).pins.some((p) => p.name === name),
                          `pin ${name} pulled out`, 5000);
       await sleep(800);
@@ -118,7 +145,7 @@ async function main() {
     }, 'the victory panel with the gold paid');
     const gold = s.player.totalGold;
     const next = button(s, 'GameController.BtnNextLevel');
-    await page.tap(next.at[0], next.at[1]);
+    await tap(page, next.at);
     await page.waitFor(async () => (await page.query('state')).player.currentlevel === 1, 'level 2 started');
 
     // Reloading hides the page first: the game saves on that loss of focus, and the browser
