@@ -102,6 +102,7 @@ void Engine::frame(float rawDt) {
     }
     if (steps == settings_.maxFixedStepsPerFrame && accumulator_ > step) accumulator_ = 0;
     time_.fixedStepsThisFrame = steps;
+    time_.fixedAlpha = static_cast<float>(std::clamp(accumulator_ / step, 0.0, 1.0));
 
     runStarts();
     runTicks();

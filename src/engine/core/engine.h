@@ -34,6 +34,7 @@ struct Time {
     double realTime = 0;   // unclamped seconds since start
     long long frameCount = 0;
     int fixedStepsThisFrame = 0;
+    float fixedAlpha = 0;  // how far this frame is past the last physics step, in steps (0..1)
 };
 
 // A platform module (physics, animation, input, audio, rendering) that fills a slot of the frame.

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_system.h"
 #include "engine/render/color_ops.h"
@@ -223,8 +224,8 @@ using ImplicitRigs = std::unordered_map<const Component*, std::pair<WeakLife, Ri
 // The world through one camera at a time: each renderer records itself here in draw order.
 class WorldPass final : public WorldRecorder {
 public:
-    WorldPass(gfx::DrawList& list, ImplicitRigs& rigs, double now)
-        : list_(list), rigs_(rigs), lib_(looks::Library::shared()), now_(now), p_(list) {}
+    WorldPass(gfx::DrawList& list, ImplicitRigs& rigs, double now, DrawSystem& ds, float alpha)
+        : list_(list), rigs_(rigs), lib_(looks::Library::shared()), now_(now), p_(list), ds_(ds), alpha_(alpha) {}
 
     void beginCamera(const Camera& cam, const IRect& view) {
         const float ppu = static_cast<float>(view.h) / (cam.orthographicSize * 2);
@@ -249,7 +250,7 @@ public:
         const int k = lib_.liquidIndex(lr.liquid);
         if (k < 0) return;
         const float wr = lr.worldRadius();
-        const Vec2 wp = lr.transform().transformPoint(lr.offset);
+        const Vec2 wp = ds_.smoothing(lr.gameObject(), alpha_).apply(lr.transform().transformPoint(lr.offset));
         if (wp.x + wr * 3 < viewBox_.min.x || wp.x - wr * 3 > viewBox_.max.x || wp.y + wr * 3 < viewBox_.min.y ||
             wp.y - wr * 3 > viewBox_.max.y)
             return;
@@ -353,7 +354,7 @@ private:
 
     // Whether the renderer is in view, and where: the nearest animator's state may move the whole
     // drawing (a held look, a shake).
-    bool pose(const Renderer& r, Posed& out) const {
+    bool pose(const Renderer& r, Posed& out) {
         if (!r.worldBounds().intersects(viewBox_)) return false;
         out.anim = animViewOf(r.gameObject());
         out.lib = RigLibrary::shared().of(out.anim.controller);
@@ -367,7 +368,7 @@ private:
             poseXf = a * Affine::translation(op.offset) * Affine::scaling(op.scale) * a.inverse();
             out.tint = op.tint;
         }
-        out.toPixel = worldToPixel_ * poseXf;
+        out.toPixel = worldToPixel_ * ds_.smoothing(r.gameObject(), alpha_) * poseXf;
         return true;
     }
 
@@ -384,6 +385,8 @@ private:
     std::vector<float> radiusSum_;
     std::vector<looks::Shape> shapes_;
     std::vector<Affine> bones_;
+    DrawSystem& ds_;
+    const float alpha_;
 };
 
 // The UI widgets in their draw order, in surface pixels.
@@ -650,7 +653,7 @@ void DrawSystem::recordWorld() {
         return a.depth > b.depth;  // farther back first
     });
 
-    WorldPass pass(list_, implicitRigs_, engine_.time().time);
+    WorldPass pass(list_, implicitRigs_, engine_.time().time, *this, engine_.time().fixedAlpha);
     for (Camera* cam : cams) {
         if (cam->orthographicSize <= 0) continue;
         pass.beginCamera(*cam, view_);
@@ -670,6 +673,55 @@ void DrawSystem::recordUi() {
     UiPass pass(list_, gfx::Font::ui(engine_.resources().contentDir()), engine_.time().time, view_);
     for (const UiDrawItem& item : ui->drawList())
         if (item.widget) item.widget->record(pass, item);
+}
+
+DrawSystem::StepPose DrawSystem::between(const StepPose& a, const StepPose& b, float t) {
+    float turn = std::fmod(b.rotation - a.rotation, 360.0f);
+    if (turn > 180) turn -= 360;
+    if (turn < -180) turn += 360;
+    return {a.position + (b.position - a.position) * t, a.rotation + turn * t};
+}
+
+namespace {
+DrawSystem::StepPose poseOf(const Transform& t) { return {t.position().xy(), t.rotation()}; }
+Affine affineOf(const DrawSystem::StepPose& p) { return Affine::translation(p.position) * Affine::rotation(p.rotation); }
+}  // namespace
+
+void DrawSystem::fixedStep(float) {
+    ++steps_;
+    for (auto it = bodies_.begin(); it != bodies_.end();) {
+        if (it->second.life.expired()) {
+            it = bodies_.erase(it);
+            continue;
+        }
+        BodyTrack& b = it->second;
+        b.hasPrev = b.step == steps_ - 1;
+        b.prev = b.cur;
+        b.cur = poseOf(it->first->transform());
+        b.step = steps_;
+        ++it;
+    }
+}
+
+Affine DrawSystem::smoothing(const GameObject& o, float alpha) {
+    const GameObject* body = nullptr;
+    for (const GameObject* g = &o; g; g = g->parent())
+        if (auto* rb = g->getComponent<RigidBody>()) {
+            if (rb->isDynamic()) body = g;
+            break;
+        }
+    if (!body) return {};
+    auto [it, added] = bodies_.try_emplace(body);
+    BodyTrack& b = it->second;
+    const StepPose now = poseOf(body->transform());
+    if (added || b.life.expired()) {
+        b = BodyTrack{body->lifeToken(), now, now, steps_, false};
+        return {};
+    }
+    // A body moved by hand since its step (a teleport, a respawn) is drawn where it is.
+    const bool stepped = (now.position - b.cur.position).sqrLength() < 1e-10f && std::fabs(now.rotation - b.cur.rotation) < 1e-4f;
+    if (!b.hasPrev || b.step != steps_ || !stepped) return {};
+    return affineOf(between(b.prev, b.cur, std::clamp(alpha, 0.0f, 1.0f))) * affineOf(b.cur).inverse();
 }
 
 bool DrawSystem::saveCapture(const std::filesystem::path& file, int scale) {

@@ -85,6 +85,20 @@ public:
     const gfx::DrawList& drawList() const { return list_; }
 
     void render() override;
+    // After each physics step: remembers the pose of every moving body drawn so far, so frames
+    // between steps draw it between its last two poses instead of freezing it.
+    void fixedStep(float dt) override;
+
+    // A body's world pose at a physics step.
+    struct StepPose {
+        Vec2 position;
+        float rotation = 0;  // degrees
+    };
+    // The pose a fraction t (0..1) of the way from a to b; rotation the short way round.
+    static StepPose between(const StepPose& a, const StepPose& b, float t);
+    // World correction that moves an object drawn under a moving body from the body's pose at
+    // the last step to its pose `alpha` of a step before it; identity for anything else.
+    gfx::Affine smoothing(const GameObject& o, float alpha);
 
 private:
     void record();
@@ -106,6 +120,14 @@ private:
     std::vector<std::pair<int, Overlay>> overlays_;
     std::unordered_map<const Component*, std::pair<WeakLife, RigPoser>> implicitRigs_;  // plain renderers drawing a rig
     long long pruneCounter_ = 0;
+    struct BodyTrack {
+        WeakLife life;
+        StepPose prev, cur;
+        long long step = -1;  // the step cur was taken at
+        bool hasPrev = false;
+    };
+    std::unordered_map<const GameObject*, BodyTrack> bodies_;  // moving bodies drawn so far
+    long long steps_ = 0;
     int nextOverlay_ = 1;
 };
 
