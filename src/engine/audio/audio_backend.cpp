@@ -1,6 +1,7 @@
 #include "engine/audio/audio_backend.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace eng {
 
@@ -12,6 +13,13 @@ void NullAudioBackend::submit(const float* samples, int frames) {
         if (a > peak) peak = a;
         if (a > 1e-4f) ++audibleFrames;
     }
+}
+
+void NullAudioBackend::notice(const AudioNotice& n) {
+    // Dropping the older half at once keeps the cost per notice constant.
+    if (notices.size() >= kKeptNotices)
+        notices.erase(notices.begin(), notices.begin() + static_cast<std::ptrdiff_t>(kKeptNotices / 2));
+    notices.push_back(n);
 }
 
 std::vector<AudioNotice> NullAudioBackend::ofKind(AudioNotice::Kind k) const {

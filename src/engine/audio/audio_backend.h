@@ -40,8 +40,10 @@ class NullAudioBackend : public AudioBackend {
 public:
     bool start(Mixer&) override { return false; }
     void submit(const float* samples, int frames) override;
-    void notice(const AudioNotice& n) override { notices.push_back(n); }
+    void notice(const AudioNotice& n) override;
 
+    // The latest notices, at most kKeptNotices: a long headless run must not grow with its sounds.
+    static constexpr size_t kKeptNotices = 4096;
     std::vector<AudioNotice> notices;
     long long framesMixed = 0;
     float peak = 0;          // largest absolute sample since the last clear

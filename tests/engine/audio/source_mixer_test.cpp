@@ -384,3 +384,23 @@ TEST(BackgroundClips, EnginesShareAFilesClipUntilTheFileChanges) {
 }
 
 }  // namespace
+
+namespace {
+// A headless session plays sounds for hours: the null back end keeps only its latest notices.
+TEST(NullBackend, KeepsTheLatestNoticesOnly) {
+    eng::NullAudioBackend nb;
+    const size_t sent = eng::NullAudioBackend::kKeptNotices * 3 + 5;
+    for (size_t i = 0; i < sent; ++i) {
+        eng::AudioNotice n;
+        n.clip = "c" + std::to_string(i);
+        nb.notice(n);
+    }
+    EXPECT_LE(nb.notices.size(), eng::NullAudioBackend::kKeptNotices);
+    EXPECT_GE(nb.notices.size(), eng::NullAudioBackend::kKeptNotices / 2);
+    ASSERT_FALSE(nb.notices.empty());
+    EXPECT_EQ(nb.notices.back().clip, "c" + std::to_string(sent - 1));
+    // What is kept is the unbroken tail of what was sent.
+    const size_t first = sent - nb.notices.size();
+    for (size_t i = 0; i < nb.notices.size(); ++i) EXPECT_EQ(nb.notices[i].clip, "c" + std::to_string(first + i));
+}
+}  // namespace
