@@ -19,6 +19,8 @@ void RatingManager::BtnSlectStar(int type) {
     starSlect = type < 0 ? 0 : (type >= kStars ? kStars - 1 : type);
 }
 
+void RatingManager::BtnNotNow() { gameObject().setActive(false); }
+
 void RatingManager::BtnConfirmRate() {
     if (starSlect == kStars - 1) {
         const std::string page = GameSettings::read().storePageUrl;

@@ -13,6 +13,8 @@ public:
     // Lights the stars up to and including `type` (0..4) and takes it as the rating.
     void BtnSlectStar(int type);
     void BtnConfirmRate();
+    // Closes the prompt without a rating.
+    void BtnNotNow();
 
     // The chosen rating as a star index, 0 (one star) to 4 (five stars).
     std::int32_t selectedStar() const { return starSlect; }

@@ -108,5 +108,6 @@ void registerLevelComponents() {
     r.component<RatingManager>("RatingManager")
         .field("lstStar", &RatingManager::lstStar)
         .op("BtnSlectStar", &RatingManager::BtnSlectStar)
-        .op("BtnConfirmRate", &RatingManager::BtnConfirmRate);
+        .op("BtnConfirmRate", &RatingManager::BtnConfirmRate)
+        .op("BtnNotNow", &RatingManager::BtnNotNow);
 }
