@@ -29,17 +29,19 @@ struct Contact {
     Vec2 relativeVelocity;             // other's velocity minus this one's
 };
 
-// The contact hooks a component's class overrides, as bits: the physics module sends a notice
-// (and works out its touch) only where some component would hear it.
-enum ContactHooks : std::uint8_t {
+// Hooks a component's class overrides, as bits: the physics module sends a contact notice (and
+// works out its touch) only where some component would hear it, and the view test looks only
+// at objects that hear leaving the view.
+enum ComponentHooks : std::uint8_t {
     kContactBegin = 1,
     kContactStay = 2,
     kContactEnd = 4,
     kOverlapBegin = 8,
-    kAllContactHooks = 15,
+    kLeftView = 16,
+    kAllHooks = 31,
 };
 template <class T>
-constexpr std::uint8_t contactHooksOf();
+constexpr std::uint8_t hooksOf();
 
 // Position (x, y and depth), rotation in degrees about the axis out of the scene plane,
 // and scale, each local to the parent; world values compose the parents'.
@@ -109,7 +111,7 @@ public:
     template <class T, class... Args>
     T* addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
-        c->contactHooks_ = contactHooksOf<T>();
+        c->hooks_ = hooksOf<T>();
         T* raw = c.get();
         addComponent(std::move(c));
         return raw;
@@ -232,9 +234,9 @@ public:
         return object_->getComponentsInChildren<T>(includeInactive);
     }
 
-    // Which contact hooks its class overrides (kAllContactHooks when it was made without its
-    // type being known).
-    std::uint8_t contactHooks() const { return contactHooks_; }
+    // Which of the hooks above its class overrides (kAllHooks when it was made without its type
+    // being known).
+    std::uint8_t hooks() const { return hooks_; }
 
     // Hooks, in the engine's order.
     virtual void onCreate() {}
@@ -268,7 +270,7 @@ private:
     int tickIndex_ = -1;
     int routineCount_ = 0;
     mutable const TypeInfo* type_ = nullptr;
-    std::uint8_t contactHooks_ = kAllContactHooks;
+    std::uint8_t hooks_ = kAllHooks;
     LifeToken life_ = std::make_shared<const int>(0);
 };
 
@@ -288,15 +290,17 @@ PINFOLD_OVERRIDES(onContactBegin, const Contact&)
 PINFOLD_OVERRIDES(onContactStay, const Contact&)
 PINFOLD_OVERRIDES(onContactEnd, const Contact&)
 PINFOLD_OVERRIDES(onOverlapBegin, Collider&)
+PINFOLD_OVERRIDES(onLeftView)
 #undef PINFOLD_OVERRIDES
 }  // namespace detail
 
 template <class T>
-constexpr std::uint8_t contactHooksOf() {
+constexpr std::uint8_t hooksOf() {
     return static_cast<std::uint8_t>((detail::overrides_onContactBegin<T>() ? kContactBegin : 0) |
                                      (detail::overrides_onContactStay<T>() ? kContactStay : 0) |
                                      (detail::overrides_onContactEnd<T>() ? kContactEnd : 0) |
-                                     (detail::overrides_onOverlapBegin<T>() ? kOverlapBegin : 0));
+                                     (detail::overrides_onOverlapBegin<T>() ? kOverlapBegin : 0) |
+                                     (detail::overrides_onLeftView<T>() ? kLeftView : 0));
 }
 
 }  // namespace eng

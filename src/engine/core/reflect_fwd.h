@@ -72,9 +72,9 @@ public:
         TypeInfo& t = slot(name, typeid(T));
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             t.make = [] {
-                auto c = std::unique_ptr<Component>(new T());
-                c->contactHooks_ = contactHooksOf<T>();
-                return c;
+                auto c = std::make_unique<T>();
+                c->hooks_ = hooksOf<T>();
+                return std::unique_ptr<Component>(std::move(c));
             };
         t.self = [](Component* c) -> void* { return static_cast<T*>(c); };
         return TypeBuilder<T>(t);

@@ -133,7 +133,7 @@ std::uint8_t objectHooks(const GameObject& o, size_t& seen, std::uint8_t& hooks)
     if (seen != comps.size()) {
         seen = comps.size();
         hooks = 0;
-        for (const auto& c : comps) hooks |= c->contactHooks();
+        for (const auto& c : comps) hooks |= c->hooks();
     }
     return hooks;
 }
@@ -228,7 +228,7 @@ void PhysicsWorld::Impl::deliver(const Notice& n) {
             const auto& comps = t->components();
             for (size_t i = 0; i < comps.size(); ++i) {
                 Component* c = comps[i].get();
-                if (!c->enabled() || !(c->contactHooks() & hook)) continue;
+                if (!c->enabled() || !(c->hooks() & hook)) continue;
                 switch (n.kind) {
                     case Notice::Begin:
                         c->onContactBegin(ct);

@@ -26,11 +26,24 @@ public:
     // Used by Camera.
     void cameraEnabled(Camera& c);
     void cameraDisabled(Camera& c);
+    // Used by Renderer: the enabled renderers on active objects.
+    void rendererEnabled(Renderer& r);
+    void rendererDisabled(Renderer& r);
+    size_t enabledRendererCount() const { return renderers_.size(); }
+    ~CameraSystem() override;
 
 private:
     Engine& engine_;
     std::vector<Camera*> cameras_;
+    std::vector<Renderer*> renderers_;
     long long tests_ = 0;
+    // Scratch of the view test, kept between frames.
+    struct Seen {
+        GameObject* object;
+        Renderer* renderer;
+        bool inView;
+    };
+    std::vector<Seen> seen_;
 };
 
 // Registers Camera and Renderer and adds the CameraSystem module; "world" script events

@@ -1,6 +1,20 @@
 #include "engine/render/renderer.h"
 
+#include "engine/render/camera_system.h"
+
 namespace eng {
+
+Renderer::~Renderer() {
+    if (listedIn_) listedIn_->rendererDisabled(*this);
+}
+
+void Renderer::onEnable() {
+    if (CameraSystem* cs = engine().module<CameraSystem>()) cs->rendererEnabled(*this);
+}
+
+void Renderer::onDisable() {
+    if (listedIn_) listedIn_->rendererDisabled(*this);
+}
 
 Bounds Renderer::localBounds() const {
     Vec2 half{size.x * 0.5f, size.y * 0.5f};

@@ -30,9 +30,9 @@ public:
 // shape is not that box.
 //
 // The view test uses worldBounds: an object whose renderers' bounds met some camera's view and
-// then meet none is told so once (Component::onLeftView on each of its components).
-// Renderers that are hidden, disabled or on inactive objects take no part; they start afresh
-// (unseen) when they come back.
+// then meet none is told so once (Component::onLeftView on each of its components). Only
+// objects with a component that overrides onLeftView take part; so do no renderers that are
+// hidden, disabled or on inactive objects: they start afresh (unseen) when they come back.
 class Renderer : public Component {
 public:
     Vec2 size{1, 1};       // local size of the drawn box, world units before the object's scale
@@ -53,13 +53,23 @@ public:
     // Drawn this frame: visible, enabled and active in the hierarchy.
     bool isShown() const { return visible && isActiveAndEnabled(); }
     float depth() const { return transform().position().z; }
-    // Met some camera's view at the last view test.
+    // Met some camera's view at the last view test it took part in.
     bool seen() const { return seen_; }
+
+    ~Renderer() override;
+    // Renderers tell the camera module when they come and go (subclasses call these first).
+    void onEnable() override;
+    void onDisable() override;
 
 private:
     friend class CameraSystem;
     bool seen_ = false;
     long long lastTest_ = -1;  // view test count at which this renderer took part
+    int listed_ = -1;          // index in the camera module's list, -1 when not in it
+    CameraSystem* listedIn_ = nullptr;
+    // Whether the object hears leaving the view, learnt again when its component list changes.
+    size_t componentsSeen_ = static_cast<size_t>(-1);
+    bool hearsLeftView_ = false;
 };
 
 // Registers Renderer's fields ("size", "offset", "visible", "sortingOrder", "color") on a renderer type.

@@ -5,7 +5,10 @@
 
 namespace eng {
 
-void TrailRenderer::onEnable() { points_.clear(); }
+void TrailRenderer::onEnable() {
+    Renderer::onEnable();
+    points_.clear();
+}
 
 void TrailRenderer::record() {
     const double now = engine().time().time;

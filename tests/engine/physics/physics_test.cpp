@@ -380,8 +380,11 @@ struct OverlapOnly : Component {
 struct NoHooks : Component {
     void onUpdate() override {}
 };
+struct LeftViewOnly : Component {
+    void onLeftView() override {}
+};
 
-TEST_F(PhysicsTest, ContactHooksAreKnownFromTheComponentsClass) {
+TEST_F(PhysicsTest, HooksAreKnownFromTheComponentsClass) {
     registry().component<BeginOnly>("BeginOnly");
     registry().component<StayBelowBeginOnly>("StayBelowBeginOnly");
     struct Case {
@@ -396,7 +399,9 @@ TEST_F(PhysicsTest, ContactHooksAreKnownFromTheComponentsClass) {
         {"PrivateEnd", [](GameObject* o) { return o->addComponent<PrivateEnd>(); }, kContactEnd},
         {"OverlapOnly", [](GameObject* o) { return o->addComponent<OverlapOnly>(); }, kOverlapBegin},
         {"NoHooks", [](GameObject* o) { return o->addComponent<NoHooks>(); }, 0},
-        {"Listener", [](GameObject* o) { return o->addComponent<Listener>(); }, kAllContactHooks},
+        {"Listener", [](GameObject* o) { return o->addComponent<Listener>(); },
+         kContactBegin | kContactStay | kContactEnd | kOverlapBegin},
+        {"LeftViewOnly", [](GameObject* o) { return o->addComponent<LeftViewOnly>(); }, kLeftView},
         {"BoxCollider", [](GameObject* o) { return o->addComponent<BoxCollider>(Vec2{1, 1}); }, 0},
         {"RigidBody", [](GameObject* o) { return o->addComponent<RigidBody>(); }, 0},
         // Made by name, as content makes it.
@@ -408,7 +413,7 @@ TEST_F(PhysicsTest, ContactHooksAreKnownFromTheComponentsClass) {
     };
     for (const Case& c : cases) {
         GameObject* o = t->createObject(c.type);
-        EXPECT_EQ(c.add(o)->contactHooks(), c.hooks) << c.type;
+        EXPECT_EQ(c.add(o)->hooks(), c.hooks) << c.type;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_system.h"
@@ -176,6 +178,50 @@ TEST_F(ViewTest, AHandlerMayDestroyTheObject) {
     EXPECT_EQ(LeftViewProbe::total(), 2);
     EXPECT_EQ(t->find("Pin"), nullptr);
     t->frame(1.0f / 60);
+}
+
+// The view test keeps a list of the renderers that are enabled on active objects, and looks
+// only at objects that hear leaving the view: a particle's renderer is never bounded.
+TEST(ViewTestList, RenderersAreListedWhileEnabledAndOnlyListenersAreTested) {
+    TestEngine t{testData("engine/render")};
+    makeCamera(*t, "Cam", {0, 0}, 5);
+    auto* cs = t->module<eng::CameraSystem>();
+    ASSERT_NE(cs, nullptr);
+    const size_t base = cs->enabledRendererCount();
+    eng::GameObject* dot = t->createObject("Dot");
+    auto* quiet = dot->addComponent<eng::Renderer>();
+    eng::GameObject* pin = t->createObject("Pin");
+    auto* heard = pin->addComponent<eng::Renderer>();
+    auto* second = pin->addComponent<eng::Renderer>();
+    pin->addComponent<LeftViewProbe>();
+    EXPECT_EQ(cs->enabledRendererCount(), base + 3);
+    t->frame(1.0f / 60);
+    EXPECT_TRUE(heard->seen());
+    EXPECT_TRUE(second->seen());
+    EXPECT_FALSE(quiet->seen()) << "nothing on the dot hears leaving the view";
+
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        int count;  // listed renderers afterwards, above base
+    };
+    const Step steps[] = {
+        {"renderer switched off", [&] { second->setEnabled(false); }, 2},
+        {"object deactivated", [&] { dot->setActive(false); }, 1},
+        {"object back", [&] { dot->setActive(true); }, 2},
+        {"renderer back", [&] { second->setEnabled(true); }, 3},
+        {"listener added later", [&] { dot->addComponent<LeftViewProbe>(); }, 3},
+        {"renderer destroyed with its object", [&] { t->destroy(pin); }, 1},
+    };
+    for (const Step& s : steps) {
+        s.apply();
+        t->frame(1.0f / 60);
+        EXPECT_EQ(cs->enabledRendererCount(), base + static_cast<size_t>(s.count)) << s.what;
+    }
+    EXPECT_TRUE(quiet->seen()) << "the dot takes part once a component on it hears leaving";
+    dot->transform().setPosition({30, 0, 0});
+    t->frame(1.0f / 60);
+    EXPECT_EQ(dot->getComponent<LeftViewProbe>()->left, 1);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ struct ColliderRec {
     size_t index = 0;               // in Impl::colliders
     // The contact hooks the object's components override (learnt again when they change).
     size_t componentsSeen = static_cast<size_t>(-1);
-    std::uint8_t hooks = kAllContactHooks;
+    std::uint8_t hooks = kAllHooks;
     GameObject* obj = nullptr;      // the collider's object, while the collider lives
     // Every way a collider goes passes through forget(), which clears `collider`.
     GameObject* object() const { return collider ? obj : nullptr; }
@@ -86,7 +86,7 @@ struct BodyRec {
     size_t index = 0;               // in Impl::bodies
     // The contact hooks the body's object's components override, as on ColliderRec.
     size_t componentsSeen = static_cast<size_t>(-1);
-    std::uint8_t hooks = kAllContactHooks;
+    std::uint8_t hooks = kAllHooks;
 };
 
 struct Pair {
