@@ -1,8 +1,14 @@
-// Physics cost: our layer against bare Box2D with the same bodies, a whole headless frame,
-// and how a step grows with the number of fluid particles.
+// Physics cost: our layer against bare Box2D on the game's own water, a whole headless frame,
+// and how the comparison grows with the number of particles.
 //
-// Every case runs one step (or one frame) per repetition, so the aggregates are per-step
-// figures: the median and the 99th percentile.
+// Like with like: both worlds hold the same tank and particles as the game's water makes them
+// (friction 0, linear damping 0.1, fixed rotation, density 1), both hear begins only (our
+// particles carry a component that overrides the begin hook alone; the bare world has a
+// listener that counts begins), both step at the game's 0.02 s with 8 and 3 iterations, and the
+// bare world sweeps exactly on the steps ours chose to. The two are stepped in turn, step by
+// step, so that both see the same machine; each comparison is made afresh at least five times
+// and reported as the median ratio with its spread (lowest and highest), the machine being
+// shared. Touching pairs are counted the same way on both sides.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -25,11 +31,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr float kRadius = 0.06f;     // a water particle, in game units
-constexpr float kMetres = 4.0f;      // the module's metres per unit, mirrored for the bare world
+constexpr float kRadius = 0.06f;  // a water particle, in game units
+constexpr float kMetres = 4.0f;   // the module's metres per unit, mirrored for the bare world
 constexpr float kStep = 0.02f;
-constexpr int kWarmUp = 100;         // steps before timing: the first splash settles
+constexpr int kWarmUp = 100;  // steps before timing: the first splash settles
 constexpr int kSamples = 400;
+constexpr int kRepeats = 5;        // fresh scenes per comparison
+constexpr float kFriction = 0.0f;  // the game's water
+constexpr float kDamping = 0.1f;
 
 double p99(const std::vector<double>& v) {
     std::vector<double> s = v;
@@ -71,7 +80,8 @@ struct OurScene {
     eng::FluidEmitter* emitter = nullptr;
 
     OurScene(int n, bool droplets, int extraObjects) {
-        dir = std::filesystem::temp_directory_path() / ("pinfold-bench-" + std::to_string(n) + "-" + std::to_string(droplets));
+        dir = std::filesystem::temp_directory_path() /
+              ("pinfold-bench-" + std::to_string(n) + "-" + std::to_string(droplets));
         std::filesystem::create_directories(dir);
         eng::EngineConfig cfg;
         cfg.contentDir = dir;  // no content: default physics settings
@@ -80,8 +90,8 @@ struct OurScene {
         world = &eng::installPhysics(*engine);
         Layout l(n);
         eng::GameObject* tank = engine->createObject("Tank");
-        tank->addComponent<eng::EdgeCollider>(
-            std::vector<eng::Vec2>{{-l.width / 2, l.height}, {-l.width / 2, 0}, {l.width / 2, 0}, {l.width / 2, l.height}});
+        tank->addComponent<eng::EdgeCollider>(std::vector<eng::Vec2>{
+            {-l.width / 2, l.height}, {-l.width / 2, 0}, {l.width / 2, 0}, {l.width / 2, l.height}});
         eng::GameObject* e = engine->createObject("Water");
         emitter = e->addComponent<eng::FluidEmitter>();
         emitter->fillOnStart = false;
@@ -90,9 +100,12 @@ struct OurScene {
             p->transform().setPosition({pos, 0});
             eng::BodyDef d;
             d.fixedRotation = true;
+            d.linearDamping = kDamping;
             d.canSleep = false;  // keep every particle awake: the worst case
             p->addComponent<eng::RigidBody>(d);
-            p->addComponent<eng::CircleCollider>(kRadius);
+            eng::ColliderDef cd;
+            cd.friction = kFriction;
+            p->addComponent<eng::CircleCollider>(kRadius, cd);
             if (droplets) p->addComponent<Droplet>();
             return p;
         });
@@ -133,36 +146,44 @@ void OurScene::addOthers(int count, const Layout& l) {
         o->addComponent<Ticker>();
         const float x = -l.width / 2 + l.width * static_cast<float>(i % 10) / 10.0f;
         switch (i % 5) {
-        case 0:  // a pin above the water, sliding
-            o->transform().setPosition({x, l.height - 0.6f, 0});
-            o->addComponent<eng::BoxCollider>(eng::Vec2{0.8f, 0.1f});
-            o->addComponent<SlidingPin>();
-            break;
-        case 1: {  // a stone resting on the pin
-            o->transform().setPosition({x, l.height - 0.3f, 0});
-            o->addComponent<eng::RigidBody>();
-            o->addComponent<eng::CircleCollider>(0.15f);
-            break;
-        }
-        case 2:  // a trigger zone
-            o->transform().setPosition({x, l.height * 0.3f, 0});
-            o->addComponent<eng::BoxCollider>(eng::Vec2{0.5f, 0.5f}, eng::ColliderDef{{}, true});
-            break;
-        case 3:  // a wall piece outside the tank
-            o->transform().setPosition({l.width + static_cast<float>(i), 0, 0});
-            o->addComponent<eng::BoxCollider>(eng::Vec2{0.5f, 2});
-            break;
-        default:  // an object with no collider at all (HUD, controllers)
-            break;
+            case 0:  // a pin above the water, sliding
+                o->transform().setPosition({x, l.height - 0.6f, 0});
+                o->addComponent<eng::BoxCollider>(eng::Vec2{0.8f, 0.1f});
+                o->addComponent<SlidingPin>();
+                break;
+            case 1: {  // a stone resting on the pin
+                o->transform().setPosition({x, l.height - 0.3f, 0});
+                o->addComponent<eng::RigidBody>();
+                o->addComponent<eng::CircleCollider>(0.15f);
+                break;
+            }
+            case 2:  // a trigger zone
+                o->transform().setPosition({x, l.height * 0.3f, 0});
+                o->addComponent<eng::BoxCollider>(eng::Vec2{0.5f, 0.5f}, eng::ColliderDef{{}, true});
+                break;
+            case 3:  // a wall piece outside the tank
+                o->transform().setPosition({l.width + static_cast<float>(i), 0, 0});
+                o->addComponent<eng::BoxCollider>(eng::Vec2{0.5f, 2});
+                break;
+            default:  // an object with no collider at all (HUD, controllers)
+                break;
         }
     }
 }
 
 // ---- bare Box2D with the same bodies -------------------------------------------------------
 
+// Counts begins, as our particles' begin-only component does; bookkeeping only.
+struct BeginCounter : b2ContactListener {
+    long long begins = 0;
+    void BeginContact(b2Contact*) override { ++begins; }
+};
+
 struct BareScene {
     b2World world{b2Vec2(0, -9.81f * kMetres)};
+    BeginCounter listener;
     explicit BareScene(int n) {
+        world.SetContactListener(&listener);
         Layout l(n);
         b2BodyDef sd;
         b2Body* tank = world.CreateBody(&sd);
@@ -182,6 +203,8 @@ struct BareScene {
             b2BodyDef d;
             d.type = b2_dynamicBody;
             d.fixedRotation = true;
+            d.linearDamping = kDamping;
+            d.angularDamping = 0.05f;  // our bodies' default
             d.allowSleep = false;
             eng::Vec2 p = l.at(i);
             d.position = {p.x * kMetres, p.y * kMetres};
@@ -190,7 +213,7 @@ struct BareScene {
             c.m_radius = kRadius * kMetres;
             b2FixtureDef fd;
             fd.shape = &c;
-            fd.friction = 0.4f;
+            fd.friction = kFriction;
             fd.density = 1;
             b->CreateFixture(&fd);
         }
@@ -216,65 +239,76 @@ void timeSteps(benchmark::State& state, F&& step) {
     state.counters["particles"] = static_cast<double>(state.range(0));
 }
 
-void BM_StepOurs(benchmark::State& state) {
-    eng::log::setLevel(eng::LogLevel::Warning);
-    OurScene s(static_cast<int>(state.range(0)), false, 0);
-    timeSteps(state, [&] { s.world->fixedStep(kStep); });
-    state.counters["touching"] = s.world->touchingPairCount();
-}
-
 void BM_StepOursWithDroplets(benchmark::State& state) {
     eng::log::setLevel(eng::LogLevel::Warning);
     OurScene s(static_cast<int>(state.range(0)), true, 0);
     timeSteps(state, [&] { s.world->fixedStep(kStep); });
 }
 
-// Bare Box2D as it comes: continuous collision on every step.
-void BM_StepBareBox2D(benchmark::State& state) {
-    BareScene s(static_cast<int>(state.range(0)));
-    timeSteps(state, [&] { s.world.Step(kStep, 8, 3); });
-    state.counters["contacts"] = s.world.GetContactCount();
+int touchingContacts(b2World& w) {
+    int n = 0;
+    for (b2Contact* c = w.GetContactList(); c; c = c->GetNext()) n += c->IsTouching();
+    return n;
 }
 
-// The two worlds stepped in turn within one run, so that both see the same machine state.
+double median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+struct Comparison {
+    double ours, bare;  // median step, microseconds
+    int oursTouching, bareTouching, swept;
+};
+
+// One fresh pair of scenes, stepped in turn.
+Comparison compareOnce(int n) {
+    OurScene ours(n, true, 0);
+    BareScene bare(n);
+    auto stepBoth = [&](double* a, double* b, int& swept) {
+        auto t0 = Clock::now();
+        ours.world->fixedStep(kStep);
+        auto t1 = Clock::now();
+        // The same Box2D settings as our step chose, so the difference is our layer alone.
+        bare.world.SetContinuousPhysics(ours.world->sweptLastStep());
+        swept += ours.world->sweptLastStep();
+        auto t2 = Clock::now();
+        bare.world.Step(kStep, 8, 3);
+        auto t3 = Clock::now();
+        if (a) *a = std::chrono::duration<double, std::micro>(t1 - t0).count();
+        if (b) *b = std::chrono::duration<double, std::micro>(t3 - t2).count();
+    };
+    int swept = 0;
+    for (int i = 0; i < kWarmUp; ++i) stepBoth(nullptr, nullptr, swept);
+    swept = 0;
+    std::vector<double> a(kSamples), b(kSamples);
+    for (int i = 0; i < kSamples; ++i) stepBoth(&a[static_cast<size_t>(i)], &b[static_cast<size_t>(i)], swept);
+    return {median(a), median(b), ours.world->touchingPairCount(), touchingContacts(bare.world), swept};
+}
+
+// The ratio of our step to the bare one over kRepeats fresh scenes: median, lowest, highest.
 void BM_OursVsBare(benchmark::State& state) {
     eng::log::setLevel(eng::LogLevel::Warning);
     const int n = static_cast<int>(state.range(0));
-    OurScene ours(n, false, 0);
-    BareScene bare(n);
-    for (int i = 0; i < kWarmUp; ++i) {
-        ours.world->fixedStep(kStep);
-        bare.world.SetContinuousPhysics(ours.world->sweptLastStep());
-        bare.world.Step(kStep, 8, 3);
-    }
-    std::vector<double> a, b;
-    int swept = 0;
+    std::vector<double> ratios, ours, bare;
+    Comparison last{};
     for (auto _ : state) {
-        for (int i = 0; i < kSamples; ++i) {
-            auto t0 = Clock::now();
-            ours.world->fixedStep(kStep);
-            auto t1 = Clock::now();
-            // The same Box2D settings as our step chose, so the difference is our layer alone.
-            bare.world.SetContinuousPhysics(ours.world->sweptLastStep());
-            swept += ours.world->sweptLastStep();
-            t1 = Clock::now();
-            bare.world.Step(kStep, 8, 3);
-            auto t2 = Clock::now();
-            a.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-            b.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        for (int r = 0; r < kRepeats; ++r) {
+            last = compareOnce(n);
+            ratios.push_back(last.ours / last.bare);
+            ours.push_back(last.ours);
+            bare.push_back(last.bare);
         }
     }
-    auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    const double ma = median(a), mb = median(b);
-    state.counters["ours_median_us"] = ma;
-    state.counters["bare_median_us"] = mb;
-    state.counters["ratio"] = ma / mb;
-    state.counters["swept_steps"] = swept;
-    state.counters["ours_contacts"] = ours.world->touchingPairCount();
-    state.counters["bare_contacts"] = bare.world.GetContactCount();
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_lo"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_hi"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["ours_us"] = median(ours);
+    state.counters["bare_us"] = median(bare);
+    state.counters["ours_touching"] = last.oursTouching;
+    state.counters["bare_touching"] = last.bareTouching;
+    state.counters["swept_steps"] = last.swept;
+    state.counters["repeats"] = static_cast<double>(ratios.size());
 }
 
 // A whole headless frame at 60 fps: steps due, notices, start hooks, ticks; nothing drawn.
@@ -294,7 +328,13 @@ void BM_Frame(benchmark::State& state) {
 BENCHMARK(BM_OursVsBare)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepOursWithDroplets)->Arg(1000)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame)->Arg(1000)->Iterations(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StepOurs)->Name("Growth/Ours")->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StepBareBox2D)->Name("Growth/BareAlwaysSwept")->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OursVsBare)
+    ->Name("Growth/OursVsBare")
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
