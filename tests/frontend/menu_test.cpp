@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "data/DataParam.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/clip_library.h"
 #include "engine/core/log.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -177,6 +180,8 @@ TEST(MenuSettings, SwitchesFlipTheRecordAndThePicturesAndRestartTheMenuTrack) {
     std::string track = mm->music->clip;
     EXPECT_TRUE(track == "audio/bgMain1" || track == "audio/bgMain2" || track == "audio/bgMain3") << track;
     EXPECT_TRUE(mm->music->isPlaying());
+    // The track is made in the background; how far it has played is checked once it is made.
+    ASSERT_TRUE(eng::ClipLibrary::shared().waitIdle(std::chrono::seconds(30)));
     tap(*t, "BtnSetting");
     t->runSeconds(0.3f);
 
