@@ -28,7 +28,6 @@ public:
     AdOverlay& operator=(const AdOverlay&) = delete;
 
     bool showing() const { return showing_; }
-    float remaining() const { return remaining_; }
     // True once the close button may be used.
     bool closable() const;
     // Counts the ad down by real seconds.

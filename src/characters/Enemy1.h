@@ -37,8 +37,6 @@ public:
 
     // Into the starting state; runs whenever the enemy becomes active.
     void InitData();
-    // Seconds of patrol pause left.
-    float patrolPause() const { return timeRanMove; }
 
     void onCreate() override;
     void onEnable() override { InitData(); }

@@ -20,8 +20,6 @@ public:
     // The tumble or the push comes in the last this-many seconds of a period.
     static constexpr float kBurstWindow = 2.0f;
 
-    float sizeFactor() const { return ranGas; }
-
     void onStart() override;
     void onUpdate() override;
 

@@ -20,7 +20,6 @@ public:
 
     // The pin object picked by the last press, or nullptr (for tests and the debug view).
     eng::GameObject* target() const;
-    float lastForceMove() const { return forceMove; }
 
     // What a press at this world point picks: the first hit of a cast outward from the world
     // origin through it, except that among pins whose touch areas hold the point the one drawn

@@ -63,19 +63,6 @@ bool Animator::ensureController() {
     return true;
 }
 
-void Animator::setController(std::shared_ptr<const AnimatorController> c) {
-    asset_ = std::move(c);
-    controller = asset_ ? asset_->path() : std::string();
-    loadedPath_ = controller;
-    loadFailed_ = !asset_;
-    if (asset_) {
-        resetToDefaults();
-    } else {
-        state_ = -1;
-        values_.clear();
-    }
-}
-
 void Animator::resetToDefaults() {
     if (!asset_) return;
     values_.clear();

@@ -57,8 +57,6 @@ public:
 
     // Loads `controller` if that has not happened yet; false when it cannot be used.
     bool ensureController();
-    // Uses an already parsed controller (tests, tools); resets state and parameters.
-    void setController(std::shared_ptr<const AnimatorController> c);
     const std::shared_ptr<const AnimatorController>& controllerAsset() const { return asset_; }
 
     // One frame's advance: time, events, then at most one transition. Called by AnimationSystem.

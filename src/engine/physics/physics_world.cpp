@@ -381,12 +381,10 @@ void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
 }
 
 LayerMask PhysicsWorld::defaultCastMask() const { return impl_->settings.castMask; }
-void PhysicsWorld::setDefaultCastMask(LayerMask m) { impl_->settings.castMask = m; }
 LayerMask PhysicsWorld::layerMask(std::initializer_list<std::string_view> names) const {
     return eng::layerMask(impl_->engine.layers(), names);
 }
 
-int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->touching.size()); }
 int PhysicsWorld::stayNoticeCount() const { return impl_->staysLastStep; }
 bool PhysicsWorld::sweptLastStep() const { return impl_->sweptLastStep; }

@@ -76,7 +76,6 @@ public:
     // Applies to colliders already in physics too.
     void setLayersCollide(int a, int b, bool collide);
     LayerMask defaultCastMask() const;
-    void setDefaultCastMask(LayerMask m);
     LayerMask layerMask(std::initializer_list<std::string_view> names) const;
 
     // First hit along an unbounded ray: colliders that contain the origin first (triggers
@@ -91,8 +90,7 @@ public:
     // A collider containing the point, triggers first; nullptr if none.
     Collider* overlapPoint(Vec2 point, LayerMask mask = kAllLayers);
 
-    // Bodies in the world and touching solid pairs (summaries, tests).
-    int bodyCount() const;
+    // Touching solid pairs (summaries, tests).
     int touchingPairCount() const;
     // Stay notices the last step made: only touches where some component overrides the stay hook.
     int stayNoticeCount() const;
@@ -117,7 +115,6 @@ public:
     void bodyForget(RigidBody& b);
 
     struct Impl;
-    Impl& impl() { return *impl_; }
 
 private:
     std::unique_ptr<Impl> impl_;

@@ -121,10 +121,6 @@ void DrawList::image(const Surface* picture, int x, int y) {
     cmds_.push_back({Kind::Image, static_cast<int>(images_.size()) - 1});
 }
 
-int DrawList::fillCount() const {
-    return static_cast<int>(std::count_if(cmds_.begin(), cmds_.end(), [](const Cmd& c) { return c.kind == Kind::Fill; }));
-}
-int DrawList::textCount() const { return static_cast<int>(texts_.size()); }
 int DrawList::liquidCount() const { return static_cast<int>(liquids_.size()); }
 
 void DrawList::playBand(Surface& s, const IRect& band, Rasterizer& raster) {

@@ -59,8 +59,6 @@ public:
     static int defaultThreads();
 
     int commandCount() const { return static_cast<int>(cmds_.size()); }
-    int fillCount() const;
-    int textCount() const;
     int liquidCount() const;
 
 private:

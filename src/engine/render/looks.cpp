@@ -130,10 +130,6 @@ int Library::liquidIndex(const std::string& name) const {
     return liquids_.empty() ? -1 : 0;
 }
 
-bool Library::knownSprite(const std::string& sprite) const {
-    return sprite.empty() || sprite == "bar" || sprite == "circle" || sprites_.count(sprite) > 0;
-}
-
 bool Library::spriteShowsPress(const std::string& sprite) const {
     auto it = sprites_.find(sprite);
     return it != sprites_.end() && it->second.showsPress;

@@ -102,7 +102,6 @@ public:
     int liquidIndex(const std::string& name) const;
     const LiquidLook& liquid(int index) const { return liquids_[static_cast<size_t>(index)].second; }
     int liquidCount() const { return static_cast<int>(liquids_.size()); }
-    bool knownSprite(const std::string& sprite) const;
     bool spriteShowsPress(const std::string& sprite) const;
 
     void drawShape(gfx::Painter& p, const Shape& s, const Style& st, double time) const;

@@ -93,7 +93,6 @@ struct ObjectPose {
     Vec2 scale{1, 1};
     Vec2 offset;
     Color tint{1, 1, 1, 1};
-    bool isIdentity() const { return scale == Vec2{1, 1} && offset == Vec2{} && tint == Color{1, 1, 1, 1}; }
 };
 
 // A state's parsed "pose" block.

@@ -31,8 +31,6 @@ public:
     // Bone transforms (bone space to object space) of the pose to show now, at game time `now`.
     // False when there is no rig.
     bool currentPose(double now, std::vector<gfx::Affine>& bones);
-    // Whether bone i is hidden in the pose currentPose last made.
-    bool hiddenBone(int i) const { return poser_.hidden(i); }
     const RigPoser& poser() const { return poser_; }
 
     Bounds localBounds() const override;

@@ -125,7 +125,6 @@ public:
     using Presenter = std::function<void(AdFormat format, const std::string& placementOrId)>;
     void setPresenter(Presenter p) { presenter_ = std::move(p); }
     bool showing() const { return showing_; }
-    AdFormat showingFormat() const { return showingFormat_; }
     // Ends the ad on screen: watchedToEnd decides whether the rewarded notice comes before the close.
     void finishShow(bool watchedToEnd);
 
@@ -133,7 +132,6 @@ public:
     int showCount(AdFormat f) const;
     int loadRequests(AdFormat f) const;
     int bannerLoadRequests() const { return bannerLoads_; }
-    size_t pendingNotices() const { return queue_.size(); }
 
     void beginFrame(float dt) override;
 
