@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/render/color_ops.h"
 #include "engine/render/looks.h"
@@ -34,6 +36,33 @@ void drawLavaBubbles(Painter& p, const std::vector<Vec2>& pts, float radius, dou
     }
 }
 
+// Water's surface: small wave crests where nothing lies above a particle, drifting slowly, so
+// water reads as water by its shape and not by its colour alone.
+void drawWaterWaves(Painter& p, const std::vector<Vec2>& pts, float radius, double now) {
+    p.setTransform({});
+    const float cell = std::max(1.0f, radius * 1.6f);
+    std::unordered_set<long long> filled;
+    auto key = [&](Vec2 q) {
+        return (static_cast<long long>(std::floor(q.x / cell)) << 32) ^
+               static_cast<long long>(std::floor(q.y / cell) + 1e6);
+    };
+    for (Vec2 q : pts) filled.insert(key(q));
+    const float w = std::max(1.5f, radius * 0.35f);
+    for (size_t i = 0; i < pts.size(); i += 3) {
+        const Vec2 q = pts[i];
+        // Pixels are y down: the cell above is one cell less in y.
+        if (filled.count(key({q.x, q.y - cell}))) continue;
+        const float phase = static_cast<float>(now) * 2.2f + q.x * 0.07f;
+        const Vec2 c{q.x, q.y - radius * 0.9f + std::sin(phase) * radius * 0.15f};
+        std::vector<Vec2> crest;
+        for (int k = 0; k <= 8; ++k) {
+            const float a = eng::kPi * (1.15f + 0.7f * static_cast<float>(k) / 8.0f);
+            crest.push_back({c.x + std::cos(a) * radius * 1.3f, c.y + std::sin(a) * radius * 0.8f + radius * 0.8f});
+        }
+        p.polyline(crest, w, Paint::solid(colors::withAlpha(palette().waterRim, 0.9f)));
+    }
+}
+
 }  // namespace
 
 void registerLiquidLooks(eng::looks::Library& lib) {
@@ -42,6 +71,7 @@ void registerLiquidLooks(eng::looks::Library& lib) {
     eng::looks::LiquidLook water;
     water.shading = eng::gfx::LiquidShading::Rippled;
     water.colors = {c.water, c.waterDeep, c.waterRim, c.waterEdge, c.lavaCrust, 0.9f};
+    water.over = drawWaterWaves;
     lib.addLiquid("water", water);
     eng::looks::LiquidLook lava;
     lava.shading = eng::gfx::LiquidShading::Crusted;
