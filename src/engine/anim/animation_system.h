@@ -15,23 +15,23 @@ class AnimationSystem : public EngineModule {
 public:
     explicit AnimationSystem(Engine& engine);
 
-    // The parsed controller at a resource path ("Anim/Walker" -> content/Anim/Walker.json), cached;
-    // nullptr after logging an error naming the file and the field. A failure is cached too.
+    /// The parsed controller at a resource path ("Anim/Walker" -> content/Anim/Walker.json), cached;
+    /// nullptr after logging an error naming the file and the field. A failure is cached too.
     std::shared_ptr<const AnimatorController> controller(const std::string& path);
     void clearCache() { cache_.clear(); }
 
-    // Animators that become active during the pass are advanced from the next frame on.
+    /// Animators that become active during the pass are advanced from the next frame on.
     void animate(float dt) override;
     int activeCount() const;
 
-    // Used by Animator.
+    /// Used by Animator.
     void animatorEnabled(Animator& a);
     void animatorDisabled(Animator& a);
 
 private:
     Engine& engine_;
     std::unordered_map<std::string, std::shared_ptr<const AnimatorController>> cache_;
-    std::vector<Animator*> active_;   // null slots compacted after each pass
+    std::vector<Animator*> active_;   ///< null slots compacted after each pass
 };
 
 // Registers the Animator component ("controller", "speed") and adds the AnimationSystem.

@@ -23,15 +23,15 @@ enum class AnimParamType;
 // back to the default state and the parameters' defaults, so a pooled object comes back fresh.
 class Animator : public Component {
 public:
-    std::string controller;   // resource path of the controller asset, e.g. "Anim/Walker"
-    float speed = 1;          // multiplies the time of every state
+    std::string controller;   ///< resource path of the controller asset, e.g. "Anim/Walker"
+    float speed = 1;          ///< multiplies the time of every state
 
-    // Enters the state at once from its start, also when it is the current one. An unknown
-    // name logs an error and leaves the state as it was.
+    /// Enters the state at once from its start, also when it is the current one. An unknown
+    /// name logs an error and leaves the state as it was.
     void play(const std::string& state);
 
-    // Unknown names or a parameter of another type log a warning and change nothing;
-    // reads of unknown names give 0 / false.
+    /// Unknown names or a parameter of another type log a warning and change nothing;
+    /// reads of unknown names give 0 / false.
     void setInteger(const std::string& name, int value);
     void setFloat(const std::string& name, float value);
     void setBool(const std::string& name, bool value);
@@ -42,24 +42,24 @@ public:
     bool getBool(const std::string& name) const;
     bool hasParameter(const std::string& name) const;
 
-    // The current state (layer 0, the only layer); "" and 0 without a usable controller.
+    /// The current state (layer 0, the only layer); "" and 0 without a usable controller.
     const std::string& currentStateName() const;
-    float currentStateLength() const;   // seconds, of the state as it is now (right after play too)
+    float currentStateLength() const;   ///< seconds, of the state as it is now (right after play too)
     bool isInState(const std::string& name) const { return currentStateName() == name; }
-    // Seconds since the state was entered, not wrapped by looping.
+    /// Seconds since the state was entered, not wrapped by looping.
     float stateTime() const { return time_; }
-    // stateTime / length: 1 at the end of the first pass, 2.5 halfway through a looping third.
+    /// stateTime / length: 1 at the end of the first pass, 2.5 halfway through a looping third.
     float normalizedTime() const;
-    // For the renderer: the state being shown (its pose) and its place in the clip, wrapped for
-    // looping states and held at the end otherwise. nullptr without a controller.
+    /// For the renderer: the state being shown (its pose) and its place in the clip, wrapped for
+    /// looping states and held at the end otherwise. nullptr without a controller.
     const AnimState* currentState() const;
     float clipTime() const;
 
-    // Loads `controller` if that has not happened yet; false when it cannot be used.
+    /// Loads `controller` if that has not happened yet; false when it cannot be used.
     bool ensureController();
     const std::shared_ptr<const AnimatorController>& controllerAsset() const { return asset_; }
 
-    // One frame's advance: time, events, then at most one transition. Called by AnimationSystem.
+    /// One frame's advance: time, events, then at most one transition. Called by AnimationSystem.
     void advance(float dt);
 
     void onEnable() override;
@@ -80,9 +80,9 @@ private:
     bool loadFailed_ = false;
     int state_ = -1;
     double time_ = 0;
-    long long entered_ = 0;         // counts state entries, so an event that plays a state stops the rest
-    std::vector<float> values_;     // by parameter index
-    mutable std::vector<std::string> warned_;   // problems already logged by this animator
+    long long entered_ = 0;         ///< counts state entries, so an event that plays a state stops the rest
+    std::vector<float> values_;     ///< by parameter index
+    mutable std::vector<std::string> warned_;   ///< problems already logged by this animator
     bool warnedNoController_ = false;
     AnimationSystem* system_ = nullptr;
     int slot_ = -1;

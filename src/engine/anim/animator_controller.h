@@ -34,58 +34,58 @@ enum class AnimParamType { Int, Float, Bool, Trigger };
 struct AnimParameter {
     std::string name;
     AnimParamType type = AnimParamType::Int;
-    float defaultValue = 0;  // ints, floats and bools (0 / 1) alike
+    float defaultValue = 0;  ///< ints, floats and bools (0 / 1) alike
 };
 
 enum class AnimConditionMode { Equals, NotEqual, Greater, Less, True, False };
 
 struct AnimCondition {
-    int param = -1;  // index into AnimatorController::parameters
+    int param = -1;  ///< index into AnimatorController::parameters
     AnimConditionMode mode = AnimConditionMode::True;
     float threshold = 0;
 };
 
 struct AnimEvent {
-    float time = 0;           // seconds into the clip
-    std::string op;           // operation called on the components of the animator's object
+    float time = 0;           ///< seconds into the clip
+    std::string op;           ///< operation called on the components of the animator's object
     std::optional<int> arg;
 };
 
 struct AnimState {
     std::string name;
-    float length = 0;   // clip length, seconds (0: a still pose)
+    float length = 0;   ///< clip length, seconds (0: a still pose)
     bool loop = false;
-    float speed = 1;    // multiplies the animator's speed
-    std::vector<AnimEvent> events;  // sorted by time
-    Json pose;          // raw rig keyframes for the renderer; null when the state has none
+    float speed = 1;    ///< multiplies the animator's speed
+    std::vector<AnimEvent> events;  ///< sorted by time
+    Json pose;          ///< raw rig keyframes for the renderer; null when the state has none
 };
 
 struct AnimTransition {
-    int from = -1;                    // state index, or -1 for the any-state source
+    int from = -1;                    ///< state index, or -1 for the any-state source
     int to = 0;
-    std::optional<float> exitTime;    // normalized (1.0 = end of the clip)
-    float duration = 0;               // blend time the renderer may use; switching is immediate
-    bool canTransitionToSelf = false; // any-state only: may re-enter the state it is in
+    std::optional<float> exitTime;    ///< normalized (1.0 = end of the clip)
+    float duration = 0;               ///< blend time the renderer may use; switching is immediate
+    bool canTransitionToSelf = false; ///< any-state only: may re-enter the state it is in
     std::vector<AnimCondition> conditions;
 };
 
 // A parsed, immutable controller shared by every animator that uses it.
 class AnimatorController {
 public:
-    // Parses a controller; nullptr with "<where>: <field>: <problem>" in err.
+    /// Parses a controller; nullptr with "<where>: <field>: <problem>" in err.
     static std::shared_ptr<const AnimatorController> fromJson(const Json& j, const std::string& path,
                                                               const std::string& where, std::string& err);
 
-    const std::string& path() const { return path_; }   // resource path, e.g. "Anim/Walker"
+    const std::string& path() const { return path_; }   ///< resource path, e.g. "Anim/Walker"
     const std::vector<AnimParameter>& parameters() const { return parameters_; }
     const std::vector<AnimState>& states() const { return states_; }
     const std::vector<AnimTransition>& transitions() const { return transitions_; }
     int defaultState() const { return defaultState_; }
-    const Json& rig() const { return rig_; }   // null when the file has none
-    // -1 when there is none of that name.
+    const Json& rig() const { return rig_; }   ///< null when the file has none
+    /// -1 when there is none of that name.
     int parameterIndex(const std::string& name) const;
     int stateIndex(const std::string& name) const;
-    // Any-state transitions first, then those leaving `state`, each group in file order.
+    /// Any-state transitions first, then those leaving `state`, each group in file order.
     const std::vector<int>& transitionsFrom(int state) const;
 
 private:

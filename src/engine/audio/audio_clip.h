@@ -17,19 +17,19 @@ public:
 
     AudioClip(std::string name, std::vector<float> samples)
         : name_(std::move(name)), samples_(std::move(samples)), ready_(static_cast<int>(samples_.size())) {}
-    // `frames` of silence to be filled by its maker through fill() and publish().
+    /// `frames` of silence to be filled by its maker through fill() and publish().
     AudioClip(std::string name, int frames)
         : name_(std::move(name)), samples_(static_cast<size_t>(frames > 0 ? frames : 0), 0.0f), ready_(0) {}
 
-    const std::string& name() const { return name_; }   // the recipe's resource path, "audio/win"
-    // Every sample; only those before ready() are final.
+    const std::string& name() const { return name_; }   ///< the recipe's resource path, "audio/win"
+    /// Every sample; only those before ready() are final.
     const std::vector<float>& samples() const { return samples_; }
     int frameCount() const { return static_cast<int>(samples_.size()); }
-    float length() const { return static_cast<float>(samples_.size()) / kSampleRate; }   // seconds
+    float length() const { return static_cast<float>(samples_.size()) / kSampleRate; }   ///< seconds
     int ready() const { return ready_.load(std::memory_order_acquire); }
     bool complete() const { return ready() >= frameCount(); }
 
-    // For its maker: the samples from `ready()` on, then how many are now final.
+    /// For its maker: the samples from `ready()` on, then how many are now final.
     float* fill() { return samples_.data(); }
     void publish(int frames) { ready_.store(frames, std::memory_order_release); }
 
@@ -43,9 +43,9 @@ private:
 class ClipMaker {
 public:
     virtual ~ClipMaker() = default;
-    // The clip being made (ready() grows as pieces are made).
+    /// The clip being made (ready() grows as pieces are made).
     virtual std::shared_ptr<const AudioClip> clip() const = 0;
-    // Makes up to `frames` more samples; false once the clip is complete.
+    /// Makes up to `frames` more samples; false once the clip is complete.
     virtual bool makeSome(int frames) = 0;
 };
 

@@ -19,26 +19,26 @@ class AudioSystem : public EngineModule {
 public:
     AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend);
     ~AudioSystem() override;
-    // The AudioSystem of the running game, or nullptr.
+    /// The AudioSystem of the running game, or nullptr.
     static AudioSystem* current();
 
-    // The clip of a recipe ("audio/win" -> content/audio/win.json), checked on first use and
-    // cached; nullptr after logging an error naming the file and the field (cached too). Its
-    // samples are made in the background (ClipLibrary): it plays as far as it is made.
+    /// The clip of a recipe ("audio/win" -> content/audio/win.json), checked on first use and
+    /// cached; nullptr after logging an error naming the file and the field (cached too). Its
+    /// samples are made in the background (ClipLibrary): it plays as far as it is made.
     std::shared_ptr<const AudioClip> clip(const std::string& path);
-    // Starts making every recipe under content/audio in the background, so that clips are made
-    // before anything plays them. Never waits.
+    /// Starts making every recipe under content/audio in the background, so that clips are made
+    /// before anything plays them. Never waits.
     void preloadAll();
     void clearCache() { cache_.clear(); }
 
     Mixer& mixer() { return mixer_; }
     AudioBackend& backend() { return *backend_; }
-    // The back end as a NullAudioBackend, or nullptr.
+    /// The back end as a NullAudioBackend, or nullptr.
     NullAudioBackend* nullBackend() { return dynamic_cast<NullAudioBackend*>(backend_.get()); }
 
     void render() override;
 
-    // Used by AudioSource.
+    /// Used by AudioSource.
     int registerSource(AudioSource& s);
     void unregisterSource(AudioSource& s);
     void notify(AudioNotice::Kind kind, const AudioSource& s, const std::string& clipName);
@@ -48,7 +48,7 @@ private:
     Mixer mixer_;
     std::unique_ptr<AudioBackend> backend_;
     bool backendPulls_ = false;
-    double pendingFrames_ = 0;   // fractional samples carried between frames
+    double pendingFrames_ = 0;   ///< fractional samples carried between frames
     std::vector<float> scratch_;
     std::vector<AudioSource*> sources_;
     std::unordered_map<std::string, std::shared_ptr<const AudioClip>> cache_;

@@ -25,48 +25,48 @@ public:
     ClipLibrary(const ClipLibrary&) = delete;
     ClipLibrary& operator=(const ClipLibrary&) = delete;
 
-    // The clip of a file, made or being made; nullptr when nobody has asked for it yet.
+    /// The clip of a file, made or being made; nullptr when nobody has asked for it yet.
     std::shared_ptr<const AudioClip> find(const std::filesystem::path& file);
-    // Makes a checked recipe's clip, before anything preloaded; the clip already known for the
-    // file when there is one.
+    /// Makes a checked recipe's clip, before anything preloaded; the clip already known for the
+    /// file when there is one.
     std::shared_ptr<const AudioClip> make(const std::filesystem::path& file, std::unique_ptr<ClipMaker> maker);
-    // Reads, checks and makes a recipe file in the background, after every clip asked for. A bad
-    // recipe is left for whoever asks for it to report.
+    /// Reads, checks and makes a recipe file in the background, after every clip asked for. A bad
+    /// recipe is left for whoever asks for it to report.
     void preload(const std::filesystem::path& file, const std::string& name);
 
-    // Makes queued pieces on the calling thread for about that long; how a build without threads
-    // makes its clips, a little every frame.
+    /// Makes queued pieces on the calling thread for about that long; how a build without threads
+    /// makes its clips, a little every frame.
     void makeFor(std::chrono::microseconds budget);
 
-    // Tests: holds the background thread between pieces (true) or lets it go on.
+    /// Tests: holds the background thread between pieces (true) or lets it go on.
     void hold(bool held);
-    // Whether every queued clip is made.
+    /// Whether every queued clip is made.
     bool idle();
-    // Waits until every queued clip is made (tests and benchmarks that need them made first);
-    // false when that takes longer than `limit`.
+    /// Waits until every queued clip is made (tests and benchmarks that need them made first);
+    /// false when that takes longer than `limit`.
     bool waitIdle(std::chrono::milliseconds limit);
 
 private:
     struct Job {
         std::string key;
-        std::filesystem::path file;  // preloads: read on the background thread
+        std::filesystem::path file;  ///< preloads: read on the background thread
         std::string name;
-        std::unique_ptr<ClipMaker> maker;  // null until the file is read
+        std::unique_ptr<ClipMaker> maker;  ///< null until the file is read
     };
     static std::string keyOf(const std::filesystem::path& file);
     void startLocked();
     void run();
-    // Makes the first job's next piece; the lock is let go while it is made.
+    /// Makes the first job's next piece; the lock is let go while it is made.
     void makePieceLocked(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
-    std::list<Job> jobs_;  // asked-for clips first, preloads after
+    std::list<Job> jobs_;  ///< asked-for clips first, preloads after
     std::thread worker_;
     bool stop_ = false;
     bool held_ = false;
-    bool busy_ = false;  // the worker is making a piece outside the lock
+    bool busy_ = false;  ///< the worker is making a piece outside the lock
 };
 
 }  // namespace eng

@@ -17,28 +17,28 @@ public:
     using SourceId = int;
 
     SourceId addSource();
-    // Stops and forgets the source; its id is not reused.
+    /// Stops and forgets the source; its id is not reused.
     void removeSource(SourceId id);
 
-    // Replaces the source's current clip and starts it from its first sample.
+    /// Replaces the source's current clip and starts it from its first sample.
     void play(SourceId id, std::shared_ptr<const AudioClip> clip);
-    // Adds a clip that plays once on top of whatever the source plays.
+    /// Adds a clip that plays once on top of whatever the source plays.
     void playOneShot(SourceId id, std::shared_ptr<const AudioClip> clip, float volumeScale = 1);
-    // Silences the current clip and the source's one-shots.
+    /// Silences the current clip and the source's one-shots.
     void stop(SourceId id);
-    // A muted source goes on playing silently (its clips still advance).
+    /// A muted source goes on playing silently (its clips still advance).
     void setMute(SourceId id, bool mute);
     void setLoop(SourceId id, bool loop);
-    void setVolume(SourceId id, float volume);   // 0..1, clamped
+    void setVolume(SourceId id, float volume);   ///< 0..1, clamped
 
-    bool isPlaying(SourceId id) const;     // the current clip, not the one-shots
-    int oneShotCount(SourceId id) const;   // one-shots still sounding
-    float playbackTime(SourceId id) const; // seconds into the current clip
+    bool isPlaying(SourceId id) const;     ///< the current clip, not the one-shots
+    int oneShotCount(SourceId id) const;   ///< one-shots still sounding
+    float playbackTime(SourceId id) const; ///< seconds into the current clip
 
-    // Writes `frames` samples (mono, 44100 Hz), the sum of every audible voice, clamped to -1..1.
-    // Safe to call from an audio thread.
+    /// Writes `frames` samples (mono, 44100 Hz), the sum of every audible voice, clamped to -1..1.
+    /// Safe to call from an audio thread.
     void mix(float* out, int frames);
-    // Drops one-shots that have ended; game thread.
+    /// Drops one-shots that have ended; game thread.
     void collectFinished();
 
     float masterVolume() const;

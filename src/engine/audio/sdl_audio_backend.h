@@ -10,13 +10,13 @@ namespace eng {
 // in blocks of about 23 ms, so music loops and effects overlap exactly as the mixer sums them.
 class SdlAudioBackend : public AudioBackend {
 public:
-    // Opens the default output device (44100 Hz mono float; the library converts to what the
-    // device takes). nullptr with a message when there is no device.
+    /// Opens the default output device (44100 Hz mono float; the library converts to what the
+    /// device takes). nullptr with a message when there is no device.
     static std::unique_ptr<SdlAudioBackend> open(std::string& error);
     ~SdlAudioBackend() override;
 
     bool start(Mixer& mixer) override;
-    // Closes the device; returns only after the last mix() call has finished.
+    /// Closes the device; returns only after the last mix() call has finished.
     void shutdown() override;
 
 private:

@@ -9,8 +9,8 @@ namespace eng {
 
 // A parsed content file (template, map, controller, table) with the file it came from.
 struct Asset {
-    std::string path;            // resource path, e.g. "Map/Map1-lv7"
-    std::filesystem::path file;  // content/Map/Map1-lv7.json
+    std::string path;            ///< resource path, e.g. "Map/Map1-lv7"
+    std::filesystem::path file;  ///< content/Map/Map1-lv7.json
     Json json;
 };
 

@@ -16,7 +16,7 @@ struct JsonReader {
         err = where + ": " + field + ": " + problem;
         return false;
     }
-    // Any key but these (and "comment") is a typo worth reporting.
+    /// Any key but these (and "comment") is a typo worth reporting.
     bool onlyKeys(const nlohmann::json& j, const std::string& field, std::initializer_list<const char*> keys) {
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (it.key() == "comment") continue;

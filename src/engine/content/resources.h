@@ -35,18 +35,18 @@ public:
     const std::filesystem::path& contentDir() const { return contentDir_; }
     std::filesystem::path fileFor(const std::string& resourcePath) const;
 
-    // Cached; nullptr (and an error in the log naming the file) when missing or unparsable.
+    /// Cached; nullptr (and an error in the log naming the file) when missing or unparsable.
     std::shared_ptr<const Asset> load(const std::string& resourcePath);
-    // Reads and parses without touching the cache (safe on any thread).
+    /// Reads and parses without touching the cache (safe on any thread).
     static std::optional<Json> readJsonFile(const std::filesystem::path& file, std::string& error);
     void clearCache();
 
-    // Builds a template's object tree under parent and runs its hooks; nullptr on any error.
+    /// Builds a template's object tree under parent and runs its hooks; nullptr on any error.
     GameObject* instantiate(const Asset& asset, GameObject* parent = nullptr);
     GameObject* instantiate(const std::string& resourcePath, GameObject* parent = nullptr);
 
-    // Builds detached trees for every node of a list (a scene's "objects"); all or nothing.
-    // `where` names the file in error messages.
+    /// Builds detached trees for every node of a list (a scene's "objects"); all or nothing.
+    /// `where` names the file in error messages.
     static bool buildTrees(Engine& engine, const Json& nodes, const std::string& where,
                            std::vector<std::unique_ptr<GameObject>>& out);
 

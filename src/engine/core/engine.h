@@ -21,30 +21,30 @@ class PrefStore;
 
 // Rates of the separate passes, in one place.
 struct FrameSettings {
-    float fixedStep = 0.02f;         // seconds per physics step
-    int maxFixedStepsPerFrame = 8;   // a slow frame drops physics time beyond this
-    float maxFrameTime = 0.1f;       // frame time is clamped to this
+    float fixedStep = 0.02f;         ///< seconds per physics step
+    int maxFixedStepsPerFrame = 8;   ///< a slow frame drops physics time beyond this
+    float maxFrameTime = 0.1f;       ///< frame time is clamped to this
     float headlessFrameTime = 1.0f / 60.0f;
-    int targetFrameRate = 60;        // the desktop loop paces itself to this; <= 0 means unpaced
+    int targetFrameRate = 60;        ///< the desktop loop paces itself to this; <= 0 means unpaced
 };
 
 struct Time {
-    float deltaTime = 0;   // this frame's clamped frame time
-    double time = 0;       // game seconds since start
-    double realTime = 0;   // unclamped seconds since start
+    float deltaTime = 0;   ///< this frame's clamped frame time
+    double time = 0;       ///< game seconds since start
+    double realTime = 0;   ///< unclamped seconds since start
     long long frameCount = 0;
     int fixedStepsThisFrame = 0;
-    float fixedAlpha = 0;  // how far this frame is past the last physics step, in steps (0..1)
+    float fixedAlpha = 0;  ///< how far this frame is past the last physics step, in steps (0..1)
 };
 
 // A platform module (physics, animation, input, audio, rendering) that fills a slot of the frame.
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
-    virtual void beginFrame(float /*dt*/) {}       // input sampled
-    virtual void fixedStep(float /*dt*/) {}        // one physics step, notices dispatched after it
-    virtual void animate(float /*dt*/) {}          // animation controllers and their events
-    virtual void viewTest() {}                     // left-the-view notices
+    virtual void beginFrame(float /*dt*/) {}       ///< input sampled
+    virtual void fixedStep(float /*dt*/) {}        ///< one physics step, notices dispatched after it
+    virtual void animate(float /*dt*/) {}          ///< animation controllers and their events
+    virtual void viewTest() {}                     ///< left-the-view notices
     virtual void render() {}
     virtual void sceneLoaded(const std::string& /*name*/) {}
 };
@@ -54,7 +54,7 @@ class Layers {
 public:
     void setName(int layer, const std::string& name);
     std::string name(int layer) const;
-    // -1 for an unknown name.
+    /// -1 for an unknown name.
     int byName(const std::string& name) const;
 private:
     std::array<std::string, 32> names_{};
@@ -66,14 +66,14 @@ class SceneLoad {
 public:
     std::atomic<bool> allowActivation{true};
     bool isDone() const { return done_; }
-    // 0..0.9 while reading, 0.9 while held back, 1 when done.
+    /// 0..0.9 while reading, 0.9 while held back, 1 when done.
     float progress() const;
     const std::string& sceneName() const { return name_; }
     bool failed() const { return failed_; }
 private:
     friend class Engine;
     std::string name_;
-    // Held by pointer so that this header needs only the JSON forward declarations.
+    /// Held by pointer so that this header needs only the JSON forward declarations.
     std::future<std::shared_ptr<const Json>> parsed_;
     std::shared_ptr<const Json> json_;
     bool ready_ = false;
@@ -83,8 +83,8 @@ private:
 
 struct EngineConfig {
     std::filesystem::path contentDir = "content";
-    std::filesystem::path dataDir;   // preference store and logs; empty = the XDG data directory
-    std::string appName = "app";     // names that XDG data directory; the program sets its own
+    std::filesystem::path dataDir;   ///< preference store and logs; empty = the XDG data directory
+    std::string appName = "app";     ///< names that XDG data directory; the program sets its own
     std::uint64_t seed = 1;
     FrameSettings frame;
 };
@@ -96,11 +96,11 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of the running game (the last one constructed and still alive).
+    /// The engine of the running game (the last one constructed and still alive).
     static Engine* current();
 
     // ---- the frame loop
-    // One frame with the given raw frame time (clamped to maxFrameTime).
+    /// One frame with the given raw frame time (clamped to maxFrameTime).
     void frame(float rawDt);
     void runFrames(int n) { for (int i = 0; i < n; ++i) frame(settings_.headlessFrameTime); }
     void runSeconds(float s);
@@ -120,14 +120,14 @@ public:
     EngineModule* addModule(std::unique_ptr<EngineModule> m);
 
     // ---- objects
-    // A new empty object, active, under parent (nullptr: the scene root). Hooks run at once.
+    /// A new empty object, active, under parent (nullptr: the scene root). Hooks run at once.
     GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
-    // Adopts a detached tree under parent and runs creation and activation hooks.
+    /// Adopts a detached tree under parent and runs creation and activation hooks.
     GameObject* attach(std::unique_ptr<GameObject> obj, GameObject* parent);
-    // Deferred to the end of the frame.
+    /// Deferred to the end of the frame.
     void destroy(GameObject* obj);
     void destroy(GameObject* obj, float delay);
-    // First active object of that name anywhere, or nullptr.
+    /// First active object of that name anywhere, or nullptr.
     GameObject* find(const std::string& name) const;
     GameObject* findWithTag(const std::string& tag) const;
     std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
@@ -149,7 +149,7 @@ public:
 
     // ---- scenes
     std::shared_ptr<SceneLoad> loadSceneAsync(const std::string& name);
-    // Builds a scene at once (first scene, tests); false if the file could not be built.
+    /// Builds a scene at once (first scene, tests); false if the file could not be built.
     bool loadSceneNow(const std::string& name);
     const std::string& activeSceneName() const { return sceneName_; }
 
@@ -181,7 +181,7 @@ public:
     void moveToSurvivors(GameObject& obj);
     void reparent(GameObject& obj, GameObject* newParent);
 
-    // Counts for summaries and tests.
+    /// Counts for summaries and tests.
     int liveObjectCount() const;
     int pendingRoutineCount() const { return static_cast<int>(routines_.size()); }
     int pendingInvokeCount() const { return static_cast<int>(invokes_.size()); }
@@ -240,7 +240,7 @@ private:
     std::string sceneName_;
     std::shared_ptr<SceneLoad> pendingLoad_;
 
-    std::vector<Component*> ticking_;   // enabled, active components; null slots compacted each frame
+    std::vector<Component*> ticking_;   ///< enabled, active components; null slots compacted each frame
     std::vector<Component*> startQueue_;
     std::vector<RoutineRec> routines_;
     std::vector<InvokeRec> invokes_;

@@ -21,12 +21,12 @@ struct TypeInfo;
 
 // What a contact notice tells a component about the touch.
 struct Contact {
-    GameObject* other = nullptr;       // the other object
+    GameObject* other = nullptr;       ///< the other object
     Collider* otherCollider = nullptr;
-    Collider* collider = nullptr;      // this object's collider
-    Vec2 point;                        // a world point of the touch (first manifold point)
-    Vec2 normal;                       // from this object toward the other
-    Vec2 relativeVelocity;             // other's velocity minus this one's
+    Collider* collider = nullptr;      ///< this object's collider
+    Vec2 point;                        ///< a world point of the touch (first manifold point)
+    Vec2 normal;                       ///< from this object toward the other
+    Vec2 relativeVelocity;             ///< other's velocity minus this one's
 };
 
 // Hooks a component's class overrides, as bits: the physics module sends a contact notice (and
@@ -61,12 +61,12 @@ public:
     float rotation() const;
     void setRotation(float worldDeg);
     Vec3 lossyScale() const;
-    // Moves by a world-space offset.
+    /// Moves by a world-space offset.
     void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
 
-    Vec2 transformPoint(Vec2 local) const;         // local point to world
-    Vec2 inverseTransformPoint(Vec2 world) const;  // world point to local
-    Vec2 transformDirection(Vec2 localDir) const;  // rotation only
+    Vec2 transformPoint(Vec2 local) const;         ///< local point to world
+    Vec2 inverseTransformPoint(Vec2 world) const;  ///< world point to local
+    Vec2 transformDirection(Vec2 localDir) const;  ///< rotation only
     Vec2 up() const { return transformDirection({0, 1}); }
     Vec2 right() const { return transformDirection({1, 0}); }
 
@@ -87,25 +87,25 @@ public:
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;  // physics layer 0..31
+    int layer = 0;  ///< physics layer 0..31
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
-    // Runs activation or deactivation hooks over the part of the subtree that changes.
+    /// Runs activation or deactivation hooks over the part of the subtree that changes.
     void setActive(bool active);
 
     GameObject* parent() const { return parent_; }
     int childCount() const { return static_cast<int>(children_.size()); }
-    // Bounds-checked: nullptr outside 0..childCount()-1.
+    /// Bounds-checked: nullptr outside 0..childCount()-1.
     GameObject* child(int index) const;
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     int siblingIndex() const;
-    // Moves this object under newParent (nullptr: the scene root), keeping its world pose.
+    /// Moves this object under newParent (nullptr: the scene root), keeping its world pose.
     void setParent(GameObject* newParent, bool keepWorldPose = true);
-    // Descendant by a path of names "A/B/C"; "" or "." is this object.
+    /// Descendant by a path of names "A/B/C"; "" or "." is this object.
     GameObject* find(std::string_view path) const;
 
     template <class T, class... Args>
@@ -132,7 +132,7 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
-    // Depth first, this object first; inactive objects only when asked.
+    /// Depth first, this object first; inactive objects only when asked.
     template <class T>
     T* getComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return nullptr;
@@ -153,11 +153,11 @@ public:
             if (auto* t = o->getComponent<T>()) return t;
         return nullptr;
     }
-    // By registered type name.
+    /// By registered type name.
     Component* getComponent(std::string_view typeName) const;
 
     bool compareTag(std::string_view t) const { return tag == t; }
-    // Marked objects survive scene changes (roots only; a child is moved to the root first).
+    /// Marked objects survive scene changes (roots only; a child is moved to the root first).
     void markSurvivesSceneChange();
     bool survivesSceneChange() const { return survives_; }
     bool isDestroyPending() const { return destroyPending_; }
@@ -165,7 +165,7 @@ public:
     Engine* engine() const { return engine_; }
     const LifeToken& lifeToken() const { return life_; }
 
-    // Visit every object of the subtree, this first.
+    /// Visit every object of the subtree, this first.
     template <class F>
     void forEachInSubtree(F&& f) {
         f(*this);
@@ -188,7 +188,7 @@ private:
     bool activeSelf_ = true;
     bool survives_ = false;
     bool destroyPending_ = false;
-    bool attached_ = false;  // in a live scene: hooks run
+    bool attached_ = false;  ///< in a live scene: hooks run
     GameObject* parent_ = nullptr;
     Engine* engine_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
@@ -208,18 +208,18 @@ public:
     Transform& transform() const { return object_->transform(); }
     Engine& engine() const;
     const LifeToken& lifeToken() const { return life_; }
-    const TypeInfo* typeInfo() const;  // from the reflection registry; nullptr if unregistered
+    const TypeInfo* typeInfo() const;  ///< from the reflection registry; nullptr if unregistered
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);
-    // Enabled, and its object active in the hierarchy.
+    /// Enabled, and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
 
-    // Calls this component's registered operation `op` after `delay` seconds of game time.
+    /// Calls this component's registered operation `op` after `delay` seconds of game time.
     void invoke(const std::string& op, float delay);
     void cancelInvoke(const std::string& op = "");
     bool isInvoking(const std::string& op) const;
-    // Runs the routine at once up to its first wait.
+    /// Runs the routine at once up to its first wait.
     void startRoutine(Routine r);
     void stopAllRoutines();
 
@@ -234,15 +234,15 @@ public:
         return object_->getComponentsInChildren<T>(includeInactive);
     }
 
-    // Which of the hooks above its class overrides (kAllHooks when it was made without its type
-    // being known).
+    /// Which of the hooks above its class overrides (kAllHooks when it was made without its type
+    /// being known).
     std::uint8_t hooks() const { return hooks_; }
 
-    // Hooks, in the engine's order.
+    /// Hooks, in the engine's order.
     virtual void onCreate() {}
     virtual void onEnable() {}
     virtual void onStart() {}
-    // The default marks the component as needing no tick, so the loop skips it afterwards.
+    /// The default marks the component as needing no tick, so the loop skips it afterwards.
     virtual void onUpdate() { wantsUpdate_ = false; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
@@ -263,7 +263,7 @@ private:
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;
-    bool enabledHookRan_ = false;  // onEnable ran without a matching onDisable
+    bool enabledHookRan_ = false;  ///< onEnable ran without a matching onDisable
     bool started_ = false;
     bool wantsUpdate_ = true;
     bool destroyed_ = false;

@@ -36,7 +36,7 @@ public:
         info_.ops.push_back({name, true, [fn](void* self, int a) { (static_cast<T*>(self)->*fn)(a); }});
         return *this;
     }
-    // Static operations and anything else: a plain function of the instance.
+    /// Static operations and anything else: a plain function of the instance.
     TypeBuilder& op(const std::string& name, std::function<void(T&)> fn) {
         info_.ops.push_back({name, false, [fn](void* self, int) { fn(*static_cast<T*>(self)); }});
         return *this;

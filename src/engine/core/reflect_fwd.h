@@ -23,13 +23,13 @@ using Json = nlohmann::json;
 class FieldContext {
 public:
     virtual ~FieldContext() = default;
-    // assign returns false when the object found does not fit (e.g. lacks the component).
+    /// assign returns false when the object found does not fit (e.g. lacks the component).
     virtual void deferObject(const std::string& path, std::function<bool(GameObject*)> assign) = 0;
 };
 
 struct FieldInfo {
     std::string name;
-    // Decodes j into the field of the object at `self`; false with a message in err.
+    /// Decodes j into the field of the object at `self`; false with a message in err.
     std::function<bool(void* self, const Json& j, FieldContext& ctx, std::string& err)> set;
 };
 
@@ -43,12 +43,12 @@ struct OpInfo {
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
-    std::function<std::unique_ptr<Component>()> make;  // empty for records
+    std::function<std::unique_ptr<Component>()> make;  ///< empty for records
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     const FieldInfo* field(const std::string& n) const;
     const OpInfo* op(const std::string& n) const;
-    // Adjusts a Component* to the registered class (they may differ under multiple inheritance).
+    /// Adjusts a Component* to the registered class (they may differ under multiple inheritance).
     std::function<void*(Component*)> self;
 };
 
@@ -65,7 +65,7 @@ bool decodeValue(const Json& j, T& out, FieldContext& ctx, std::string& err);
 
 class Registry {
 public:
-    // Registers (or re-registers) component type T under `name`.
+    /// Registers (or re-registers) component type T under `name`.
     template <class T>
     TypeBuilder<T> component(const std::string& name) {
         static_assert(std::is_base_of_v<Component, T>);
@@ -79,14 +79,14 @@ public:
         t.self = [](Component* c) -> void* { return static_cast<T*>(c); };
         return TypeBuilder<T>(t);
     }
-    // Registers a nested record type (a struct used as a field, e.g. a table entry).
+    /// Registers a nested record type (a struct used as a field, e.g. a table entry).
     template <class T>
     TypeBuilder<T> record(const std::string& name) {
         return TypeBuilder<T>(slot(name, typeid(T)));
     }
     const TypeInfo* find(const std::string& name) const;
     const TypeInfo* find(std::type_index type) const;
-    // The most derived registered type of a live component.
+    /// The most derived registered type of a live component.
     const TypeInfo* typeOf(const Component& c) const;
 
 private:

@@ -14,10 +14,10 @@ namespace eng {
 
 // The primary pointer (a touch or the left mouse button) as sampled for this frame.
 struct PointerState {
-    bool wentDown = false;  // pressed in this frame
-    bool held = false;      // down in this frame (true on the press frame, false on the release frame)
-    bool wentUp = false;    // released in this frame
-    Vec2 position;          // screen pixels, x from the left edge, y growing upward from the bottom
+    bool wentDown = false;  ///< pressed in this frame
+    bool held = false;      ///< down in this frame (true on the press frame, false on the release frame)
+    bool wentUp = false;    ///< released in this frame
+    Vec2 position;          ///< screen pixels, x from the left edge, y growing upward from the bottom
 };
 
 // Pointer and keys, sampled once per frame in the input slot from the events the platform
@@ -27,34 +27,34 @@ class Input : public EngineModule {
 public:
     explicit Input(Engine& engine);
 
-    // The Input of the running game, or nullptr.
+    /// The Input of the running game, or nullptr.
     static Input* current();
 
     // ---- feeding (the desktop loop, tests); positions in screen pixels, y up
     void pointerDown(float x, float y);
     void pointerMove(float x, float y);
     void pointerUp(float x, float y);
-    // Key names are compared without regard to case ("Escape" == "escape").
+    /// Key names are compared without regard to case ("Escape" == "escape").
     void keyDown(const std::string& name);
     void keyUp(const std::string& name);
 
     // ---- reading (valid from the input slot of the frame on)
     const PointerState& pointer() const { return pointer_; }
-    bool keyPressed(const std::string& name) const;   // went down in this frame
-    bool keyHeld(const std::string& name) const;      // down in this frame
-    bool keyReleased(const std::string& name) const;  // went up in this frame
+    bool keyPressed(const std::string& name) const;   ///< went down in this frame
+    bool keyHeld(const std::string& name) const;      ///< down in this frame
+    bool keyReleased(const std::string& name) const;  ///< went up in this frame
 
     // ---- the screen: pixels of the window (720 x 1280 for headless runs unless set)
     Vec2 screenSize() const { return screen_; }
     void setScreenSize(float width, float height);
 
     // ---- scripted input: events fire on the first frame whose game time reaches their time,
-    // counted from the moment the script is set.
+    /// counted from the moment the script is set.
     void setScript(InputScript script);
     bool scriptFinished() const;
-    // Converts a world point to screen pixels for "world" script events (the render module sets it).
+    /// Converts a world point to screen pixels for "world" script events (the render module sets it).
     void setWorldToScreen(std::function<std::optional<Vec2>(Vec2)> f) { worldToScreen_ = std::move(f); }
-    // Finds the screen centre of the UI widget on the named object for "tap" (the UI module sets it).
+    /// Finds the screen centre of the UI widget on the named object for "tap" (the UI module sets it).
     void setWidgetLocator(std::function<std::optional<Vec2>(const std::string&)> f) { locateWidget_ = std::move(f); }
 
     void beginFrame(float dt) override;
@@ -68,7 +68,7 @@ private:
         ScriptEvent::Verb notice = ScriptEvent::Verb::Pause;
     };
     void feedScript();
-    bool apply(const Event& e);  // false: the event must wait for the next frame
+    bool apply(const Event& e);  ///< false: the event must wait for the next frame
     void notice(ScriptEvent::Verb verb);
 
     Engine& engine_;

@@ -11,12 +11,12 @@ namespace eng {
 // One line of an input script.
 struct ScriptEvent {
     enum class Verb { Down, Move, Up, Key, Tap, Pause, Resume, Blur, Focus, Quit };
-    double time = 0;  // seconds from the script's start
+    double time = 0;  ///< seconds from the script's start
     Verb verb = Verb::Down;
-    bool world = false;  // pos is a world point, converted with the main camera when due
-    Vec2 pos;            // down/move/up: screen pixels (y up) or world units
-    std::string name;    // key: the key name; tap: the name of the object carrying the widget
-    int line = 0;        // for messages
+    bool world = false;  ///< pos is a world point, converted with the main camera when due
+    Vec2 pos;            ///< down/move/up: screen pixels (y up) or world units
+    std::string name;    ///< key: the key name; tap: the name of the object carrying the widget
+    int line = 0;        ///< for messages
 };
 
 // Scripted input for headless runs, one event per line:
@@ -28,11 +28,11 @@ struct ScriptEvent {
 // Blank lines and lines starting with # are skipped.
 class InputScript {
 public:
-    // The whole script or nothing: a bad line gives an error "file:line: what is wrong".
+    /// The whole script or nothing: a bad line gives an error "file:line: what is wrong".
     static std::optional<InputScript> parse(const std::string& text, const std::string& fileName, std::string& error);
     static std::optional<InputScript> load(const std::filesystem::path& file, std::string& error);
 
-    const std::vector<ScriptEvent>& events() const { return events_; }  // sorted by time
+    const std::vector<ScriptEvent>& events() const { return events_; }  ///< sorted by time
     const std::string& fileName() const { return file_; }
 
 private:

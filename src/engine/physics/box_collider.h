@@ -9,7 +9,7 @@ public:
     BoxCollider() = default;
     explicit BoxCollider(Vec2 size, const ColliderDef& d = {}) : Collider(d), size_(size) {}
 
-    // Full width and height in local units.
+    /// Full width and height in local units.
     Vec2 size() const { return size_; }
     void setSize(Vec2 s);
 

@@ -14,11 +14,11 @@ struct ColliderRec;
 
 // What every collider shares; every default in one place.
 struct ColliderDef {
-    Vec2 offset;              // in the object's local space, scaled with it
-    bool isTrigger = false;   // triggers report overlaps and never push
+    Vec2 offset;              ///< in the object's local space, scaled with it
+    bool isTrigger = false;   ///< triggers report overlaps and never push
     float friction = 0.4f;
-    float bounciness = 0;     // 0 = no bounce, 1 = full
-    float density = 1;        // mass per square unit
+    float bounciness = 0;     ///< 0 = no bounce, 1 = full
+    float density = 1;        ///< mass per square unit
 };
 
 // One piece of a collider's geometry in its object's local space (offset applied, the
@@ -26,10 +26,10 @@ struct ColliderDef {
 struct ColliderShape {
     enum class Kind { Circle, Polygon, Chain };
     Kind kind = Kind::Circle;
-    Vec2 centre;               // circles
-    float radius = 0;          // circles
-    std::vector<Vec2> points;  // polygons and chains
-    bool loop = false;         // chains: closed
+    Vec2 centre;               ///< circles
+    float radius = 0;          ///< circles
+    std::vector<Vec2> points;  ///< polygons and chains
+    bool loop = false;         ///< chains: closed
 };
 
 // A solid or trigger shape on an object. Several may sit on one object; each can be
@@ -52,14 +52,14 @@ public:
     float density() const { return ColliderDef::density; }
     void setDensity(float d);
 
-    // The body this collider moves with (on its object or a parent), or nullptr for static ones.
+    /// The body this collider moves with (on its object or a parent), or nullptr for static ones.
     RigidBody* attachedRigidBody() const;
-    // Has shapes in the physics world now.
+    /// Has shapes in the physics world now.
     bool inPhysics() const;
-    // The world point lies inside (solid shapes only; chains contain nothing).
+    /// The world point lies inside (solid shapes only; chains contain nothing).
     bool overlapPoint(Vec2 worldPoint) const;
 
-    // Local geometry (see ColliderShape); the renderer's debug view reads it too.
+    /// Local geometry (see ColliderShape); the renderer's debug view reads it too.
     virtual void localShapes(std::vector<ColliderShape>& out) const = 0;
 
     void onEnable() override;
@@ -69,9 +69,9 @@ public:
 protected:
     Collider() = default;
     explicit Collider(const ColliderDef& d) : ColliderDef(d) {}
-    // Geometry changed: physics rebuilds the shapes before the next step or cast.
+    /// Geometry changed: physics rebuilds the shapes before the next step or cast.
     void shapeChanged();
-    // Registers the shared content fields on a concrete collider type.
+    /// Registers the shared content fields on a concrete collider type.
     template <class T>
     static void reflectCommon(TypeBuilder<T>& b) {
         b.template field<Vec2>("offset", static_cast<Vec2 T::*>(static_cast<Vec2 Collider::*>(&ColliderDef::offset)))

@@ -26,18 +26,18 @@ LayerMask layerMask(std::initializer_list<std::string_view> names);
 struct RaycastHit {
     Collider* collider = nullptr;
     GameObject* object = nullptr;
-    Vec2 point;           // world point where the ray met the collider (the origin when it started inside)
-    Vec2 normal;          // surface normal there; zero when the ray started inside
-    float distance = 0;   // from the origin, in units
+    Vec2 point;           ///< world point where the ray met the collider (the origin when it started inside)
+    Vec2 normal;          ///< surface normal there; zero when the ray started inside
+    float distance = 0;   ///< from the origin, in units
     explicit operator bool() const { return collider != nullptr; }
 };
 
 // World settings that content may give (content/physics.json).
 struct PhysicsSettings {
-    Vec2 gravity{0, -9.81f};           // units / s^2
-    LayerMask collides[32];            // collides[a] bit b: layers a and b touch
-    LayerMask castMask = kAllLayers;   // what casts see by default
-    bool castsHitTriggers = true;      // whether casts see triggers
+    Vec2 gravity{0, -9.81f};           ///< units / s^2
+    LayerMask collides[32];            ///< collides[a] bit b: layers a and b touch
+    LayerMask castMask = kAllLayers;   ///< what casts see by default
+    bool castsHitTriggers = true;      ///< whether casts see triggers
     int velocityIterations = 8;
     int positionIterations = 3;
     PhysicsSettings() {
@@ -61,47 +61,47 @@ public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
 
-    // The installed module, or nullptr.
+    /// The installed module, or nullptr.
     static PhysicsWorld* of(Engine& engine) { return engine.module<PhysicsWorld>(); }
 
-    // Reads the settings; names go into engine.layers(). False (and a log line) on a bad file.
+    /// Reads the settings; names go into engine.layers(). False (and a log line) on a bad file.
     bool configure(const Json& j, const std::string& where = "physics.json");
-    // content/physics.json when it exists; defaults otherwise.
+    /// content/physics.json when it exists; defaults otherwise.
     bool loadSettings();
     const PhysicsSettings& settings() const;
 
     Vec2 gravity() const;
     void setGravity(Vec2 g);
     bool layersCollide(int a, int b) const;
-    // Applies to colliders already in physics too.
+    /// Applies to colliders already in physics too.
     void setLayersCollide(int a, int b, bool collide);
     LayerMask defaultCastMask() const;
     LayerMask layerMask(std::initializer_list<std::string_view> names) const;
 
-    // First hit along an unbounded ray: colliders that contain the origin first (triggers
-    // before solid ones), then the rest in order along the ray. A zero direction finds only
-    // those containing the origin.
+    /// First hit along an unbounded ray: colliders that contain the origin first (triggers
+    /// before solid ones), then the rest in order along the ray. A zero direction finds only
+    /// those containing the origin.
     RaycastHit raycast(Vec2 origin, Vec2 direction) { return raycast(origin, direction, defaultCastMask()); }
     RaycastHit raycast(Vec2 origin, Vec2 direction, LayerMask mask);
-    // The same, at most maxDistance units along the direction.
+    /// The same, at most maxDistance units along the direction.
     RaycastHit raycast(Vec2 origin, Vec2 direction, float maxDistance, LayerMask mask);
-    // Does the segment touch any collider on the mask's layers (one containing `from` included)?
+    /// Does the segment touch any collider on the mask's layers (one containing `from` included)?
     bool linecast(Vec2 from, Vec2 to, LayerMask mask, RaycastHit* hit = nullptr);
-    // A collider containing the point, triggers first; nullptr if none.
+    /// A collider containing the point, triggers first; nullptr if none.
     Collider* overlapPoint(Vec2 point, LayerMask mask = kAllLayers);
 
-    // Touching solid pairs (summaries, tests).
+    /// Touching solid pairs (summaries, tests).
     int touchingPairCount() const;
-    // Stay notices the last step made: only touches where some component overrides the stay hook.
+    /// Stay notices the last step made: only touches where some component overrides the stay hook.
     int stayNoticeCount() const;
-    // Whether the last step used Box2D's swept collision: only for fast kinematic bodies and
-    // bullets (other fast bodies are slowed before an impact). Benchmarks mirror it.
+    /// Whether the last step used Box2D's swept collision: only for fast kinematic bodies and
+    /// bullets (other fast bodies are slowed before an impact). Benchmarks mirror it.
     bool sweptLastStep() const;
 
-    // One step of dt seconds: transform moves go into physics, the world steps, dynamic
-    // poses go back to their objects, notices are delivered.
+    /// One step of dt seconds: transform moves go into physics, the world steps, dynamic
+    /// poses go back to their objects, notices are delivered.
     void fixedStep(float dt) override;
-    // Brings pending collider and body changes into the world (casts do this themselves).
+    /// Brings pending collider and body changes into the world (casts do this themselves).
     void sync();
 
     // ---- used by the physics components
@@ -111,7 +111,7 @@ public:
     void bodyEnabled(RigidBody& b);
     void bodyDisabled(RigidBody& b);
     void bodyChanged(RigidBody& b);
-    void colliderForget(Collider& c);  // the component is being destroyed
+    void colliderForget(Collider& c);  ///< the component is being destroyed
     void bodyForget(RigidBody& b);
 
     struct Impl;

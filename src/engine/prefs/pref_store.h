@@ -21,29 +21,29 @@ namespace eng {
 class PrefStore {
 public:
     static constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
-    static constexpr std::size_t kMaxStringBytes = 4096;  // for keys and string values
+    static constexpr std::size_t kMaxStringBytes = 4096;  ///< for keys and string values
 
     explicit PrefStore(std::filesystem::path file);
 
-    // Replaces the in-memory entries by what is on disk.
+    /// Replaces the in-memory entries by what is on disk.
     void load();
-    // False when the file could not be written; the file on disk is then as it was. The first
-    // failure of a run of failures is logged, the rest are not.
+    /// False when the file could not be written; the file on disk is then as it was. The first
+    /// failure of a run of failures is logged, the rest are not.
     bool save();
 
     std::int32_t getInt(const std::string& key, std::int32_t fallback = 0) const;
     std::string getString(const std::string& key, const std::string& fallback = "") const;
-    // A key holds one type at a time: setting it as one type removes it as the other.
+    /// A key holds one type at a time: setting it as one type removes it as the other.
     void setInt(const std::string& key, std::int32_t v);
-    // Refused (false, a log line) for a key or value over kMaxStringBytes.
+    /// Refused (false, a log line) for a key or value over kMaxStringBytes.
     bool setString(const std::string& key, const std::string& v);
     bool hasKey(const std::string& key) const;
     void deleteKey(const std::string& key);
     void deleteAll();
-    // The last load left this key out as damaged, and nothing has set it since.
+    /// The last load left this key out as damaged, and nothing has set it since.
     bool isDamaged(const std::string& key) const { return damaged_.count(key) > 0; }
-    // The user of the store found values in the loaded file it had to repair (out of their
-    // range): the next save keeps that file aside instead of making it the backup.
+    /// The user of the store found values in the loaded file it had to repair (out of their
+    /// range): the next save keeps that file aside instead of making it the backup.
     void markLoadedFileDamaged() { loadedFileDamaged_ = true; }
 
     const std::filesystem::path& file() const { return file_; }
@@ -51,7 +51,7 @@ public:
     const std::map<std::string, std::string>& strings() const { return strings_; }
     int saveCount() const { return saves_; }
 
-    // The user's data directory by XDG rules: $XDG_DATA_HOME/<appName> or ~/.local/share/<appName>.
+    /// The user's data directory by XDG rules: $XDG_DATA_HOME/<appName> or ~/.local/share/<appName>.
     static std::filesystem::path defaultDataDir(const std::string& appName);
 
 private:
@@ -63,8 +63,8 @@ private:
     std::map<std::string, std::int32_t> ints_;
     std::map<std::string, std::string> strings_;
     std::set<std::string> damaged_;
-    bool failing_ = false;            // the last save failed (and said so)
-    bool loadedFileDamaged_ = false;  // see markLoadedFileDamaged
+    bool failing_ = false;            ///< the last save failed (and said so)
+    bool loadedFileDamaged_ = false;  ///< see markLoadedFileDamaged
     int saves_ = 0;
 };
 

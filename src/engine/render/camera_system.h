@@ -14,19 +14,19 @@ class CameraSystem : public EngineModule {
 public:
     explicit CameraSystem(Engine& engine);
 
-    // Active, enabled cameras in the order they became active.
+    /// Active, enabled cameras in the order they became active.
     const std::vector<Camera*>& cameras() const { return cameras_; }
     Camera* mainCamera() const;
-    // Every shown renderer (see Renderer::isShown), in hierarchy order.
+    /// Every shown renderer (see Renderer::isShown), in hierarchy order.
     std::vector<Renderer*> shownRenderers() const;
 
-    // With no active camera the test is skipped: nothing has left a view that does not exist.
+    /// With no active camera the test is skipped: nothing has left a view that does not exist.
     void viewTest() override;
 
-    // Used by Camera.
+    /// Used by Camera.
     void cameraEnabled(Camera& c);
     void cameraDisabled(Camera& c);
-    // Used by Renderer: the enabled renderers on active objects.
+    /// Used by Renderer: the enabled renderers on active objects.
     void rendererEnabled(Renderer& r);
     void rendererDisabled(Renderer& r);
     size_t enabledRendererCount() const { return renderers_.size(); }
@@ -37,7 +37,7 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
     long long tests_ = 0;
-    // Scratch of the view test, kept between frames.
+    /// Scratch of the view test, kept between frames.
     struct Seen {
         GameObject* object;
         Renderer* renderer;

@@ -25,10 +25,10 @@ class DrawList {
 public:
     struct TextCmd {
         std::string text;
-        Vec2 pen;          // start of the baseline, pixels
-        float px = 16;     // line height, pixels
+        Vec2 pen;          ///< start of the baseline, pixels
+        float px = 16;     ///< line height, pixels
         Color color;
-        float outline = 0;  // pixels
+        float outline = 0;  ///< pixels
         Color outlineColor;
         const Font* font = nullptr;
     };
@@ -39,23 +39,23 @@ public:
     DrawList& operator=(const DrawList&) = delete;
 
     void clear();
-    // Later commands are confined to this rectangle (the letterboxed view, a panel).
+    /// Later commands are confined to this rectangle (the letterboxed view, a panel).
     void setClip(const IRect& r);
-    // Paths and paints in surface pixels.
+    /// Paths and paints in surface pixels.
     void fill(Path path, const Paint& paint, float opacity = 1);
     void text(TextCmd cmd);
     void liquid(LiquidLayer layer);
-    // Copies a picture (opaque) with its top-left corner at x, y; the picture must outlive execute().
+    /// Copies a picture (opaque) with its top-left corner at x, y; the picture must outlive execute().
     void image(const Surface* picture, int x, int y);
 
-    // Plays every command into the surface.
+    /// Plays every command into the surface.
     void execute(Surface& s);
-    // Threads that play bands (1, the default: the calling thread alone); they start with the
-    // next execute(). Safe from any thread at any time, a picture being played included.
+    /// Threads that play bands (1, the default: the calling thread alone); they start with the
+    /// next execute(). Safe from any thread at any time, a picture being played included.
     void setThreads(int n);
-    // The count asked for last.
+    /// The count asked for last.
     int threads() const { return wanted_.load(); }
-    // The machine's cores, at most four.
+    /// The machine's cores, at most four.
     static int defaultThreads();
 
     int commandCount() const { return static_cast<int>(cmds_.size()); }
@@ -65,13 +65,13 @@ private:
     enum class Kind { Clip, Fill, Text, Liquid, Image };
     struct Cmd {
         Kind kind;
-        int index;   // into the matching store
+        int index;   ///< into the matching store
     };
     struct FillCmd {
         Path path;
         Paint paint;
         float opacity;
-        IRect box;   // pixels the path can touch
+        IRect box;   ///< pixels the path can touch
     };
     struct ImageCmd {
         const Surface* picture;
@@ -88,16 +88,16 @@ private:
     std::vector<LiquidLayer> liquids_;
     std::vector<IRect> clips_;
     std::vector<ImageCmd> images_;
-    size_t fillUsed_ = 0;   // fills_ keeps its paths' memory from frame to frame
-    std::vector<IRect> cmdClip_;           // the clip in force at each command
+    size_t fillUsed_ = 0;   ///< fills_ keeps its paths' memory from frame to frame
+    std::vector<IRect> cmdClip_;           ///< the clip in force at each command
     std::vector<std::unique_ptr<LiquidDrawer>> liquidDrawers_;
 
-    // The band workers. threads_ is what runs (changed only by execute()); wanted_ is what was
-    // asked for.
+    /// The band workers. threads_ is what runs (changed only by execute()); wanted_ is what was
+    /// asked for.
     int threads_ = 1;
     std::atomic<int> wanted_{1};
     std::vector<std::thread> workers_;
-    std::vector<std::unique_ptr<Rasterizer>> rasters_;  // one per thread, the caller's first
+    std::vector<std::unique_ptr<Rasterizer>> rasters_;  ///< one per thread, the caller's first
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
     long long generation_ = 0;

@@ -21,10 +21,10 @@ class Painter;
 // the view rectangle and the UI font. Coordinates are surface pixels, y down.
 struct OverlayContext {
     gfx::DrawList& list;
-    gfx::IRect view;       // the letterboxed 9:16 view inside the surface
-    float uiScale;         // surface pixels per UI reference pixel (720 x 1280 reference)
+    gfx::IRect view;       ///< the letterboxed 9:16 view inside the surface
+    float uiScale;         ///< surface pixels per UI reference pixel (720 x 1280 reference)
     const gfx::Font& font;
-    double time;           // game seconds
+    double time;           ///< game seconds
 };
 
 // The drawing module. In the render slot of the frame it records the scene into a draw list —
@@ -50,54 +50,54 @@ public:
     ~DrawSystem() override;
     static DrawSystem* of(const Engine& engine) { return engine.module<DrawSystem>(); }
 
-    // Surface pixels (the window's drawable size). Sets Input's screen to the view's size.
+    /// Surface pixels (the window's drawable size). Sets Input's screen to the view's size.
     void setSurfaceSize(int width, int height);
     const gfx::Surface& surface() const { return surface_; }
     gfx::IRect view() const { return view_; }
-    // The largest 9:16 rectangle centred in a w x h surface.
+    /// The largest 9:16 rectangle centred in a w x h surface.
     static gfx::IRect fitView(int width, int height);
-    // Window pixel (y down, origin top-left) to Input's screen pixel (y up, origin at the view's
-    // bottom-left). Points in the bars fall outside 0..view size.
+    /// Window pixel (y down, origin top-left) to Input's screen pixel (y up, origin at the view's
+    /// bottom-left). Points in the bars fall outside 0..view size.
     Vec2 windowToScreen(Vec2 windowPx) const;
 
-    // true: draw in every frame's render slot (the window); false: only on demand (headless).
+    /// true: draw in every frame's render slot (the window); false: only on demand (headless).
     void setDrawEveryFrame(bool on) { everyFrame_ = on; }
     bool drawsEveryFrame() const { return everyFrame_; }
-    // Records and plays the scene as it is now.
+    /// Records and plays the scene as it is now.
     void drawNow();
     long long framesDrawn() const { return framesDrawn_; }
-    // Was the surface drawn after the last frame's update (so it shows the current state)?
+    /// Was the surface drawn after the last frame's update (so it shows the current state)?
     bool surfaceCurrent() const { return drawnAtFrame_ == engine_.time().frameCount; }
-    // The surface of the current state as a PNG; scale > 1 draws it that many times larger.
+    /// The surface of the current state as a PNG; scale > 1 draws it that many times larger.
     bool saveCapture(const std::filesystem::path& file, int scale = 1);
 
-    // Something drawn over everything, every frame it is registered; returns an id for removal.
+    /// Something drawn over everything, every frame it is registered; returns an id for removal.
     using Overlay = std::function<void(OverlayContext&)>;
     int addOverlay(Overlay o);
     void removeOverlay(int id);
 
-    // Threads that play the frame's bands (see DrawList; up to four by default); 1 draws on the
-    // calling thread alone.
+    /// Threads that play the frame's bands (see DrawList; up to four by default); 1 draws on the
+    /// calling thread alone.
     void setDrawThreads(int n) { list_.setThreads(n); }
-    // Milliseconds the last draw took (record and play), and its command count.
+    /// Milliseconds the last draw took (record and play), and its command count.
     double lastDrawMs() const { return lastDrawMs_; }
     int lastCommandCount() const { return lastCommands_; }
     const gfx::DrawList& drawList() const { return list_; }
 
     void render() override;
-    // After each physics step: remembers the pose of every moving body drawn so far, so frames
-    // between steps draw it between its last two poses instead of freezing it.
+    /// After each physics step: remembers the pose of every moving body drawn so far, so frames
+    /// between steps draw it between its last two poses instead of freezing it.
     void fixedStep(float dt) override;
 
-    // A body's world pose at a physics step.
+    /// A body's world pose at a physics step.
     struct StepPose {
         Vec2 position;
-        float rotation = 0;  // degrees
+        float rotation = 0;  ///< degrees
     };
-    // The pose a fraction t (0..1) of the way from a to b; rotation the short way round.
+    /// The pose a fraction t (0..1) of the way from a to b; rotation the short way round.
     static StepPose between(const StepPose& a, const StepPose& b, float t);
-    // World correction that moves an object drawn under a moving body from the body's pose at
-    // the last step to its pose `alpha` of a step before it; identity for anything else.
+    /// World correction that moves an object drawn under a moving body from the body's pose at
+    /// the last step to its pose `alpha` of a step before it; identity for anything else.
     gfx::Affine smoothing(const GameObject& o, float alpha);
 
 private:
@@ -109,24 +109,24 @@ private:
     gfx::Surface surface_;
     gfx::IRect view_;
     gfx::DrawList list_;
-    gfx::Surface backdrop_;           // painted once per view size and camera colour
+    gfx::Surface backdrop_;           ///< painted once per view size and camera colour
     Color backdropColor_{-1, -1, -1, -1};
-    bool explicitSize_ = false;       // false: the surface follows Input's screen (headless)
+    bool explicitSize_ = false;       ///< false: the surface follows Input's screen (headless)
     bool everyFrame_ = false;
     long long framesDrawn_ = 0;
     long long drawnAtFrame_ = -1;
     double lastDrawMs_ = 0;
     int lastCommands_ = 0;
     std::vector<std::pair<int, Overlay>> overlays_;
-    std::unordered_map<const Component*, std::pair<WeakLife, RigPoser>> implicitRigs_;  // plain renderers drawing a rig
+    std::unordered_map<const Component*, std::pair<WeakLife, RigPoser>> implicitRigs_;  ///< plain renderers drawing a rig
     long long pruneCounter_ = 0;
     struct BodyTrack {
         WeakLife life;
         StepPose prev, cur;
-        long long step = -1;  // the step cur was taken at
+        long long step = -1;  ///< the step cur was taken at
         bool hasPrev = false;
     };
-    std::unordered_map<const GameObject*, BodyTrack> bodies_;  // moving bodies drawn so far
+    std::unordered_map<const GameObject*, BodyTrack> bodies_;  ///< moving bodies drawn so far
     long long steps_ = 0;
     int nextOverlay_ = 1;
 };

@@ -23,10 +23,10 @@ struct LiquidColors {
 struct LiquidLayer {
     LiquidShading shading = LiquidShading::Rippled;
     LiquidColors colors;
-    std::vector<Vec2> particles;  // centres, pixels (y down)
-    float radius = 6;             // particle radius, pixels
-    float time = 0;               // seconds, moves the texture
-    Color tint{1, 1, 1, 1};       // multiplies the look's colours
+    std::vector<Vec2> particles;  ///< centres, pixels (y down)
+    float radius = 6;             ///< particle radius, pixels
+    float time = 0;               ///< seconds, moves the texture
+    Color tint{1, 1, 1, 1};       ///< multiplies the look's colours
 };
 
 // Draws a liquid the metaball way: every particle adds a smooth bump to a coarse density field,
@@ -36,15 +36,15 @@ struct LiquidLayer {
 // a crusted one a dark drifting crust over a glowing body. Reused scratch memory lives in the drawer.
 class LiquidDrawer {
 public:
-    // prepare + shade of the whole clip.
+    /// prepare + shade of the whole clip.
     void draw(Surface& s, const IRect& clip, const LiquidLayer& layer);
-    // Builds the density field of a layer inside clip (the layer must outlive shade()).
+    /// Builds the density field of a layer inside clip (the layer must outlive shade()).
     void prepare(const IRect& clip, const LiquidLayer& layer);
-    // Shades the rows of the prepared layer that fall inside band; bands may be shaded from
-    // several threads at once.
+    /// Shades the rows of the prepared layer that fall inside band; bands may be shaded from
+    /// several threads at once.
     void shade(Surface& s, const IRect& band) const;
 
-    // The field cell size used for a particle radius (pixels); exposed for tests of coverage.
+    /// The field cell size used for a particle radius (pixels); exposed for tests of coverage.
     static int cellSize(float radius);
 
 private:

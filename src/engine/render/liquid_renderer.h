@@ -16,9 +16,9 @@ namespace eng {
 class LiquidRenderer : public Renderer {
 public:
     std::string liquid = "water";
-    float radius = 0;  // local units
+    float radius = 0;  ///< local units
 
-    // World radius the particle is drawn with.
+    /// World radius the particle is drawn with.
     float worldRadius() const;
     Bounds localBounds() const override;
     void record(WorldRecorder& r) override { r.liquid(*this); }

@@ -83,9 +83,9 @@ public:
     static Library& shared();
 
     void addShape(const std::string& style, ShapeLook look) { shapes_[style] = std::move(look); }
-    // showsPress: the sprite draws its own held look (otherwise a held button darkens it).
+    /// showsPress: the sprite draws its own held look (otherwise a held button darkens it).
     void addSprite(const std::string& name, SpriteLook look, bool showsPress = false);
-    // The first liquid added also draws every liquid name nobody added.
+    /// The first liquid added also draws every liquid name nobody added.
     void addLiquid(const std::string& name, LiquidLook look);
     void setSlider(SliderLook look) { slider_ = std::move(look); }
     void addSliderStyle(const std::string& name, SliderStyle style) { sliderStyles_[name] = std::move(style); }
@@ -98,15 +98,15 @@ public:
     void setTheme(const Theme& t) { theme_ = t; }
 
     const Theme& theme() const { return theme_; }
-    // Index of the look a liquid name draws with (-1: none added), and that look.
+    /// Index of the look a liquid name draws with (-1: none added), and that look.
     int liquidIndex(const std::string& name) const;
     const LiquidLook& liquid(int index) const { return liquids_[static_cast<size_t>(index)].second; }
     int liquidCount() const { return static_cast<int>(liquids_.size()); }
     bool spriteShowsPress(const std::string& sprite) const;
 
     void drawShape(gfx::Painter& p, const Shape& s, const Style& st, double time) const;
-    // Sprite "" is a plain rectangle with cornerRadius, "bar" a pill, "circle" an ellipse; a
-    // name nobody added draws as a plain rectangle. Disabled images are greyed first.
+    /// Sprite "" is a plain rectangle with cornerRadius, "bar" a pill, "circle" an ellipse; a
+    /// name nobody added draws as a plain rectangle. Disabled images are greyed first.
     void drawImage(gfx::Painter& p, const UiBox& b, const std::string& sprite, const Color& color, float cornerRadius,
                    float k, bool pressed, bool disabled, double time) const;
     void drawSlider(gfx::Painter& p, const UiBox& b, float value01, const Color& back, const Color& fill, bool knob,

@@ -13,16 +13,16 @@ struct Affine {
 
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
     Vec2 applyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
-    // this after o: (this * o)(p) = this(o(p)).
+    /// this after o: (this * o)(p) = this(o(p)).
     Affine operator*(const Affine& o) const;
-    // Average length scale (square root of the absolute determinant).
+    /// Average length scale (square root of the absolute determinant).
     float scaleFactor() const;
-    // The inverse map; identity for a degenerate one.
+    /// The inverse map; identity for a degenerate one.
     Affine inverse() const;
 
     static Affine translation(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
     static Affine scaling(Vec2 s) { return {s.x, 0, 0, s.y, 0, 0}; }
-    // Counter-clockwise in a y-up space.
+    /// Counter-clockwise in a y-up space.
     static Affine rotation(float degrees);
 };
 
@@ -31,17 +31,17 @@ struct Affine {
 // cuts a hole.
 struct Path {
     std::vector<Vec2> points;
-    std::vector<int> ends;  // one past the last point of each contour
+    std::vector<int> ends;  ///< one past the last point of each contour
 
     void clear() { points.clear(); ends.clear(); }
     bool empty() const { return ends.empty(); }
-    void moveTo(Vec2 p);   // starts a contour (the previous one is closed)
+    void moveTo(Vec2 p);   ///< starts a contour (the previous one is closed)
     void lineTo(Vec2 p);
-    void close();          // ends the current contour; contours close themselves when filled
-    // A whole contour; `reverse` winds it the other way.
+    void close();          ///< ends the current contour; contours close themselves when filled
+    /// A whole contour; `reverse` winds it the other way.
     void addPolygon(const Vec2* pts, int n, bool reverse = false);
     int contourCount() const { return static_cast<int>(ends.size()); }
-    // Signed area of one contour (positive = counter-clockwise in a y-up space).
+    /// Signed area of one contour (positive = counter-clockwise in a y-up space).
     float contourArea(int contour) const;
     void transform(const Affine& m);
 };
@@ -52,8 +52,8 @@ struct Paint {
     Kind kind = Kind::Solid;
     Color c0{1, 1, 1, 1};
     Color c1{1, 1, 1, 1};
-    Vec2 p0, p1;       // linear: c0 at p0 to c1 at p1; radial: centre p0, c0 at it, c1 at `radius`
-    float radius = 1;  // pixels
+    Vec2 p0, p1;       ///< linear: c0 at p0 to c1 at p1; radial: centre p0, c0 at it, c1 at `radius`
+    float radius = 1;  ///< pixels
 
     static Paint solid(Color c) { return {Kind::Solid, c, c, {}, {}, 1}; }
     static Paint linear(Vec2 from, Color c0, Vec2 to, Color c1) { return {Kind::Linear, c0, c1, from, to, 1}; }
@@ -71,14 +71,14 @@ public:
 
     void setTarget(Surface* s);
     Surface* target() const { return target_; }
-    // Drawing is confined to this rectangle (intersected with the surface).
+    /// Drawing is confined to this rectangle (intersected with the surface).
     void setClip(const IRect& r);
     const IRect& clip() const { return clip_; }
 
-    // Paths in surface pixels (y down). opacity multiplies the paint's alpha.
+    /// Paths in surface pixels (y down). opacity multiplies the paint's alpha.
     void fill(const Path& path, const Paint& paint, float opacity = 1);
 
-    // Coverage-weighted blend of one pixel (used by the text and liquid painters too).
+    /// Coverage-weighted blend of one pixel (used by the text and liquid painters too).
     static Pixel blend(Pixel dst, Pixel src, unsigned alpha256) {
         const unsigned inv = 256 - alpha256;
         const Pixel rb = (((src & 0x00FF00FFu) * alpha256 + (dst & 0x00FF00FFu) * inv) >> 8) & 0x00FF00FFu;
@@ -104,11 +104,11 @@ private:
     std::vector<int> active_;
     std::vector<Crossing> xs_;
     std::vector<float> acc_;
-    std::vector<int> touched_;  // cells of acc_ that spans wrote in this row
-    std::vector<std::pair<int, float>> prevCells_;  // the last row's cells, for rows that repeat it
+    std::vector<int> touched_;  ///< cells of acc_ that spans wrote in this row
+    std::vector<std::pair<int, float>> prevCells_;  ///< the last row's cells, for rows that repeat it
     int prevLo_ = 0, prevHi_ = 0;
-    std::array<Pixel, 256> lut_{};       // gradient colours, alpha forced opaque
-    std::array<std::uint16_t, 256> lutA_{};  // gradient alphas 0..256
+    std::array<Pixel, 256> lut_{};       ///< gradient colours, alpha forced opaque
+    std::array<std::uint16_t, 256> lutA_{};  ///< gradient alphas 0..256
 };
 
 }  // namespace eng::gfx

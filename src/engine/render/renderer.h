@@ -35,39 +35,39 @@ public:
 // hidden, disabled or on inactive objects: they start afresh (unseen) when they come back.
 class Renderer : public Component {
 public:
-    Vec2 size{1, 1};       // local size of the drawn box, world units before the object's scale
-    Vec2 offset;           // local centre of the box relative to the object
-    bool visible = true;   // false hides it (no drawing, no view test)
-    int sortingOrder = 0;  // higher draws on top; ties by depth (larger z farther back)
+    Vec2 size{1, 1};       ///< local size of the drawn box, world units before the object's scale
+    Vec2 offset;           ///< local centre of the box relative to the object
+    bool visible = true;   ///< false hides it (no drawing, no view test)
+    int sortingOrder = 0;  ///< higher draws on top; ties by depth (larger z farther back)
     Color color{1, 1, 1, 1};
 
-    // Local box of what is drawn, in the object's space.
+    /// Local box of what is drawn, in the object's space.
     virtual Bounds localBounds() const;
-    // Called on every shown renderer before any records, for drawings that gather their parts
-    // first (a liquid's particles become one surface).
+    /// Called on every shown renderer before any records, for drawings that gather their parts
+    /// first (a liquid's particles become one surface).
     virtual void gather(WorldRecorder&) {}
-    // Records this renderer's drawing, in draw order.
+    /// Records this renderer's drawing, in draw order.
     virtual void record(WorldRecorder& r) { r.plain(*this); }
-    // Axis-aligned world box of localBounds through the object's position, rotation and scale.
+    /// Axis-aligned world box of localBounds through the object's position, rotation and scale.
     Bounds worldBounds() const;
-    // Drawn this frame: visible, enabled and active in the hierarchy.
+    /// Drawn this frame: visible, enabled and active in the hierarchy.
     bool isShown() const { return visible && isActiveAndEnabled(); }
     float depth() const { return transform().position().z; }
-    // Met some camera's view at the last view test it took part in.
+    /// Met some camera's view at the last view test it took part in.
     bool seen() const { return seen_; }
 
     ~Renderer() override;
-    // Renderers tell the camera module when they come and go (subclasses call these first).
+    /// Renderers tell the camera module when they come and go (subclasses call these first).
     void onEnable() override;
     void onDisable() override;
 
 private:
     friend class CameraSystem;
     bool seen_ = false;
-    long long lastTest_ = -1;  // view test count at which this renderer took part
-    int listed_ = -1;          // index in the camera module's list, -1 when not in it
+    long long lastTest_ = -1;  ///< view test count at which this renderer took part
+    int listed_ = -1;          ///< index in the camera module's list, -1 when not in it
     CameraSystem* listedIn_ = nullptr;
-    // Whether the object hears leaving the view, learnt again when its component list changes.
+    /// Whether the object hears leaving the view, learnt again when its component list changes.
     size_t componentsSeen_ = static_cast<size_t>(-1);
     bool hearsLeftView_ = false;
 };

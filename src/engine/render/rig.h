@@ -53,7 +53,7 @@ namespace eng {
 // from its rest angle at time 0.
 struct RigBone {
     std::string name;
-    int parent = -1;   // index into Rig::bones, or -1
+    int parent = -1;   ///< index into Rig::bones, or -1
     Vec2 pos;
     float rot = 0;
     std::string shape = "none";
@@ -66,17 +66,17 @@ struct RigBone {
     float outlineWidth = 0;
     int order = 0;
     bool hidden = false;
-    bool limb = false;   // stick form: drawn from the joint along x, with a face when it is the "head"
+    bool limb = false;   ///< stick form: drawn from the joint along x, with a face when it is the "head"
 };
 
 struct Rig {
     std::vector<RigBone> bones;
-    std::vector<int> drawOrder;   // bone indices, back to front
+    std::vector<int> drawOrder;   ///< bone indices, back to front
     int find(const std::string& name) const;
 
-    // Parses a rig; problems with single bones are collected in `warnings` and those bones left out
-    // (or made roots), so a bad bone never stops the character from drawing. nullptr only when the
-    // value is not a rig at all.
+    /// Parses a rig; problems with single bones are collected in `warnings` and those bones left out
+    /// (or made roots), so a bad bone never stops the character from drawing. nullptr only when the
+    /// value is not a rig at all.
     static std::shared_ptr<const Rig> fromJson(const Json& j, std::vector<std::string>& warnings);
 };
 
@@ -98,10 +98,10 @@ struct ObjectPose {
 // A state's parsed "pose" block.
 class RigClip {
 public:
-    // Unknown bones and malformed keys are reported in warnings and skipped. rig may be null for
-    // controllers without one (object poses only).
+    /// Unknown bones and malformed keys are reported in warnings and skipped. rig may be null for
+    /// controllers without one (object poses only).
     static RigClip fromJson(const Rig* rig, const Json& pose, std::vector<std::string>& warnings);
-    // The pose at `time` seconds into the clip (rest values for bones the clip leaves alone).
+    /// The pose at `time` seconds into the clip (rest values for bones the clip leaves alone).
     void sample(const Rig& rig, float time, std::vector<BonePose>& out) const;
     ObjectPose sampleObject(float time) const;
     bool movesObject() const { return !objScale_.empty() || !objOffset_.empty() || !objTint_.empty(); }

@@ -17,13 +17,13 @@ class GameObject;
 class RigLibrary {
 public:
     struct Entry {
-        std::shared_ptr<const Rig> rig;   // null when the controller has none
-        std::vector<RigClip> clips;       // by state index
+        std::shared_ptr<const Rig> rig;   ///< null when the controller has none
+        std::vector<RigClip> clips;       ///< by state index
     };
     static RigLibrary& shared();
-    // nullptr for a null controller.
+    /// nullptr for a null controller.
     const Entry* of(const std::shared_ptr<const AnimatorController>& c);
-    // Clips of the controller's states parsed against another rig (a RigRenderer's own file).
+    /// Clips of the controller's states parsed against another rig (a RigRenderer's own file).
     static std::vector<RigClip> clipsFor(const Rig* rig, const AnimatorController& c);
 
 private:
@@ -38,7 +38,7 @@ private:
 struct AnimView {
     Animator* animator = nullptr;
     std::shared_ptr<const AnimatorController> controller;
-    int state = -1;         // index into the controller's states, -1 without one
+    int state = -1;         ///< index into the controller's states, -1 without one
     std::string stateName;
     float clipTime = 0;
 };
@@ -47,8 +47,8 @@ AnimView animViewOf(const GameObject& o);
 // The blend state of one drawn rig: a new state eases in from the pose last shown.
 class RigPoser {
 public:
-    // Bone transforms (bone space to object space) for `clip` (null: rest) at clipTime; stateKey
-    // tells state changes apart; now is game time.
+    /// Bone transforms (bone space to object space) for `clip` (null: rest) at clipTime; stateKey
+    /// tells state changes apart; now is game time.
     void pose(const Rig& rig, const RigClip* clip, const std::string& stateKey, float clipTime, double now, float blendTime,
               std::vector<gfx::Affine>& out);
     bool hidden(int i) const { return i >= 0 && static_cast<size_t>(i) < shown_.size() && shown_[static_cast<size_t>(i)].hidden; }

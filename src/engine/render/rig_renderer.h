@@ -24,26 +24,26 @@ class AnimatorController;
 class RigRenderer : public Renderer {
 public:
     std::string rig;
-    float blendTime = 0.1f;   // seconds
+    float blendTime = 0.1f;   ///< seconds
 
-    // The rig in use, loading it on first need; nullptr when there is none.
+    /// The rig in use, loading it on first need; nullptr when there is none.
     const Rig* currentRig();
-    // Bone transforms (bone space to object space) of the pose to show now, at game time `now`.
-    // False when there is no rig.
+    /// Bone transforms (bone space to object space) of the pose to show now, at game time `now`.
+    /// False when there is no rig.
     bool currentPose(double now, std::vector<gfx::Affine>& bones);
     const RigPoser& poser() const { return poser_; }
 
     Bounds localBounds() const override;
     void record(WorldRecorder& r) override { r.rig(*this); }
-    // Loads the rig early so the view test uses its real extent.
+    /// Loads the rig early so the view test uses its real extent.
     void onStart() override;
 
 private:
     std::shared_ptr<const Rig> fileRig_;
     std::string loadedPath_;
     bool failed_ = false;
-    std::shared_ptr<const AnimatorController> clipsFrom_;  // the controller fileClips_ were read from
-    std::vector<RigClip> fileClips_;                        // its clips against fileRig_
+    std::shared_ptr<const AnimatorController> clipsFrom_;  ///< the controller fileClips_ were read from
+    std::vector<RigClip> fileClips_;                        ///< its clips against fileRig_
     RigPoser poser_;
     Bounds bounds_{{-0.5f, 0}, {0.5f, 1.5f}};
 };

@@ -24,12 +24,12 @@ class ShapeRenderer : public Renderer {
 public:
     std::string shape = "box";
     std::string style;
-    float cornerRadius = 0.1f;       // roundBox, local units
-    std::vector<Vec2> points;        // polygon, local units
-    Color outlineColor{0, 0, 0, 0};  // alpha 0: the style's outline (none for plain)
-    float outlineWidth = 0;          // local units; 0: the style's
-    bool fromCollider = false;       // draw the object's collider shapes
-    int handleEnd = 1;               // +1 handle at the positive end of the long axis, -1 negative, 0 none
+    float cornerRadius = 0.1f;       ///< roundBox, local units
+    std::vector<Vec2> points;        ///< polygon, local units
+    Color outlineColor{0, 0, 0, 0};  ///< alpha 0: the style's outline (none for plain)
+    float outlineWidth = 0;          ///< local units; 0: the style's
+    bool fromCollider = false;       ///< draw the object's collider shapes
+    int handleEnd = 1;               ///< +1 handle at the positive end of the long axis, -1 negative, 0 none
 
     Bounds localBounds() const override;
     void record(WorldRecorder& r) override { r.shape(*this); }

@@ -38,7 +38,7 @@ public:
     Surface() = default;
     Surface(int width, int height) { resize(width, height); }
 
-    // Contents are undefined after a size change.
+    /// Contents are undefined after a size change.
     void resize(int width, int height);
     int width() const { return w_; }
     int height() const { return h_; }
@@ -47,13 +47,13 @@ public:
     Pixel* row(int y) { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(w_); }
     const Pixel* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(w_); }
     const Pixel* data() const { return pixels_.data(); }
-    // Bounds-checked read; 0 outside.
+    /// Bounds-checked read; 0 outside.
     Pixel at(int x, int y) const;
     void fill(Pixel p);
     void fillRect(const IRect& r, Pixel p);
 
-    // Writes the surface as an 8-bit RGBA PNG (folders created); `scale` > 1 enlarges it by
-    // pixel repetition. False when the file cannot be written.
+    /// Writes the surface as an 8-bit RGBA PNG (folders created); `scale` > 1 enlarges it by
+    /// pixel repetition. False when the file cannot be written.
     bool writePng(const std::filesystem::path& file, int scale = 1) const;
 
 private:

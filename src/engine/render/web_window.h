@@ -19,23 +19,23 @@ public:
     WebWindow(const WebWindow&) = delete;
     WebWindow& operator=(const WebWindow&) = delete;
 
-    // Takes over the canvas of that CSS selector ("#canvas"); false with a message when the page
-    // has none.
+    /// Takes over the canvas of that CSS selector ("#canvas"); false with a message when the page
+    /// has none.
     bool open(const std::string& canvasSelector, std::string& error);
-    // Pixels of the drawing area: the canvas's size on the page times the screen's pixel ratio,
-    // held to at most maxPixels in all (a phone's dense screen would cost more to draw than it shows).
+    /// Pixels of the drawing area: the canvas's size on the page times the screen's pixel ratio,
+    /// held to at most maxPixels in all (a phone's dense screen would cost more to draw than it shows).
     void drawableSize(int& width, int& height) const;
     void setMaxPixels(int pixels) { maxPixels_ = pixels; }
 
-    // Appends every event that arrived since the last call (a size change comes as Resized).
+    /// Appends every event that arrived since the last call (a size change comes as Resized).
     void pollEvents(std::vector<WindowEvent>& out);
-    // Called from inside the page's event when the tab is being hidden or left, after the events
-    // are queued: the page may be gone before the next frame, so whatever must be kept is kept now.
+    /// Called from inside the page's event when the tab is being hidden or left, after the events
+    /// are queued: the page may be gone before the next frame, so whatever must be kept is kept now.
     void setOnLeaving(std::function<void()> f) { onLeaving_ = std::move(f); }
-    // Shows the surface on the canvas (it is normally made at drawableSize()).
+    /// Shows the surface on the canvas (it is normally made at drawableSize()).
     void present(const gfx::Surface& s);
 
-    // Used by the page's event callbacks.
+    /// Used by the page's event callbacks.
     void queue(WindowEvent e) { pending_.push_back(std::move(e)); }
     void leaving();
     Vec2 toDrawable(double cssX, double cssY) const;
@@ -47,8 +47,8 @@ private:
     std::vector<WindowEvent> pending_;
     std::function<void()> onLeaving_;
     int maxPixels_ = 720 * 1280;
-    int width_ = 0, height_ = 0;        // drawing pixels
-    double cssW_ = 0, cssH_ = 0;        // the canvas on the page, CSS pixels
+    int width_ = 0, height_ = 0;        ///< drawing pixels
+    double cssW_ = 0, cssH_ = 0;        ///< the canvas on the page, CSS pixels
     bool hiddenSent_ = false;
     bool open_ = false;
 };

@@ -11,9 +11,9 @@ class Image : public Widget {
 public:
     void record(UiRecorder& r, const UiDrawItem& item) override { r.image(*this, item); }
     Color color{1, 1, 1, 1};
-    float cornerRadius = 0;      // reference pixels; 0 = square corners
-    std::string sprite;          // sprite or shape name; empty = plain fill
-    bool catchesPointer = true;  // a press on it stops here (popups shield what lies below)
+    float cornerRadius = 0;      ///< reference pixels; 0 = square corners
+    std::string sprite;          ///< sprite or shape name; empty = plain fill
+    bool catchesPointer = true;  ///< a press on it stops here (popups shield what lies below)
 
     bool blocksPointer() const override { return catchesPointer; }
 };

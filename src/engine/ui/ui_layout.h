@@ -8,8 +8,8 @@
 namespace eng::ui_layout {
 
 struct Frame {
-    UiRect rect;  // reference pixels
-    Vec2 scale;   // accumulated transform scale, passed on to the children
+    UiRect rect;  ///< reference pixels
+    Vec2 scale;   ///< accumulated transform scale, passed on to the children
 };
 
 // An object's animated pose on top of its transform: an offset in reference pixels and a scale

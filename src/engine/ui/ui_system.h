@@ -14,8 +14,8 @@ class Slider;
 // One widget to draw, in draw order, with its rect already fitted to the screen.
 struct UiDrawItem {
     Widget* widget = nullptr;
-    UiRect rect;      // screen pixels, y up
-    Vec2 pixelScale;  // screen pixels per reference pixel of this widget (fit and transform scales)
+    UiRect rect;      ///< screen pixels, y up
+    Vec2 pixelScale;  ///< screen pixels per reference pixel of this widget (fit and transform scales)
 };
 
 // The UI module: fits the reference area to the screen, lays widgets out, and turns pointer
@@ -26,26 +26,26 @@ public:
     static constexpr float kRefHeight = 1280;
 
     explicit UiSystem(Engine& engine);
-    // The UiSystem of the running game, or nullptr.
+    /// The UiSystem of the running game, or nullptr.
     static UiSystem* current();
 
-    // Uniform fit of the reference area into the screen: min(w/720, h/1280), centred.
+    /// Uniform fit of the reference area into the screen: min(w/720, h/1280), centred.
     float scale() const;
-    Vec2 offset() const;  // screen pixels of the reference area's bottom-left corner
+    Vec2 offset() const;  ///< screen pixels of the reference area's bottom-left corner
     Vec2 refToScreen(Vec2 ref) const;
     Vec2 screenToRef(Vec2 screen) const;
 
-    // The object's rect in reference pixels (see Widget for the rules).
+    /// The object's rect in reference pixels (see Widget for the rules).
     UiRect rectOf(const GameObject& obj) const;
     UiRect screenRectOf(const GameObject& obj) const;
 
-    // Every active widget, bottom first (canvas sortOrder, then hierarchy order: later draws on top).
+    /// Every active widget, bottom first (canvas sortOrder, then hierarchy order: later draws on top).
     std::vector<UiDrawItem> drawList() const;
-    // The topmost active widget that blocks the pointer at a screen point, or nullptr.
+    /// The topmost active widget that blocks the pointer at a screen point, or nullptr.
     Widget* hitTest(Vec2 screen) const;
-    // The button a press at this point goes to: the hit widget's own or its nearest ancestor's.
+    /// The button a press at this point goes to: the hit widget's own or its nearest ancestor's.
     Button* buttonAt(Vec2 screen) const;
-    // Screen centre of the widget on the first active object of that name.
+    /// Screen centre of the widget on the first active object of that name.
     std::optional<Vec2> widgetCenter(const std::string& objectName) const;
 
     void beginFrame(float dt) override;

@@ -10,7 +10,7 @@ struct UiRect {
     Vec2 size;
     Vec2 max() const { return min + size; }
     Vec2 center() const { return min + size * 0.5f; }
-    // The same rect with a non-negative size (a mirrored layout gives a negative one).
+    /// The same rect with a non-negative size (a mirrored layout gives a negative one).
     UiRect normalized() const {
         UiRect r = *this;
         if (r.size.x < 0) {
@@ -55,20 +55,20 @@ public:
 // children with it.
 class Widget : public Component {
 public:
-    Vec2 anchor{0.5f, 0.5f};  // point of the parent rect the widget hangs from, 0..1 each way
-    Vec2 pos;                 // offset of the pivot from the anchor point, reference pixels
-    Vec2 size{100, 100};      // reference pixels; with stretch, added to the parent's size
-    Vec2 pivot{0.5f, 0.5f};   // point of the widget's own rect placed at anchor + pos, 0..1
-    bool stretch = false;     // fill the parent rect (anchor unused; pivot still places it)
+    Vec2 anchor{0.5f, 0.5f};  ///< point of the parent rect the widget hangs from, 0..1 each way
+    Vec2 pos;                 ///< offset of the pivot from the anchor point, reference pixels
+    Vec2 size{100, 100};      ///< reference pixels; with stretch, added to the parent's size
+    Vec2 pivot{0.5f, 0.5f};   ///< point of the widget's own rect placed at anchor + pos, 0..1
+    bool stretch = false;     ///< fill the parent rect (anchor unused; pivot still places it)
 
-    // Whether a pointer press on this widget stops at it (and goes to the Button on it or on
-    // its nearest ancestor) instead of reaching widgets drawn below.
+    /// Whether a pointer press on this widget stops at it (and goes to the Button on it or on
+    /// its nearest ancestor) instead of reaching widgets drawn below.
     virtual bool blocksPointer() const { return false; }
-    // Records the widget's drawing at its place in the draw list; a widget that draws nothing
-    // (a button, whose face is an image) keeps this.
+    /// Records the widget's drawing at its place in the draw list; a widget that draws nothing
+    /// (a button, whose face is an image) keeps this.
     virtual void record(UiRecorder&, const UiDrawItem&) {}
 
-    // The object's rect in reference pixels / in screen pixels (after the fit to the screen).
+    /// The object's rect in reference pixels / in screen pixels (after the fit to the screen).
     UiRect rect() const;
     UiRect screenRect() const;
 };
