@@ -1,5 +1,6 @@
 #include "app/desktop_capture.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/capture.h"
@@ -13,8 +14,9 @@ CaptureSchedule::CaptureSchedule(const Options& opt)
 void CaptureSchedule::afterFrame(eng::Engine& engine) {
     if (every_ <= 0 || dir_.empty()) return;
     if (engine.time().time + 1e-9 < next_) return;
-    // One picture per interval even after a long frame.
-    while (next_ <= engine.time().time + 1e-9) next_ += every_;
+    // One picture per interval even after a long frame; computed, not stepped, so a tiny
+    // interval can never stall here.
+    next_ = (std::floor((engine.time().time + 1e-9) / every_) + 1) * every_;
     char name[32];
     std::snprintf(name, sizeof name, "frame-%04d.png", ++counter_);
     if (eng::capture::saveScreen(dir_ / name)) ++saved_;

@@ -1,31 +1,46 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cmath>
+#include <iomanip>
+#include <sstream>
 
 namespace app {
 namespace {
+// Strict: the whole word is the number, and a float is finite ("nan", "inf" and "1e999" are
+// refused, or a run would never reach its end).
 template <class T>
 bool parseNumber(const std::string& s, T& out) {
-    if constexpr (std::is_floating_point_v<T>) {
-        try {
-            size_t pos = 0;
-            out = static_cast<T>(std::stod(s, &pos));
-            return pos == s.size();
-        } catch (...) {
-            return false;
-        }
-    } else {
-        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-        return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    T v{};
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+// Every numeric flag has a stated range; the message names the flag, the range and the word.
+template <class T>
+bool parseInRange(const std::string& flag, const std::string& word, T lo, T hi, const char* what, T& out,
+                  std::string& error) {
+    T v{};
+    if (!parseNumber(word, v) || v < lo || v > hi) {
+        std::ostringstream msg;
+        msg << std::setprecision(10) << flag << ": expected " << what << " from " << lo << " to " << hi << ", got '" << word << "'";
+        error = msg.str();
+        return false;
     }
+    out = v;
+    return true;
 }
 }  // namespace
 
 std::string usage() {
     return "Usage: pinfold [flags]\n"
            "  --headless            run without a window, with a fixed frame time\n"
-           "  --frames N            stop after N frames\n"
-           "  --seconds S           stop after S seconds of game time\n"
+           "  --frames N            stop after N frames (0 to 100000000)\n"
+           "  --seconds S           stop after S seconds of game time (0 to 1000000)\n"
            "  --scene NAME          first scene (MainMenu or PlayGame; default MainMenu)\n"
            "  --data-dir DIR        where the preference store, events and captures go\n"
            "  --content-dir DIR     content folder (default: the installed content)\n"
@@ -34,9 +49,9 @@ std::string usage() {
            "  --ads none|always|random   availability of the simulated ad network\n"
            "  --events              print each analytics event's name as it is sent\n"
            "  --capture FILE.png    save the last frame as a PNG\n"
-           "  --capture-every S DIR save a frame every S seconds into DIR\n"
+           "  --capture-every S DIR save a frame every S seconds into DIR (0.001 to 1000000)\n"
            "  --demo [N]            play levels 1..N (default 5) with their stored solutions\n"
-           "  --fps N               target frame rate of the window\n"
+           "  --fps N               target frame rate of the window (1 to 1000)\n"
            "  --stats               print frame-time figures when the run ends\n"
            "  --help                this text\n";
 }
@@ -60,12 +75,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--frames") {
             auto v = need(i, a);
             long long n = 0;
-            if (!v || !parseNumber(*v, n) || n < 0) { if (v) error = "--frames: not a count: " + *v; return std::nullopt; }
+            if (!v || !parseInRange(a, *v, 0LL, kMaxFrames, "a frame count", n, error)) return std::nullopt;
             o.frames = n;
         } else if (a == "--seconds") {
             auto v = need(i, a);
             double s = 0;
-            if (!v || !parseNumber(*v, s) || s < 0) { if (v) error = "--seconds: not a duration: " + *v; return std::nullopt; }
+            if (!v || !parseInRange(a, *v, 0.0, kMaxSeconds, "seconds", s, error)) return std::nullopt;
             o.seconds = s;
         } else if (a == "--scene") {
             auto v = need(i, a);
@@ -81,7 +96,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.contentDir = *v;
         } else if (a == "--seed") {
             auto v = need(i, a);
-            if (!v || !parseNumber(*v, o.seed)) { if (v) error = "--seed: not a number: " + *v; return std::nullopt; }
+            if (!v || !parseInRange(a, *v, std::uint64_t{0}, UINT64_MAX, "a whole number", o.seed, error))
+                return std::nullopt;
         } else if (a == "--input") {
             auto v = need(i, a);
             if (!v) return std::nullopt;
@@ -101,7 +117,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.capture = *v;
         } else if (a == "--capture-every") {
             auto v = need(i, a);
-            if (!v || !parseNumber(*v, o.captureEvery) || o.captureEvery <= 0) { if (v) error = "--capture-every: not a duration: " + *v; return std::nullopt; }
+            if (!v || !parseInRange(a, *v, kMinCaptureEvery, kMaxSeconds, "seconds", o.captureEvery, error))
+                return std::nullopt;
             auto d = need(i, a);
             if (!d) return std::nullopt;
             o.captureDir = *d;
@@ -109,13 +126,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.demo = true;
             if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
                 int n = 0;
-                if (!parseNumber(args[i + 1], n) || n < 1 || n > 125) { error = "--demo: expected 1..125, got " + args[i + 1]; return std::nullopt; }
+                if (!parseInRange(a, args[i + 1], 1, 125, "a level count", n, error)) return std::nullopt;
                 o.demoLevels = n;
                 ++i;
             }
         } else if (a == "--fps") {
             auto v = need(i, a);
-            if (!v || !parseNumber(*v, o.fps) || o.fps < 1) { if (v) error = "--fps: not a frame rate: " + *v; return std::nullopt; }
+            if (!v || !parseInRange(a, *v, 1, kMaxFps, "frames per second", o.fps, error)) return std::nullopt;
         } else {
             error = "unknown flag: " + a;
             return std::nullopt;

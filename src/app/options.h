@@ -28,6 +28,12 @@ struct Options {
     bool stats = false;               // print the frame-time distribution when the run ends
 };
 
+// The ranges of the numeric flags (a run longer than the largest is a typo).
+constexpr long long kMaxFrames = 100'000'000;
+constexpr double kMaxSeconds = 1'000'000;
+constexpr double kMinCaptureEvery = 0.001;
+constexpr int kMaxFps = 1000;
+
 // Parses argv; on a bad flag returns nullopt with a message in error.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 std::string usage();

@@ -87,13 +87,25 @@ std::string parseLine(const std::string& line, ScriptEvent& ev) {
 
 std::optional<InputScript> InputScript::parse(const std::string& text, const std::string& fileName,
                                               std::string& error) {
+    std::istringstream in(text);
+    return read(in, fileName, error);
+}
+
+std::optional<InputScript> InputScript::read(std::istream& in, const std::string& fileName, std::string& error) {
     InputScript script;
     script.file_ = fileName;
-    std::istringstream in(text);
     std::string line;
     int number = 0;
+    std::uintmax_t bytes = 0;
     while (std::getline(in, line)) {
         ++number;
+        // The file may grow while it is read (or not be a file at all, from a test).
+        bytes += line.size() + 1;
+        if (bytes > kMaxBytes + 1) {
+            error = fileName + ":" + std::to_string(number) + ": the input script is larger than " +
+                    std::to_string(kMaxBytes >> 20) + " MB";
+            return std::nullopt;
+        }
         auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         ScriptEvent ev;
@@ -105,6 +117,10 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
         }
         script.events_.push_back(std::move(ev));
     }
+    if (in.bad()) {
+        error = fileName + ":" + std::to_string(number + 1) + ": read error";
+        return std::nullopt;
+    }
     // Lines out of time order still play in time order; equal times keep the file's order.
     std::stable_sort(script.events_.begin(), script.events_.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
@@ -112,14 +128,30 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
 }
 
 std::optional<InputScript> InputScript::load(const std::filesystem::path& file, std::string& error) {
+    // Only a plain file of a sane size: a directory, a pipe or a device is a mistake, and a
+    // huge file would only be read to be refused line by line.
+    std::error_code ec;
+    auto st = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(st)) {
+        error = file.string() + ": cannot read the input script (no such file)";
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(st)) {
+        error = file.string() + ": the input script is not a regular file" +
+                (std::filesystem::is_directory(st) ? std::string(" (it is a directory)") : std::string());
+        return std::nullopt;
+    }
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxBytes) {
+        error = file.string() + ": the input script is larger than " + std::to_string(kMaxBytes >> 20) + " MB";
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot read the input script";
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file.string(), error);
+    return read(in, file.string(), error);
 }
 
 }  // namespace eng

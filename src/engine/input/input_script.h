@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +32,10 @@ class InputScript {
 public:
     /// The whole script or nothing: a bad line gives an error "file:line: what is wrong".
     static std::optional<InputScript> parse(const std::string& text, const std::string& fileName, std::string& error);
+    // Streams the file line by line; refuses anything but a regular file of at most kMaxBytes.
     static std::optional<InputScript> load(const std::filesystem::path& file, std::string& error);
+    static std::optional<InputScript> read(std::istream& in, const std::string& fileName, std::string& error);
+    static constexpr std::uintmax_t kMaxBytes = 16u << 20;
 
     const std::vector<ScriptEvent>& events() const { return events_; }  ///< sorted by time
     const std::string& fileName() const { return file_; }

@@ -112,6 +112,10 @@ PrefStore::Parsed PrefStore::readFile(const fs::path& f) {
     std::error_code ec;
     if (!fs::exists(f, ec)) return p;
     p.exists = true;
+    if (fs::is_directory(f, ec)) {
+        p.why = "is a directory, not a file";
+        return p;
+    }
     const auto size = fs::file_size(f, ec);
     if (ec) {
         p.why = "cannot read its size";
