@@ -5,30 +5,104 @@
 #include <unordered_set>
 
 #include "engine/content/asset.h"
+#include "engine/content/json_reader.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 
 namespace eng {
 namespace {
-// Builds one file's object trees, recording references until every object exists.
+// Whether v holds a number a float cannot hold; `place` then tells where ("[0]", ".size[1]").
+// Content depth is limited when it is read, so the recursion is shallow.
+bool findNonFinite(const Json& v, std::string& place, int depth = 0) {
+    if (v.is_number_float()) {
+        if (isFiniteFloat(v)) return false;
+        place = ": " + v.dump();
+        return true;
+    }
+    if (depth > kMaxContentDepth) return false;
+    if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (findNonFinite(v[i], place, depth + 1)) {
+                place = "[" + std::to_string(i) + "]" + place;
+                return true;
+            }
+    } else if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it)
+            if (findNonFinite(it.value(), place, depth + 1)) {
+                place = "." + it.key() + place;
+                return true;
+            }
+    }
+    return false;
+}
+
+// The field of an object node holding a number a float cannot hold, e.g. "position[0]: 1e+39"
+// or "BoxCollider.size[1]: -1e+300"; empty when there is none. Children are checked on their own.
+std::string nonFiniteField(const Json& node) {
+    std::string place;
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        if (it.key() == "children") continue;
+        if (it.key() == "components" && it.value().is_array()) {
+            for (const Json& c : it.value()) {
+                if (!c.is_object()) continue;
+                const std::string type = c.contains("type") && c["type"].is_string() ? c["type"].get<std::string>() : "?";
+                for (auto f = c.begin(); f != c.end(); ++f)
+                    if (findNonFinite(f.value(), place)) return type + "." + f.key() + place;
+            }
+            continue;
+        }
+        if (findNonFinite(it.value(), place)) return it.key() + place;
+    }
+    return {};
+}
+
+// Shared by a file's builder and those of the templates it includes: one expansion budget.
+struct Budget {
+    int made = 0;
+    bool exceeded = false;
+};
 }  // namespace
 
+// Builds one file's object trees, recording references until every object exists.
 class TreeBuilder final : public FieldContext {
 public:
-    TreeBuilder(Engine& engine, std::string where) : engine_(engine), where_(std::move(where)) {}
+    TreeBuilder(Engine& engine, std::string where, Budget* budget = nullptr)
+        : engine_(engine), where_(std::move(where)), budget_(budget ? budget : &ownBudget_) {}
 
     void deferObject(const std::string& path, std::function<bool(GameObject*)> assign) override {
         pending_.push_back({path, std::move(assign), context_});
     }
 
-    std::unique_ptr<GameObject> build(const Json& node, const std::string& objPath, int depth) {
+    // depth counts templates within templates, level the objects above this one.
+    std::unique_ptr<GameObject> build(const Json& node, const std::string& objPath, int depth, int level = 0) {
+        if (budget_->exceeded) return nullptr;
         if (!node.is_object()) { fail(objPath, "an object node must be a JSON object"); return nullptr; }
+        if (level >= Resources::kMaxTreeDepth) {
+            fail(objPath, "objects nested deeper than " + std::to_string(Resources::kMaxTreeDepth) + " levels");
+            return nullptr;
+        }
+        // A number that would be infinity as a float leaves the object out; the rest is built.
+        if (std::string bad = nonFiniteField(node); !bad.empty()) {
+            reject(objPath, bad + " is not a finite number; the object is left out");
+            return nullptr;
+        }
+        if (++budget_->made > Resources::kMaxObjects) {
+            budget_->exceeded = true;
+            fail(objPath, "expands to more than " + std::to_string(Resources::kMaxObjects) +
+                              " objects (a template that includes itself?)");
+            return nullptr;
+        }
         std::unique_ptr<GameObject> obj;
         if (auto t = node.find("template"); t != node.end()) {
             if (!t->is_string()) { fail(objPath, "template: expected a resource path"); return nullptr; }
-            if (depth > 16) { fail(objPath, "template: nested too deeply (a template that includes itself?)"); return nullptr; }
-            obj = buildTemplate(t->get<std::string>(), objPath, depth);
+            if (depth > 16) {
+                // Most likely a cycle: every other branch would end the same way, so stop here.
+                budget_->exceeded = true;
+                fail(objPath, "template: nested too deeply (a template that includes itself?)");
+                return nullptr;
+            }
+            obj = buildTemplate(t->get<std::string>(), objPath, depth, level);
             if (!obj) return nullptr;
         } else {
             obj = std::make_unique<GameObject>("GameObject");
@@ -97,7 +171,7 @@ public:
                     std::string childName = cn.is_object() && cn.contains("name") && cn["name"].is_string()
                                                 ? cn["name"].get<std::string>()
                                                 : "[" + std::to_string(i) + "]";
-                    auto child = build(cn, myPath + "/" + childName, depth);
+                    auto child = build(cn, myPath + "/" + childName, depth, level + 1);
                     if (!child) continue;
                     child->parent_ = obj.get();
                     obj->children_.push_back(std::move(child));
@@ -112,6 +186,8 @@ public:
     bool resolve() {
         for (auto& p : pending_) {
             GameObject* target = lookup(p.path);
+            // A reference to an object left out stays empty; the leaving out was reported.
+            if (!target && isRejected(p.path)) continue;
             if (!target) {
                 errors_.push_back(where_ + ": " + p.context + ": reference '" + p.path + "' names no object");
                 continue;
@@ -125,6 +201,8 @@ public:
     }
 
     const std::vector<std::string>& errors() const { return errors_; }
+    // Objects left out: reported, but the rest of the file stands.
+    const std::vector<std::string>& notes() const { return notes_; }
     bool ok() const { return errors_.empty(); }
 
 private:
@@ -135,6 +213,16 @@ private:
     };
 
     void fail(const std::string& objPath, const std::string& msg) { errors_.push_back(where_ + ": " + objPath + ": " + msg); }
+    void reject(const std::string& objPath, const std::string& msg) {
+        notes_.push_back(where_ + ": " + objPath + ": " + msg);
+        rejected_.push_back(objPath);
+    }
+    bool isRejected(const std::string& path) const {
+        for (const std::string& r : rejected_)
+            if (path == r || (path.size() > r.size() && path.compare(0, r.size(), r) == 0 && path[r.size()] == '/'))
+                return true;
+        return false;
+    }
 
     GameObject* lookup(const std::string& path) const {
         auto slash = path.find('/');
@@ -147,17 +235,25 @@ private:
         return nullptr;
     }
 
-    std::unique_ptr<GameObject> buildTemplate(const std::string& resPath, const std::string& objPath, int depth) {
+    std::unique_ptr<GameObject> buildTemplate(const std::string& resPath, const std::string& objPath, int depth,
+                                              int level) {
         auto asset = engine_.resources().load(resPath);
         if (!asset) { fail(objPath, "template: cannot load '" + resPath + "'"); return nullptr; }
-        TreeBuilder inner(engine_, asset->file.string());
-        auto root = inner.build(asset->json, asset->json.value("name", std::string("root")), depth + 1);
+        TreeBuilder inner(engine_, asset->file.string(), budget_);
+        const Json& tj = asset->json;
+        std::string rootName = tj.is_object() && tj.contains("name") && tj["name"].is_string()
+                                   ? tj["name"].get<std::string>()
+                                   : std::string("root");
+        auto root = inner.build(tj, rootName, depth + 1, level);
         if (root) {
             inner.setTops({root.get()});
             inner.resolve();
         }
         for (auto& e : inner.errors()) errors_.push_back(e);
+        for (auto& n : inner.notes()) notes_.push_back(n);
         if (!inner.ok()) return nullptr;
+        // The template's own root was left out: so is this object.
+        if (!root) rejected_.push_back(objPath);
         return root;
     }
 
@@ -195,10 +291,14 @@ private:
 
     Engine& engine_;
     std::string where_;
+    Budget ownBudget_;
+    Budget* budget_;
     std::string context_;
     std::vector<Pending> pending_;
     std::vector<GameObject*> tops_;
     std::vector<std::string> errors_;
+    std::vector<std::string> notes_;
+    std::vector<std::string> rejected_;
 };
 
 
@@ -209,19 +309,24 @@ std::filesystem::path Resources::fileFor(const std::string& resourcePath) const 
 }
 
 std::optional<Json> Resources::readJsonFile(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = file.string() + ": is a directory, not a content file";
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot open file";
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false, true);
-    if (j.is_discarded()) {
-        error = file.string() + ": not valid JSON";
+    auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kMaxFileBytes) {
+        error = file.string() + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
         return std::nullopt;
     }
-    return j;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parseContentJson(ss.view(), file.string(), error);
 }
 
 std::shared_ptr<const Asset> Resources::load(const std::string& resourcePath) {
@@ -276,8 +381,15 @@ bool Resources::buildTrees(Engine& engine, const Json& nodes, const std::string&
     }
     b.setTops(tops);
     b.resolve();
+    // A badly broken file could say the same thing thousands of times; the first ones tell.
+    auto report = [&](const std::vector<std::string>& lines) {
+        constexpr size_t kShown = 20;
+        for (size_t i = 0; i < lines.size() && i < kShown; ++i) log::error(lines[i]);
+        if (lines.size() > kShown) log::error(where + ": " + std::to_string(lines.size() - kShown) + " more like these");
+    };
+    report(b.notes());
     if (!b.ok()) {
-        for (auto& e : b.errors()) log::error(e);
+        report(b.errors());
         out.clear();
         return false;
     }

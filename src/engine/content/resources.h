@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -37,8 +38,14 @@ public:
 
     /// Cached; nullptr (and an error in the log naming the file) when missing or unparsable.
     std::shared_ptr<const Asset> load(const std::string& resourcePath);
-    /// Reads and parses without touching the cache (safe on any thread).
+    /// Reads and parses without touching the cache (safe on any thread). Refuses files over
+    /// kMaxFileBytes and nesting deeper than kMaxContentDepth.
     static std::optional<Json> readJsonFile(const std::filesystem::path& file, std::string& error);
+    static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+    /// The most objects one template, map or scene may expand to, its templates included, and
+    /// the deepest an object tree may go.
+    static constexpr int kMaxObjects = 20000;
+    static constexpr int kMaxTreeDepth = 64;
     void clearCache();
 
     /// Builds a template's object tree under parent and runs its hooks; nullptr on any error.

@@ -1,5 +1,8 @@
 #include "engine/core/reflect.h"
 
+#include <cmath>
+#include <limits>
+
 namespace eng {
 
 Registry& registry() {
@@ -81,7 +84,12 @@ bool decodeFloats(const Json& j, float* out, int minCount, int maxCount, std::st
     }
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) { err = "expected a number at [" + std::to_string(i) + "]"; return false; }
-        out[i] = j[i].get<float>();
+        const double d = j[i].get<double>();
+        if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+            err = "expected a finite number at [" + std::to_string(i) + "]";
+            return false;
+        }
+        out[i] = static_cast<float>(d);
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -86,7 +87,13 @@ bool decodeValue(const Json& j, T& out, FieldContext& ctx, std::string& err) {
         return true;
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!j.is_number()) { err = "expected a number"; return false; }
-        out = j.get<T>();
+        // Content is read as double; a value a float cannot hold would become infinity.
+        const double d = j.get<double>();
+        if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max()))) {
+            err = "expected a finite number";
+            return false;
+        }
+        out = static_cast<T>(d);
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string()) { err = "expected a string"; return false; }

@@ -66,6 +66,13 @@ GameObject* FluidEmitter::spawn(Vec2 worldPos) {
 
 int FluidEmitter::fill() {
     if (count <= 0) return 0;
+    int wanted = count;
+    if (wanted > kMaxParticles) {
+        log::error("FluidEmitter on '" + gameObject().name + "': count " + std::to_string(count) + " is more than the " +
+                   std::to_string(kMaxParticles) + " particles one emitter may make; making " +
+                   std::to_string(kMaxParticles));
+        wanted = kMaxParticles;
+    }
     const Vec3 ls = transform().lossyScale();
     const Vec2 centre = transform().transformPoint(regionOffset);
     const Vec2 size{std::fabs(regionSize.x * ls.x), std::fabs(regionSize.y * ls.y)};
@@ -77,7 +84,9 @@ int FluidEmitter::fill() {
     if (!first) return 0;
     const float r = radius_ > 0 ? radius_ : 0.05f;
     const float spacing = 2.0f * r * 1.02f;
-    const int cols = std::max(1, static_cast<int>(size.x / spacing));
+    // In float first: a vast region or a tiny radius must not overflow the int.
+    const float across = size.x / spacing;
+    const int cols = across >= 1 ? static_cast<int>(std::min(across, static_cast<float>(wanted))) : 1;
     const float x0 = low.x + (size.x - spacing * static_cast<float>(cols - 1)) * 0.5f;
     const float y0 = low.y + r;
     const float jit = std::clamp(jitter, 0.0f, 0.5f) * r;
@@ -89,7 +98,7 @@ int FluidEmitter::fill() {
     };
     first->transform().setPosition({at(0), first->transform().position().z});
     int made = 1;
-    for (int i = 1; i < count; ++i)
+    for (int i = 1; i < wanted; ++i)
         if (spawn(at(i))) ++made;
     return made;
 }

@@ -18,7 +18,9 @@ public:
 
     // ---- content fields
     std::string particleTemplate;   ///< resource path, e.g. "Prefab/WaterParticle"
-    int count = 0;                  ///< particles made by fill()
+    int count = 0;                  ///< particles made by fill(), at most kMaxParticles
+    /// About ten times a full map's emitter: more would stall the frame loop.
+    static constexpr int kMaxParticles = 1000;
     float radius = 0;               ///< > 0 sets each particle's circle radius; 0 keeps the template's
     Vec2 regionOffset;              ///< region centre, in the emitter's local space
     Vec2 regionSize{1, 1};          ///< region width and height, in the emitter's local space
