@@ -301,9 +301,9 @@ TEST(HeroTemplate, ItsRigAndEveryPoseReadWithoutAWarning) {
     auto ctrl = eng::AnimatorController::fromJson(*json, "Anim/Hero", "Anim/Hero.json", err);
     ASSERT_TRUE(ctrl) << err;
     std::vector<std::string> warnings;
-    auto rig = eng::Rig::fromJson(ctrl->rig(), warnings);
+    auto rig = eng::Rig::fromJson(ctrl->rig(), "Anim/Hero.json", warnings);
     ASSERT_TRUE(rig);
-    for (const auto& s : ctrl->states()) eng::RigClip::fromJson(rig.get(), s.pose, warnings);
+    for (const auto& s : ctrl->states()) eng::RigClip::fromJson(rig.get(), s.pose, "Anim/Hero.json", s.name, warnings);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     for (const char* p : {"TypeStatus", "isMove", "jump", "jump2", "isDie"}) EXPECT_GE(ctrl->parameterIndex(p), 0) << p;
     // The jump calls both events, the take-off's end before the air phase.

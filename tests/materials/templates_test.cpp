@@ -176,12 +176,12 @@ TEST_P(CharacterController, HasItsStatesAndARigThatPosesCleanly) {
     for (const char* s : GetParam().states) EXPECT_GE(c.stateIndex(s), 0) << s;
 
     std::vector<std::string> warnings;
-    auto rig = eng::Rig::fromJson(c.rig(), warnings);
+    auto rig = eng::Rig::fromJson(c.rig(), c.file(), warnings);
     ASSERT_NE(rig, nullptr);
     EXPECT_GE(rig->bones.size(), 6u);
     for (const auto& st : c.states()) {
         ASSERT_FALSE(st.pose.is_null()) << st.name << " has no pose";
-        eng::RigClip::fromJson(rig.get(), st.pose, warnings);
+        eng::RigClip::fromJson(rig.get(), st.pose, c.file(), st.name, warnings);
     }
     EXPECT_TRUE(warnings.empty()) << joined(warnings);
 }

@@ -10,259 +10,200 @@
 namespace eng {
 namespace {
 
-// Errors name the file and the place in it, e.g. "content/Anim/Walker.json: states[2].length: ...".
-struct Reader : JsonReader {
-    bool number(const Json& j, const std::string& field, float& out) {
-        if (!j.is_number()) return fail(field, "expected a number");
-        double v = j.get<double>();
-        if (!std::isfinite(v)) return fail(field, "expected a finite number");
-        out = static_cast<float>(v);
-        return true;
-    }
-    bool string(const Json& j, const std::string& field, std::string& out) {
-        if (!j.is_string() || j.get<std::string>().empty()) return fail(field, "expected a non-empty string");
-        out = j.get<std::string>();
-        return true;
-    }
-};
+constexpr EnumTable<AnimParamType> kParamTypes = {{"int", AnimParamType::Int},
+                                                  {"float", AnimParamType::Float},
+                                                  {"bool", AnimParamType::Bool},
+                                                  {"trigger", AnimParamType::Trigger}};
 
-std::string at(const std::string& list, size_t i) { return list + "[" + std::to_string(i) + "]"; }
+constexpr EnumTable<AnimConditionMode> kModes = {
+    {"Equals", AnimConditionMode::Equals},   {"NotEqual", AnimConditionMode::NotEqual},
+    {"Greater", AnimConditionMode::Greater}, {"Less", AnimConditionMode::Less},
+    {"true", AnimConditionMode::True},       {"false", AnimConditionMode::False}};
 
-bool parseType(const std::string& s, AnimParamType& t) {
-    if (s == "int") t = AnimParamType::Int;
-    else if (s == "float") t = AnimParamType::Float;
-    else if (s == "bool") t = AnimParamType::Bool;
-    else if (s == "trigger") t = AnimParamType::Trigger;
-    else return false;
-    return true;
-}
-
-bool parseMode(const std::string& s, AnimConditionMode& m) {
-    if (s == "Equals") m = AnimConditionMode::Equals;
-    else if (s == "NotEqual") m = AnimConditionMode::NotEqual;
-    else if (s == "Greater") m = AnimConditionMode::Greater;
-    else if (s == "Less") m = AnimConditionMode::Less;
-    else if (s == "true") m = AnimConditionMode::True;
-    else if (s == "false") m = AnimConditionMode::False;
-    else return false;
-    return true;
-}
+constexpr double kNoLimit = JsonReader::kFloatMax;
 
 }  // namespace
 
-std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Json& j, const std::string& path,
-                                                                       const std::string& where, std::string& err) {
-    Reader r{{where, err}};
-    auto c = std::make_shared<AnimatorController>();
-    c->path_ = path;
-    if (!j.is_object()) { r.fail("(top)", "expected an object"); return nullptr; }
-    if (!r.onlyKeys(j, "", {"parameters", "default", "states", "transitions", "rig"})) return nullptr;
-    if (j.contains("rig")) c->rig_ = j["rig"];
+// The sections of a controller file, in the order they depend on each other.
+struct AnimatorController::Reader : JsonReader {
+    AnimatorController& c;
 
-    // Parameters.
-    if (j.contains("parameters")) {
-        const Json& ps = j["parameters"];
-        if (!ps.is_array()) { r.fail("parameters", "expected a list"); return nullptr; }
-        for (size_t i = 0; i < ps.size(); ++i) {
-            const Json& p = ps[i];
-            std::string f = at("parameters", i);
-            if (!p.is_object()) { r.fail(f, "expected an object"); return nullptr; }
-            if (!r.onlyKeys(p, f, {"name", "type", "default"})) return nullptr;
-            AnimParameter par;
-            if (!p.contains("name")) { r.fail(f + ".name", "missing"); return nullptr; }
-            if (!r.string(p["name"], f + ".name", par.name)) return nullptr;
-            std::string type;
-            if (!p.contains("type")) { r.fail(f + ".type", "missing (int, float, bool, trigger)"); return nullptr; }
-            if (!r.string(p["type"], f + ".type", type)) return nullptr;
-            if (!parseType(type, par.type)) {
-                r.fail(f + ".type", "unknown type '" + type + "' (int, float, bool, trigger)");
-                return nullptr;
+    bool parameter(const Json& p, const std::string& f) {
+        if (!onlyKeys(p, f, {"name", "type", "default"})) return false;
+        AnimParameter par;
+        if (!string(p, f, "name", par.name, Need::Required)) return false;
+        if (!p.contains("type")) return fail(at(f, "type"), "missing (int, float, bool, trigger)");
+        if (!choice(p, f, "type", par.type, kParamTypes, Need::Required)) return false;
+        switch (par.type) {
+            case AnimParamType::Int: {
+                int d = 0;
+                if (!integer(p, f, "default", d, Need::Optional)) return false;
+                par.defaultValue = static_cast<float>(d);
+                break;
             }
-            if (p.contains("default")) {
-                const Json& d = p["default"];
-                switch (par.type) {
-                    case AnimParamType::Int:
-                        if (!d.is_number_integer()) { r.fail(f + ".default", "expected an integer"); return nullptr; }
-                        par.defaultValue = static_cast<float>(d.get<int>());
-                        break;
-                    case AnimParamType::Float:
-                        if (!r.number(d, f + ".default", par.defaultValue)) return nullptr;
-                        break;
-                    case AnimParamType::Bool:
-                    case AnimParamType::Trigger:
-                        if (!d.is_boolean()) { r.fail(f + ".default", "expected true or false"); return nullptr; }
-                        par.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
-                        break;
-                }
+            case AnimParamType::Float:
+                if (!number(p, f, "default", par.defaultValue, Need::Optional)) return false;
+                break;
+            case AnimParamType::Bool:
+            case AnimParamType::Trigger: {
+                bool d = false;
+                if (!boolean(p, f, "default", d, Need::Optional)) return false;
+                par.defaultValue = d ? 1.0f : 0.0f;
+                break;
             }
-            if (c->paramIndex_.count(par.name)) { r.fail(f + ".name", "duplicate parameter '" + par.name + "'"); return nullptr; }
-            c->paramIndex_[par.name] = static_cast<int>(c->parameters_.size());
-            c->parameters_.push_back(std::move(par));
         }
+        if (c.paramIndex_.count(par.name)) return fail(at(f, "name"), "duplicate parameter '" + par.name + "'");
+        c.paramIndex_[par.name] = static_cast<int>(c.parameters_.size());
+        c.parameters_.push_back(std::move(par));
+        return true;
     }
 
-    // States.
-    if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) {
-        r.fail("states", "expected a list of at least one state");
-        return nullptr;
+    bool event(const Json& e, const std::string& g, const AnimState& st, AnimEvent& ev) {
+        if (!onlyKeys(e, g, {"time", "op", "arg"})) return false;
+        if (!number(e, g, "time", ev.time, Need::Required)) return false;
+        if (ev.time < 0 || ev.time > st.length) {
+            char range[64];
+            std::snprintf(range, sizeof range, "outside the clip (0 to %g s)", static_cast<double>(st.length));
+            return fail(at(g, "time"), range);
+        }
+        if (!string(e, g, "op", ev.op, Need::Required)) return false;
+        if (e.contains("arg")) {
+            int arg = 0;
+            if (!integer(e, g, "arg", arg, Need::Required)) return false;
+            ev.arg = arg;
+        }
+        return true;
     }
-    const Json& ss = j["states"];
-    for (size_t i = 0; i < ss.size(); ++i) {
-        const Json& s = ss[i];
-        std::string f = at("states", i);
-        if (!s.is_object()) { r.fail(f, "expected an object"); return nullptr; }
-        if (!r.onlyKeys(s, f, {"name", "length", "loop", "speed", "events", "pose"})) return nullptr;
+
+    bool state(const Json& s, const std::string& f) {
+        if (!onlyKeys(s, f, {"name", "length", "loop", "speed", "events", "pose"})) return false;
         AnimState st;
-        if (!s.contains("name")) { r.fail(f + ".name", "missing"); return nullptr; }
-        if (!r.string(s["name"], f + ".name", st.name)) return nullptr;
-        if (!s.contains("length")) { r.fail(f + ".length", "missing (clip length in seconds)"); return nullptr; }
-        if (!r.number(s["length"], f + ".length", st.length)) return nullptr;
-        if (st.length < 0) { r.fail(f + ".length", "must not be negative"); return nullptr; }
-        if (s.contains("loop")) {
-            if (!s["loop"].is_boolean()) { r.fail(f + ".loop", "expected true or false"); return nullptr; }
-            st.loop = s["loop"].get<bool>();
-        }
-        if (s.contains("speed") && !r.number(s["speed"], f + ".speed", st.speed)) return nullptr;
-        if (st.speed < 0) { r.fail(f + ".speed", "must not be negative"); return nullptr; }
+        if (!string(s, f, "name", st.name, Need::Required)) return false;
+        if (!s.contains("length")) return fail(at(f, "length"), "missing (clip length in seconds)");
+        if (!number(s, f, "length", st.length, Need::Required, 0, kNoLimit)) return false;
+        if (!boolean(s, f, "loop", st.loop, Need::Optional)) return false;
+        if (!number(s, f, "speed", st.speed, Need::Optional, 0, kNoLimit)) return false;
         if (s.contains("pose")) st.pose = s["pose"];
-        if (s.contains("events")) {
-            const Json& es = s["events"];
-            if (!es.is_array()) { r.fail(f + ".events", "expected a list"); return nullptr; }
-            for (size_t k = 0; k < es.size(); ++k) {
-                const Json& e = es[k];
-                std::string g = f + "." + at("events", k);
-                if (!e.is_object()) { r.fail(g, "expected an object"); return nullptr; }
-                if (!r.onlyKeys(e, g, {"time", "op", "arg"})) return nullptr;
+        const Json* es = nullptr;
+        if (!list(s, f, "events", es, Need::Optional)) return false;
+        if (es) {
+            for (size_t k = 0; k < es->size(); ++k) {
                 AnimEvent ev;
-                if (!e.contains("time")) { r.fail(g + ".time", "missing"); return nullptr; }
-                if (!r.number(e["time"], g + ".time", ev.time)) return nullptr;
-                if (ev.time < 0 || ev.time > st.length) {
-                    char range[64];
-                    std::snprintf(range, sizeof range, "outside the clip (0 to %g s)", static_cast<double>(st.length));
-                    r.fail(g + ".time", range);
-                    return nullptr;
-                }
-                if (!e.contains("op")) { r.fail(g + ".op", "missing"); return nullptr; }
-                if (!r.string(e["op"], g + ".op", ev.op)) return nullptr;
-                if (e.contains("arg")) {
-                    if (!e["arg"].is_number_integer()) { r.fail(g + ".arg", "expected an integer"); return nullptr; }
-                    ev.arg = e["arg"].get<int>();
-                }
+                if (!event((*es)[k], at(at(f, "events"), k), st, ev)) return false;
                 st.events.push_back(std::move(ev));
             }
             std::stable_sort(st.events.begin(), st.events.end(),
                              [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
         }
-        if (c->stateIndex_.count(st.name)) { r.fail(f + ".name", "duplicate state '" + st.name + "'"); return nullptr; }
-        c->stateIndex_[st.name] = static_cast<int>(c->states_.size());
-        c->states_.push_back(std::move(st));
+        if (c.stateIndex_.count(st.name)) return fail(at(f, "name"), "duplicate state '" + st.name + "'");
+        c.stateIndex_[st.name] = static_cast<int>(c.states_.size());
+        c.states_.push_back(std::move(st));
+        return true;
     }
 
+    // A state named by the field; "*" (any state) gives -1 when allowed.
+    bool stateRef(const Json& t, const std::string& f, const char* key, int& out, bool anyAllowed) {
+        std::string name;
+        if (!t.contains(key)) return fail(at(f, key), anyAllowed ? "missing (a state name or \"*\")" : "missing");
+        if (!string(t, f, key, name, Need::Required)) return false;
+        if (anyAllowed && name == "*") {
+            out = -1;
+            return true;
+        }
+        out = c.stateIndex(name);
+        if (out < 0) return fail(at(f, key), "no state named '" + name + "'");
+        return true;
+    }
+
+    bool condition(const Json& cj, const std::string& g, AnimCondition& cond) {
+        if (!onlyKeys(cj, g, {"param", "mode", "value"})) return false;
+        std::string pname;
+        if (!string(cj, g, "param", pname, Need::Required)) return false;
+        cond.param = c.parameterIndex(pname);
+        if (cond.param < 0) return fail(at(g, "param"), "no parameter named '" + pname + "'");
+        const AnimParamType type = c.parameters_[static_cast<size_t>(cond.param)].type;
+        const bool boolish = type == AnimParamType::Bool || type == AnimParamType::Trigger;
+        if (!cj.contains("mode") && !boolish) return fail(at(g, "mode"), "missing (Equals, NotEqual, Greater, Less)");
+        if (!choice(cj, g, "mode", cond.mode, kModes, Need::Optional)) return false;
+        const bool boolMode = cond.mode == AnimConditionMode::True || cond.mode == AnimConditionMode::False;
+        if (boolish != boolMode)
+            return fail(at(g, "mode"), boolish ? "a bool or trigger parameter takes \"true\" or \"false\""
+                                               : "a number parameter takes Equals, NotEqual, Greater or Less");
+        if (type == AnimParamType::Trigger && cond.mode == AnimConditionMode::False)
+            return fail(at(g, "mode"), "a trigger takes \"true\" only");
+        if (boolish) {
+            if (cj.contains("value"))
+                return fail(at(g, "value"), "a bool condition has no value; use \"mode\": \"true\" or \"false\"");
+            return true;
+        }
+        if (type == AnimParamType::Int) {
+            int v = 0;
+            if (!integer(cj, g, "value", v, Need::Required)) return false;
+            cond.threshold = static_cast<float>(v);
+            return true;
+        }
+        return number(cj, g, "value", cond.threshold, Need::Required);
+    }
+
+    bool transition(const Json& t, const std::string& f) {
+        if (!onlyKeys(t, f, {"from", "to", "exitTime", "duration", "canTransitionToSelf", "conditions"})) return false;
+        AnimTransition tr;
+        if (!stateRef(t, f, "from", tr.from, true) || !stateRef(t, f, "to", tr.to, false)) return false;
+        if (t.contains("exitTime")) {
+            float e = 0;
+            if (!number(t, f, "exitTime", e, Need::Required, 0, kNoLimit)) return false;
+            tr.exitTime = e;
+        }
+        if (!number(t, f, "duration", tr.duration, Need::Optional, 0, kNoLimit)) return false;
+        if (!boolean(t, f, "canTransitionToSelf", tr.canTransitionToSelf, Need::Optional)) return false;
+        const Json* cs = nullptr;
+        if (!list(t, f, "conditions", cs, Need::Optional)) return false;
+        for (size_t k = 0; cs && k < cs->size(); ++k) {
+            AnimCondition cond;
+            if (!condition((*cs)[k], at(at(f, "conditions"), k), cond)) return false;
+            tr.conditions.push_back(cond);
+        }
+        // A transition with neither conditions nor an exit time would fire every frame.
+        if (tr.conditions.empty() && !tr.exitTime) return fail(f, "needs conditions or an exit time");
+        c.transitions_.push_back(std::move(tr));
+        return true;
+    }
+
+    // Each entry of a list through one section reader.
+    template <class F>
+    bool each(const Json& j, const char* key, Need need, bool nonEmpty, F read) {
+        const Json* l = nullptr;
+        if (!list(j, "", key, l, need, nonEmpty)) return false;
+        for (size_t i = 0; l && i < l->size(); ++i)
+            if (!(this->*read)((*l)[i], at(key, i))) return false;
+        return true;
+    }
+};
+
+std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Json& j, const std::string& path,
+                                                                       const std::string& where, std::string& err) {
+    auto c = std::make_shared<AnimatorController>();
+    Reader r{{where, err}, *c};
+    c->path_ = path;
+    c->file_ = where;
+    if (!r.onlyKeys(j, "", {"parameters", "default", "states", "transitions", "rig"})) return nullptr;
+    if (j.contains("rig")) c->rig_ = j["rig"];
+    if (!r.each(j, "parameters", Need::Optional, false, &Reader::parameter)) return nullptr;
+    if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) {
+        r.fail("states", "expected a list of at least one state");
+        return nullptr;
+    }
+    if (!r.each(j, "states", Need::Required, true, &Reader::state)) return nullptr;
     if (j.contains("default")) {
         std::string d;
-        if (!r.string(j["default"], "default", d)) return nullptr;
+        if (!r.string(j, "", "default", d, Need::Required)) return nullptr;
         c->defaultState_ = c->stateIndex(d);
-        if (c->defaultState_ < 0) { r.fail("default", "no state named '" + d + "'"); return nullptr; }
-    }
-
-    // Transitions.
-    if (j.contains("transitions")) {
-        const Json& ts = j["transitions"];
-        if (!ts.is_array()) { r.fail("transitions", "expected a list"); return nullptr; }
-        for (size_t i = 0; i < ts.size(); ++i) {
-            const Json& t = ts[i];
-            std::string f = at("transitions", i);
-            if (!t.is_object()) { r.fail(f, "expected an object"); return nullptr; }
-            if (!r.onlyKeys(t, f, {"from", "to", "exitTime", "duration", "canTransitionToSelf", "conditions"}))
-                return nullptr;
-            AnimTransition tr;
-            std::string from, to;
-            if (!t.contains("from")) { r.fail(f + ".from", "missing (a state name or \"*\")"); return nullptr; }
-            if (!r.string(t["from"], f + ".from", from)) return nullptr;
-            if (from != "*") {
-                tr.from = c->stateIndex(from);
-                if (tr.from < 0) { r.fail(f + ".from", "no state named '" + from + "'"); return nullptr; }
-            }
-            if (!t.contains("to")) { r.fail(f + ".to", "missing"); return nullptr; }
-            if (!r.string(t["to"], f + ".to", to)) return nullptr;
-            tr.to = c->stateIndex(to);
-            if (tr.to < 0) { r.fail(f + ".to", "no state named '" + to + "'"); return nullptr; }
-            if (t.contains("exitTime")) {
-                float e = 0;
-                if (!r.number(t["exitTime"], f + ".exitTime", e)) return nullptr;
-                if (e < 0) { r.fail(f + ".exitTime", "must not be negative"); return nullptr; }
-                tr.exitTime = e;
-            }
-            if (t.contains("duration")) {
-                if (!r.number(t["duration"], f + ".duration", tr.duration)) return nullptr;
-                if (tr.duration < 0) { r.fail(f + ".duration", "must not be negative"); return nullptr; }
-            }
-            if (t.contains("canTransitionToSelf")) {
-                if (!t["canTransitionToSelf"].is_boolean()) {
-                    r.fail(f + ".canTransitionToSelf", "expected true or false");
-                    return nullptr;
-                }
-                tr.canTransitionToSelf = t["canTransitionToSelf"].get<bool>();
-            }
-            if (t.contains("conditions")) {
-                const Json& cs = t["conditions"];
-                if (!cs.is_array()) { r.fail(f + ".conditions", "expected a list"); return nullptr; }
-                for (size_t k = 0; k < cs.size(); ++k) {
-                    const Json& cj = cs[k];
-                    std::string g = f + "." + at("conditions", k);
-                    if (!cj.is_object()) { r.fail(g, "expected an object"); return nullptr; }
-                    if (!r.onlyKeys(cj, g, {"param", "mode", "value"})) return nullptr;
-                    AnimCondition cond;
-                    std::string pname;
-                    if (!cj.contains("param")) { r.fail(g + ".param", "missing"); return nullptr; }
-                    if (!r.string(cj["param"], g + ".param", pname)) return nullptr;
-                    cond.param = c->parameterIndex(pname);
-                    if (cond.param < 0) { r.fail(g + ".param", "no parameter named '" + pname + "'"); return nullptr; }
-                    AnimParamType type = c->parameters_[static_cast<size_t>(cond.param)].type;
-                    bool boolish = type == AnimParamType::Bool || type == AnimParamType::Trigger;
-                    if (cj.contains("mode")) {
-                        std::string m;
-                        if (!r.string(cj["mode"], g + ".mode", m)) return nullptr;
-                        if (!parseMode(m, cond.mode)) {
-                            r.fail(g + ".mode", "unknown mode '" + m + "' (Equals, NotEqual, Greater, Less, true, false)");
-                            return nullptr;
-                        }
-                    } else if (!boolish) {
-                        r.fail(g + ".mode", "missing (Equals, NotEqual, Greater, Less)");
-                        return nullptr;
-                    }
-                    bool boolMode = cond.mode == AnimConditionMode::True || cond.mode == AnimConditionMode::False;
-                    if (boolish != boolMode) {
-                        r.fail(g + ".mode", boolish ? "a bool or trigger parameter takes \"true\" or \"false\""
-                                                    : "a number parameter takes Equals, NotEqual, Greater or Less");
-                        return nullptr;
-                    }
-                    if (type == AnimParamType::Trigger && cond.mode == AnimConditionMode::False) {
-                        r.fail(g + ".mode", "a trigger takes \"true\" only");
-                        return nullptr;
-                    }
-                    if (!boolish) {
-                        if (!cj.contains("value")) { r.fail(g + ".value", "missing"); return nullptr; }
-                        if (type == AnimParamType::Int && !cj["value"].is_number_integer()) {
-                            r.fail(g + ".value", "expected an integer");
-                            return nullptr;
-                        }
-                        if (!r.number(cj["value"], g + ".value", cond.threshold)) return nullptr;
-                    } else if (cj.contains("value")) {
-                        r.fail(g + ".value", "a bool condition has no value; use \"mode\": \"true\" or \"false\"");
-                        return nullptr;
-                    }
-                    tr.conditions.push_back(cond);
-                }
-            }
-            // A transition with neither conditions nor an exit time would fire every frame.
-            if (tr.conditions.empty() && !tr.exitTime) {
-                r.fail(f, "needs conditions or an exit time");
-                return nullptr;
-            }
-            c->transitions_.push_back(std::move(tr));
+        if (c->defaultState_ < 0) {
+            r.fail("default", "no state named '" + d + "'");
+            return nullptr;
         }
     }
+    if (!r.each(j, "transitions", Need::Optional, false, &Reader::transition)) return nullptr;
 
     c->byState_.assign(c->states_.size(), {});
     for (size_t s = 0; s < c->states_.size(); ++s) {

@@ -77,6 +77,7 @@ public:
                                                               const std::string& where, std::string& err);
 
     const std::string& path() const { return path_; }   ///< resource path, e.g. "Anim/Walker"
+    const std::string& file() const { return file_; }   ///< the file it was read from, for messages
     const std::vector<AnimParameter>& parameters() const { return parameters_; }
     const std::vector<AnimState>& states() const { return states_; }
     const std::vector<AnimTransition>& transitions() const { return transitions_; }
@@ -89,7 +90,9 @@ public:
     const std::vector<int>& transitionsFrom(int state) const;
 
 private:
+    struct Reader;
     std::string path_;
+    std::string file_;
     std::vector<AnimParameter> parameters_;
     std::vector<AnimState> states_;
     std::vector<AnimTransition> transitions_;

@@ -20,11 +20,10 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-
-#include "engine/content/json_reader.h"
 #include <numbers>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/content/json_reader.h"
 
 namespace eng {
 namespace {
@@ -33,6 +32,8 @@ constexpr double kRate = AudioClip::kSampleRate;
 // Bad content must not ask for gigabytes.
 constexpr double kMaxSeconds = 180;
 constexpr size_t kMaxVoices = 64;
+// Ten times the longest music track's voices together.
+constexpr double kMaxSoundingSeconds = 600;
 
 enum class Wave { Sine, Square, Triangle, Saw, Noise };
 
@@ -58,30 +59,15 @@ struct Voice {
     std::vector<Note> sequence;
 };
 
-struct Reader : JsonReader {
-    // An optional number within [lo, hi]; absent keeps `out`.
-    bool number(const Json& obj, const char* key, const std::string& field, double& out, double lo, double hi) {
-        if (!obj.contains(key)) return true;
-        const Json& j = obj[key];
-        std::string f = field + "." + key;
-        if (!j.is_number()) return fail(f, "expected a number");
-        double v = j.get<double>();
-        if (!std::isfinite(v) || v < lo || v > hi)
-            return fail(f, "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
-        out = v;
-        return true;
-    }
-};
+constexpr EnumTable<Wave> kWaves = {{"sine", Wave::Sine},
+                                    {"square", Wave::Square},
+                                    {"triangle", Wave::Triangle},
+                                    {"saw", Wave::Saw},
+                                    {"noise", Wave::Noise}};
 
-bool parseWave(const std::string& s, Wave& w) {
-    if (s == "sine") w = Wave::Sine;
-    else if (s == "square") w = Wave::Square;
-    else if (s == "triangle") w = Wave::Triangle;
-    else if (s == "saw") w = Wave::Saw;
-    else if (s == "noise") w = Wave::Noise;
-    else return false;
-    return true;
-}
+enum class VoiceType { Tone, Noise, Notes };
+constexpr EnumTable<VoiceType> kVoiceTypes = {
+    {"tone", VoiceType::Tone}, {"noise", VoiceType::Noise}, {"notes", VoiceType::Notes}};
 
 // "A4" -> 440, "C#5", "Eb3"; 0 for a rest; -1 for a bad name.
 double noteFrequency(const std::string& name) {
@@ -92,8 +78,13 @@ double noteFrequency(const std::string& name) {
     if (letter < 'A' || letter > 'G') return -1;
     int semi = semis[letter - 'A'];
     size_t i = 1;
-    if (name[i] == '#') { ++semi; ++i; }
-    else if (name[i] == 'b') { --semi; ++i; }
+    if (name[i] == '#') {
+        ++semi;
+        ++i;
+    } else if (name[i] == 'b') {
+        --semi;
+        ++i;
+    }
     if (i >= name.size()) return -1;
     std::string oct = name.substr(i);
     bool neg = oct[0] == '-';
@@ -104,101 +95,114 @@ double noteFrequency(const std::string& name) {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
-bool parseEnvelope(Reader& r, const Json& j, const std::string& field, Envelope& env) {
-    if (!j.is_object()) return r.fail(field, "expected an object");
-    if (!r.onlyKeys(j, field, {"attack", "decay", "sustain", "release"})) return false;
-    return r.number(j, "attack", field, env.attack, 0, kMaxSeconds) &&
-           r.number(j, "decay", field, env.decay, 0, kMaxSeconds) &&
-           r.number(j, "sustain", field, env.sustain, 0, 1) &&
-           r.number(j, "release", field, env.release, 0, kMaxSeconds);
-}
+// The sections of a recipe: envelope, the fields every voice shares, a tone's, a sequence's.
+struct Reader : JsonReader {
+    bool envelope(const Json& j, const std::string& f, Envelope& env) {
+        return onlyKeys(j, f, {"attack", "decay", "sustain", "release"}) &&
+               number(j, f, "attack", env.attack, Need::Optional, 0, kMaxSeconds) &&
+               number(j, f, "decay", env.decay, Need::Optional, 0, kMaxSeconds) &&
+               number(j, f, "sustain", env.sustain, Need::Optional, 0, 1) &&
+               number(j, f, "release", env.release, Need::Optional, 0, kMaxSeconds);
+    }
 
-bool parseVoice(Reader& r, const Json& j, const std::string& f, size_t index, Voice& v) {
-    if (!j.is_object()) return r.fail(f, "expected an object");
-    if (!j.contains("type") || !j["type"].is_string())
-        return r.fail(f + ".type", "expected \"tone\", \"noise\" or \"notes\"");
-    std::string type = j["type"].get<std::string>();
-    v.seed = static_cast<std::uint32_t>(index + 1) * 2654435761u;
-    if (type == "tone") {
-        if (!r.onlyKeys(j, f, {"type", "wave", "freq", "freqEnd", "duration", "start", "volume", "duty", "lowpass",
-                               "envelope"}))
+    bool common(const Json& j, const std::string& f, Voice& v) {
+        if (!choice(j, f, "wave", v.wave, kWaves, Need::Optional)) return false;
+        if (!number(j, f, "start", v.start, Need::Optional, 0, kMaxSeconds) ||
+            !number(j, f, "volume", v.volume, Need::Optional, 0, 4) ||
+            !number(j, f, "duty", v.duty, Need::Optional, 0.01, 0.99) ||
+            !number(j, f, "lowpass", v.lowpass, Need::Optional, 0, 22050))
             return false;
-    } else if (type == "noise") {
-        v.wave = Wave::Noise;
-        if (!r.onlyKeys(j, f, {"type", "duration", "start", "volume", "lowpass", "seed", "envelope"})) return false;
-    } else if (type == "notes") {
-        v.notes = true;
-        if (!r.onlyKeys(j, f, {"type", "wave", "tempo", "repeat", "notes", "start", "volume", "duty", "lowpass",
-                               "seed", "envelope"}))
-            return false;
-    } else {
-        return r.fail(f + ".type", "unknown voice type '" + type + "' (tone, noise, notes)");
-    }
-    if (j.contains("wave")) {
-        if (!j["wave"].is_string() || !parseWave(j["wave"].get<std::string>(), v.wave))
-            return r.fail(f + ".wave", "unknown waveform " + j["wave"].dump() + " (sine, square, triangle, saw, noise)");
-    }
-    if (!r.number(j, "start", f, v.start, 0, kMaxSeconds) || !r.number(j, "volume", f, v.volume, 0, 4) ||
-        !r.number(j, "duty", f, v.duty, 0.01, 0.99) || !r.number(j, "lowpass", f, v.lowpass, 0, 22050))
-        return false;
-    if (j.contains("seed")) {
-        if (!j["seed"].is_number_unsigned()) return r.fail(f + ".seed", "expected a non-negative integer");
-        v.seed = static_cast<std::uint32_t>(j["seed"].get<std::uint64_t>()) | 1u;
-    }
-    if (j.contains("envelope") && !parseEnvelope(r, j["envelope"], f + ".envelope", v.env)) return false;
-
-    if (!v.notes) {
-        if (!j.contains("duration")) return r.fail(f + ".duration", "missing (seconds)");
-        if (!r.number(j, "duration", f, v.duration, 0, kMaxSeconds)) return false;
-        if (type == "tone" && v.wave != Wave::Noise) {
-            if (!j.contains("freq")) return r.fail(f + ".freq", "missing (Hz)");
-            if (!r.number(j, "freq", f, v.freq, 1, 20000) || !r.number(j, "freqEnd", f, v.freqEnd, 1, 20000))
-                return false;
+        if (j.contains("seed")) {
+            if (!j["seed"].is_number_unsigned()) return fail(at(f, "seed"), "expected a non-negative integer");
+            v.seed = static_cast<std::uint32_t>(j["seed"].get<std::uint64_t>()) | 1u;
         }
+        const Json* env = nullptr;
+        return object(j, f, "envelope", env, Need::Optional) && (!env || envelope(*env, at(f, "envelope"), v.env));
+    }
+
+    bool tone(const Json& j, const std::string& f, VoiceType type, Voice& v) {
+        if (!j.contains("duration")) return fail(at(f, "duration"), "missing (seconds)");
+        if (!number(j, f, "duration", v.duration, Need::Required, 0, kMaxSeconds)) return false;
+        if (type != VoiceType::Tone || v.wave == Wave::Noise) return true;
+        if (!j.contains("freq")) return fail(at(f, "freq"), "missing (Hz)");
+        return number(j, f, "freq", v.freq, Need::Required, 1, 20000) &&
+               number(j, f, "freqEnd", v.freqEnd, Need::Optional, 1, 20000);
+    }
+
+    bool note(const Json& n, const std::string& g, Note& note) {
+        if (!n.is_array() || n.size() < 2 || n.size() > 3 || !n[0].is_string())
+            return fail(g, "expected [name, beats] or [name, beats, velocity]");
+        note.freq = noteFrequency(n[0].get<std::string>());
+        if (note.freq < 0) return fail(g, "unknown note " + n[0].dump() + " (e.g. \"C4\", \"F#3\", \"Bb5\", \"R\")");
+        if (!n[1].is_number() || !isFiniteFloat(n[1]) || n[1].get<double>() <= 0 || n[1].get<double>() > 1000)
+            return fail(g, "beats must be above 0 and at most 1000");
+        note.beats = n[1].get<double>();
+        if (n.size() == 3 && !numberValue(n[2], g + "[2]", note.velocity, 0, 1))
+            return fail(g, "velocity must be between 0 and 1");
         return true;
     }
-    if (!r.number(j, "tempo", f, v.tempo, 1, 1000)) return false;
-    if (j.contains("repeat")) {
-        if (!j["repeat"].is_number_integer() || j["repeat"].get<long long>() < 1 || j["repeat"].get<long long>() > 1000)
-            return r.fail(f + ".repeat", "expected an integer from 1 to 1000");
-        v.repeat = j["repeat"].get<int>();
-    }
-    if (!j.contains("notes") || !j["notes"].is_array() || j["notes"].empty())
-        return r.fail(f + ".notes", "expected a list of [name, beats] notes");
-    const Json& ns = j["notes"];
-    for (size_t k = 0; k < ns.size(); ++k) {
-        const Json& n = ns[k];
-        std::string g = f + ".notes[" + std::to_string(k) + "]";
-        if (!n.is_array() || n.size() < 2 || n.size() > 3 || !n[0].is_string() || !n[1].is_number())
-            return r.fail(g, "expected [name, beats] or [name, beats, velocity]");
-        Note note;
-        note.freq = noteFrequency(n[0].get<std::string>());
-        if (note.freq < 0) return r.fail(g, "unknown note " + n[0].dump() + " (e.g. \"C4\", \"F#3\", \"Bb5\", \"R\")");
-        note.beats = n[1].get<double>();
-        if (!std::isfinite(note.beats) || note.beats <= 0 || note.beats > 1000)
-            return r.fail(g, "beats must be above 0 and at most 1000");
-        if (n.size() == 3) {
-            if (!n[2].is_number() || n[2].get<double>() < 0 || n[2].get<double>() > 1)
-                return r.fail(g, "velocity must be between 0 and 1");
-            note.velocity = n[2].get<double>();
+
+    bool sequence(const Json& j, const std::string& f, Voice& v) {
+        if (!number(j, f, "tempo", v.tempo, Need::Optional, 1, 1000)) return false;
+        if (j.contains("repeat") && !integer(j, f, "repeat", v.repeat, Need::Required, 1, 1000)) return false;
+        const Json* ns = nullptr;
+        if (!j.contains("notes") || !j["notes"].is_array() || j["notes"].empty())
+            return fail(at(f, "notes"), "expected a list of [name, beats] notes");
+        if (!list(j, f, "notes", ns, Need::Required, true)) return false;
+        for (size_t k = 0; k < ns->size(); ++k) {
+            Note n;
+            if (!note((*ns)[k], at(at(f, "notes"), k), n)) return false;
+            v.sequence.push_back(n);
         }
-        v.sequence.push_back(note);
+        double beats = 0;
+        for (auto& n : v.sequence) beats += n.beats;
+        v.duration = beats * 60.0 / v.tempo * v.repeat;
+        if (v.duration > kMaxSeconds)
+            return fail(at(f, "notes"), "the sequence lasts " + std::to_string(v.duration) + " s, more than the " +
+                                            std::to_string(static_cast<int>(kMaxSeconds)) + " s a clip may have");
+        return true;
     }
-    double beats = 0;
-    for (auto& n : v.sequence) beats += n.beats;
-    v.duration = beats * 60.0 / v.tempo * v.repeat;
-    if (v.duration > kMaxSeconds)
-        return r.fail(f + ".notes", "the sequence lasts " + std::to_string(v.duration) + " s, more than the " +
-                                        std::to_string(static_cast<int>(kMaxSeconds)) + " s a clip may have");
-    return true;
-}
+
+    bool voice(const Json& j, const std::string& f, size_t index, Voice& v) {
+        if (!j.is_object()) return fail(f, "expected an object");
+        VoiceType type = VoiceType::Tone;
+        if (!j.contains("type") || !j["type"].is_string())
+            return fail(at(f, "type"), "expected \"tone\", \"noise\" or \"notes\"");
+        if (!choice(j, f, "type", type, kVoiceTypes, Need::Required)) return false;
+        v.seed = static_cast<std::uint32_t>(index + 1) * 2654435761u;
+        switch (type) {
+            case VoiceType::Tone:
+                if (!onlyKeys(j, f,
+                              {"type", "wave", "freq", "freqEnd", "duration", "start", "volume", "duty", "lowpass",
+                               "envelope"}))
+                    return false;
+                break;
+            case VoiceType::Noise:
+                v.wave = Wave::Noise;
+                if (!onlyKeys(j, f, {"type", "duration", "start", "volume", "lowpass", "seed", "envelope"}))
+                    return false;
+                break;
+            case VoiceType::Notes:
+                v.notes = true;
+                if (!onlyKeys(j, f,
+                              {"type", "wave", "tempo", "repeat", "notes", "start", "volume", "duty", "lowpass", "seed",
+                               "envelope"}))
+                    return false;
+                break;
+        }
+        if (!common(j, f, v)) return false;
+        return v.notes ? sequence(j, f, v) : tone(j, f, type, v);
+    }
+};
 
 double envelopeAt(const Envelope& e, double t, double dur) {
     double a = e.attack, d = e.decay, r = e.release;
     // A short voice squeezes its envelope rather than running past its end.
     if (a + d + r > dur && a + d + r > 0) {
         double k = dur / (a + d + r);
-        a *= k; d *= k; r *= k;
+        a *= k;
+        d *= k;
+        r *= k;
     }
     if (t < 0 || t >= dur) return 0;
     if (t < a) return t / a;
@@ -215,12 +219,22 @@ struct Oscillator {
     float next(double freq) {
         double out = 0;
         switch (wave) {
-            case Wave::Sine: out = std::sin(2 * std::numbers::pi * phase); break;
-            case Wave::Square: out = phase < duty ? 1 : -1; break;
-            case Wave::Triangle: out = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase; break;
-            case Wave::Saw: out = 2 * phase - 1; break;
+            case Wave::Sine:
+                out = std::sin(2 * std::numbers::pi * phase);
+                break;
+            case Wave::Square:
+                out = phase < duty ? 1 : -1;
+                break;
+            case Wave::Triangle:
+                out = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+                break;
+            case Wave::Saw:
+                out = 2 * phase - 1;
+                break;
             case Wave::Noise:
-                noise ^= noise << 13; noise ^= noise >> 17; noise ^= noise << 5;
+                noise ^= noise << 13;
+                noise ^= noise >> 17;
+                noise ^= noise << 5;
                 out = static_cast<double>(noise) / 2147483648.0 - 1.0;
                 break;
         }
@@ -332,27 +346,38 @@ private:
 std::unique_ptr<ClipMaker> clipMaker(const Json& recipe, const std::string& name, const std::string& where,
                                      std::string& err) {
     Reader r{{where, err}};
-    if (!recipe.is_object()) { r.fail("(top)", "expected an object"); return nullptr; }
     if (!r.onlyKeys(recipe, "", {"gain", "length", "voices"})) return nullptr;
     double gain = 1, length = -1;
-    if (!r.number(recipe, "gain", "(top)", gain, 0, 4)) return nullptr;
-    if (!r.number(recipe, "length", "(top)", length, 0, kMaxSeconds)) return nullptr;
+    if (!r.number(recipe, "", "gain", gain, Need::Optional, 0, 4)) return nullptr;
+    if (!r.number(recipe, "", "length", length, Need::Optional, 0, kMaxSeconds)) return nullptr;
     if (!recipe.contains("voices") || !recipe["voices"].is_array() || recipe["voices"].empty()) {
         r.fail("voices", "expected a list of at least one voice");
         return nullptr;
     }
     const Json& vs = recipe["voices"];
-    if (vs.size() > kMaxVoices) { r.fail("voices", "more than " + std::to_string(kMaxVoices) + " voices"); return nullptr; }
+    if (vs.size() > kMaxVoices) {
+        r.fail("voices", "more than " + std::to_string(kMaxVoices) + " voices");
+        return nullptr;
+    }
     std::vector<Voice> voices(vs.size());
     double end = 0;
     for (size_t i = 0; i < vs.size(); ++i) {
-        if (!parseVoice(r, vs[i], "voices[" + std::to_string(i) + "]", i, voices[i])) return nullptr;
+        if (!r.voice(vs[i], JsonReader::at("voices", i), i, voices[i])) return nullptr;
         end = std::max(end, voices[i].start + voices[i].duration);
     }
     if (length < 0) length = end;
     if (length > kMaxSeconds) {
         r.fail("voices", "the clip would last " + std::to_string(length) + " s, more than " +
                              std::to_string(static_cast<int>(kMaxSeconds)) + " s");
+        return nullptr;
+    }
+    // Synthesis time grows with the voices' sounding time, not the clip's: many long voices
+    // would keep the maker busy for minutes.
+    double sounding = 0;
+    for (const Voice& v : voices) sounding += std::max(0.0, std::min(v.start + v.duration, length) - v.start);
+    if (sounding > kMaxSoundingSeconds) {
+        r.fail("voices", "the voices sound for " + std::to_string(static_cast<int>(sounding)) + " s in all, more than " +
+                             std::to_string(static_cast<int>(kMaxSoundingSeconds)) + " s");
         return nullptr;
     }
     return std::make_unique<SynthMaker>(name, std::move(voices), length, gain);

@@ -76,8 +76,9 @@ struct Rig {
 
     /// Parses a rig; problems with single bones are collected in `warnings` and those bones left out
     /// (or made roots), so a bad bone never stops the character from drawing. nullptr only when the
-    /// value is not a rig at all.
-    static std::shared_ptr<const Rig> fromJson(const Json& j, std::vector<std::string>& warnings);
+    /// value is not a rig at all. Warnings name the file (`where`) and the field, e.g.
+    /// "Anim/Walker.json: rig.bones[2].size: ...".
+    static std::shared_ptr<const Rig> fromJson(const Json& j, const std::string& where, std::vector<std::string>& warnings);
 };
 
 // Per-bone animated values of one moment.
@@ -99,14 +100,17 @@ struct ObjectPose {
 class RigClip {
 public:
     /// Unknown bones and malformed keys are reported in warnings and skipped. rig may be null for
-    /// controllers without one (object poses only).
-    static RigClip fromJson(const Rig* rig, const Json& pose, std::vector<std::string>& warnings);
+    /// controllers without one (object poses only). `field` is the pose's place in the file
+    /// (e.g. "states[3].pose").
+    static RigClip fromJson(const Rig* rig, const Json& pose, const std::string& where, const std::string& field,
+                            std::vector<std::string>& warnings);
     /// The pose at `time` seconds into the clip (rest values for bones the clip leaves alone).
     void sample(const Rig& rig, float time, std::vector<BonePose>& out) const;
     ObjectPose sampleObject(float time) const;
     bool movesObject() const { return !objScale_.empty() || !objOffset_.empty() || !objTint_.empty(); }
 
 private:
+    struct Reader;
     struct Track {
         int bone = -1;
         std::vector<std::pair<float, float>> rot;

@@ -13,10 +13,11 @@ RigLibrary& RigLibrary::shared() {
 
 std::vector<RigClip> RigLibrary::clipsFor(const Rig* rig, const AnimatorController& c) {
     std::vector<RigClip> clips;
-    for (const AnimState& st : c.states()) {
+    for (size_t i = 0; i < c.states().size(); ++i) {
         std::vector<std::string> warnings;
-        clips.push_back(RigClip::fromJson(rig, st.pose, warnings));
-        for (auto& w : warnings) log::warn(c.path() + ": state " + st.name + ": " + w);
+        clips.push_back(RigClip::fromJson(rig, c.states()[i].pose, c.file(), "states[" + std::to_string(i) + "].pose",
+                                          warnings));
+        for (auto& w : warnings) log::warn(w);
     }
     return clips;
 }
@@ -34,9 +35,9 @@ const RigLibrary::Entry* RigLibrary::of(const std::shared_ptr<const AnimatorCont
     slot.owner = c;
     if (!c->rig().is_null()) {
         std::vector<std::string> warnings;
-        slot.entry.rig = Rig::fromJson(c->rig(), warnings);
-        for (auto& w : warnings) log::warn(c->path() + ": " + w);
-        if (!slot.entry.rig) log::error(c->path() + ": rig: expected an object with \"bones\"");
+        slot.entry.rig = Rig::fromJson(c->rig(), c->file(), warnings);
+        for (auto& w : warnings) log::warn(w);
+        if (!slot.entry.rig) log::error(c->file() + ": rig: expected an object with \"bones\"");
     }
     slot.entry.clips = clipsFor(slot.entry.rig.get(), *c);
     auto& put = slots_[c.get()];

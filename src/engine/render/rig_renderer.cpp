@@ -45,9 +45,10 @@ const Rig* RigRenderer::currentRig() {
             clipsFrom_.reset();
             std::vector<std::string> warnings;
             auto asset = engine().resources().load(rig);
-            fileRig_ = asset && asset->json.is_object() && asset->json.contains("rig") ? Rig::fromJson(asset->json["rig"], warnings)
-                                                                                     : nullptr;
-            for (auto& w : warnings) log::warn(rig + ": " + w);
+            fileRig_ = asset && asset->json.is_object() && asset->json.contains("rig")
+                           ? Rig::fromJson(asset->json["rig"], asset->file.string(), warnings)
+                           : nullptr;
+            for (auto& w : warnings) log::warn(w);
             failed_ = !fileRig_;
             if (failed_) log::error(rig + ": no \"rig\" with \"bones\" for the RigRenderer on '" + gameObject().name + "'");
             else bounds_ = rigRestBounds(*fileRig_);

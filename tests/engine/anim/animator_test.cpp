@@ -327,6 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
             "states": [ { "name": "Idle", "length": 1 } ],
             "transitions": [ { "from": "*", "to": "Idle", "conditions": [ { "param": "b", "mode": "Greater", "value": 1 } ] } ] })",
                       "transitions[0].conditions[0].mode"},
+        BadController{"LengthBeyondAFloat", R"({ "states": [ { "name": "Idle", "length": 1e39 } ] })",
+                      "states[0].length: expected a finite number"},
         BadController{"TransitionWithNothingToWaitFor", R"({ "states": [ { "name": "Idle", "length": 1 } ],
                                                  "transitions": [ { "from": "Idle", "to": "Idle" } ] })",
                       "transitions[0]"}),

@@ -170,7 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "voices[0].envelope.sustain"},
         // Bad content must not allocate hours of sound.
         BadRecipe{"FarTooLong", R"({"voices":[{"type":"notes","tempo":1,"notes":[["C4",1000]]}]})",
-                  "voices[0].notes"}),
+                  "voices[0].notes"},
+        // Nor minutes of synthesis: four voices of three minutes each sound for twelve.
+        BadRecipe{"VoicesSoundingTooLong", R"({"voices":[{"type":"tone","freq":440,"duration":180},
+            {"type":"tone","freq":440,"duration":180},{"type":"tone","freq":440,"duration":180},
+            {"type":"tone","freq":440,"duration":180}]})", "voices: the voices sound for 720 s in all"},
+        BadRecipe{"FrequencyBeyondAFloat", R"({"voices":[{"type":"tone","freq":1e39,"duration":1}]})",
+                  "voices[0].freq: expected a finite number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Recipes, MissingFileIsAnErrorNotACrash) {

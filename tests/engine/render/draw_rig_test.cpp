@@ -19,7 +19,7 @@ using testing_support::TestEngine;
 namespace {
 
 std::shared_ptr<const eng::Rig> parseRig(const char* text, std::vector<std::string>& warnings) {
-    return eng::Rig::fromJson(Json::parse(text), warnings);
+    return eng::Rig::fromJson(Json::parse(text), "t.json", warnings);
 }
 
 const char* kArmRig = R"({ "bones": [
@@ -35,7 +35,7 @@ TEST(Rigs, BonesComposeWithTheirParentsAndPosesEaseBetweenKeys) {
     ASSERT_TRUE(rig);
     EXPECT_TRUE(w.empty());
     auto clip = eng::RigClip::fromJson(rig.get(), Json::parse(R"({ "bones": { "arm": { "rot": [[0, 0], [1, 90]] },
-        "body": { "pos": [[0, 0, 0], [1, 0, 0.5]] } }, "show": ["hat"] })"), w);
+        "body": { "pos": [[0, 0, 0], [1, 0, 0.5]] } }, "show": ["hat"] })"), "t.json", "pose", w);
     EXPECT_TRUE(w.empty());
     std::vector<eng::BonePose> pose;
     std::vector<eng::gfx::Affine> m;
@@ -94,7 +94,7 @@ TEST(Rigs, TheStickFormReadsLimbsNamedColoursAndAbsoluteAngles) {
 
     // Keys give the angle itself; a bone first named later starts from its rest angle.
     auto clip = eng::RigClip::fromJson(rig.get(), Json::parse(R"({ "keys": [
-        { "time": 0, "angles": { "body": 0 } }, { "time": 0.6, "angles": { "body": -30, "armFront": 100 } } ] })"), w);
+        { "time": 0, "angles": { "body": 0 } }, { "time": 0.6, "angles": { "body": -30, "armFront": 100 } } ] })"), "t.json", "pose", w);
     EXPECT_TRUE(w.empty()) << w.front();
     std::vector<eng::BonePose> pose;
     clip.sample(*rig, 0, pose);
@@ -106,8 +106,8 @@ TEST(Rigs, TheStickFormReadsLimbsNamedColoursAndAbsoluteAngles) {
 
 TEST(Rigs, ObjectPosesScaleMoveAndTintTheWholeDrawing) {
     std::vector<std::string> w;
-    auto hold = eng::RigClip::fromJson(nullptr, Json::parse(R"({ "keys": [ { "time": 0, "scale": [1.15, 1.0], "tint": [1.0, 0.9, 0.5, 1] } ] })"), w);
-    auto shake = eng::RigClip::fromJson(nullptr, Json::parse(R"({ "keys": [ { "time": 0, "offset": [0, 0] }, { "time": 0.1, "offset": [0.06, 0] } ] })"), w);
+    auto hold = eng::RigClip::fromJson(nullptr, Json::parse(R"({ "keys": [ { "time": 0, "scale": [1.15, 1.0], "tint": [1.0, 0.9, 0.5, 1] } ] })"), "t.json", "pose", w);
+    auto shake = eng::RigClip::fromJson(nullptr, Json::parse(R"({ "keys": [ { "time": 0, "offset": [0, 0] }, { "time": 0.1, "offset": [0.06, 0] } ] })"), "t.json", "pose", w);
     EXPECT_TRUE(w.empty());
     EXPECT_TRUE(hold.movesObject());
     auto p = hold.sampleObject(5);
@@ -130,12 +130,48 @@ TEST(Rigs, BadBonesAndPosesAreReportedAndLeftOutWithoutStoppingTheRest) {
     EXPECT_EQ(rig->bones[1].parent, -1);
     EXPECT_GE(w.size(), 5u);  // nameless, unknown parent, bad shape, bad size, second "a", unknown field
     w.clear();
-    auto clip = eng::RigClip::fromJson(rig.get(), Json::parse(R"({ "bones": { "zz": { "rot": 3 }, "a": { "rot": "x", "spin": 1 } }, "hide": [7] })"), w);
+    auto clip = eng::RigClip::fromJson(rig.get(), Json::parse(R"({ "bones": { "zz": { "rot": 3 }, "a": { "rot": "x", "spin": 1 } }, "hide": [7] })"), "t.json", "pose", w);
     EXPECT_EQ(w.size(), 4u);
     std::vector<eng::BonePose> pose;
     clip.sample(*rig, 0, pose);
     EXPECT_EQ(pose.size(), 3u);
-    EXPECT_FALSE(eng::Rig::fromJson(Json::parse(R"({ "bones": 3 })"), w));
+    EXPECT_FALSE(eng::Rig::fromJson(Json::parse(R"({ "bones": 3 })"), "t.json", w));
+}
+
+TEST(Rigs, EveryWarningNamesTheFileAndTheFieldAndNoValueGoesNonFinite) {
+    struct Case {
+        const char* rig;
+        const char* pose;
+        const char* says;
+    };
+    const Case cases[] = {
+        {R"({ "bones": [ { "name": "a", "size": [1e39, 1] } ] })", "null", "t.json: rig.bones[0].size[0]: expected a finite number"},
+        {R"({ "bones": [ { "name": "a", "rot": -1e39 } ] })", "null", "t.json: rig.bones[0].rot: expected a finite number"},
+        {R"({ "outlineWidth": 1e300, "bones": [] })", "null", "t.json: rig.outlineWidth"},
+        {R"({ "bones": [ { "name": "a", "shape": "blob" } ] })", "null", "t.json: rig.bones[0].shape: unknown value 'blob'"},
+        {R"({ "bones": [ { "name": "a" } ] })", R"({ "bones": { "a": { "rot": [[1e39, 3], [0, 1]] } } })",
+         "t.json: states[2].pose.bones.a.rot[0][0]: expected a finite number"},
+        {R"({ "bones": [ { "name": "a" } ] })", R"({ "tint": [1e39, 1, 1] })", "t.json: states[2].pose.tint[0]"},
+        {R"({ "bones": [ { "name": "a" } ] })", R"({ "keys": [ { "time": 1e39, "angles": { "a": 3 } } ] })",
+         "t.json: states[2].pose.keys[0].time: expected a finite number"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> w;
+        auto rig = eng::Rig::fromJson(Json::parse(c.rig), "t.json", w);
+        ASSERT_TRUE(rig) << c.rig;
+        auto clip = eng::RigClip::fromJson(rig.get(), Json::parse(c.pose), "t.json", "states[2].pose", w);
+        ASSERT_FALSE(w.empty()) << c.rig << " " << c.pose;
+        EXPECT_EQ(w.front().rfind(c.says, 0), 0u) << w.front();
+        // What was left in place poses to finite transforms.
+        std::vector<eng::BonePose> pose;
+        std::vector<eng::gfx::Affine> m;
+        clip.sample(*rig, 0.5f, pose);
+        eng::poseRig(*rig, pose, m);
+        for (const auto& b : rig->bones) EXPECT_TRUE(std::isfinite(b.size.x) && std::isfinite(b.rot)) << c.rig;
+        for (const auto& a : m) EXPECT_TRUE(std::isfinite(a.apply({1, 1}).x)) << c.pose;
+        const auto o = clip.sampleObject(0.5f);
+        EXPECT_TRUE(std::isfinite(o.tint.r) && std::isfinite(o.scale.x)) << c.pose;
+    }
 }
 
 TEST(Rigs, TheHeroIsDrawnInTheAnimatorsStateAndChangesPoseWithIt) {
