@@ -232,7 +232,7 @@ const Case kCases[] = {
          std::ofstream(d / "data" / "prefs.json") << R"({"ints": {"gold": 7}, "strings": {"gold": "seven"}})";
          return playLevel(d);
      },
-     0, "'gold' is both a number and a string; keeping the number"},
+     0, "prefs.json: entry \"gold\" is both an integer and a string; the string \"seven\" is left out"},
 };
 
 class DamagedInput : public ::testing::TestWithParam<Case> {};

@@ -86,7 +86,7 @@ int FluidEmitter::fill() {
     const float spacing = 2.0f * r * 1.02f;
     // In float first: a vast region or a tiny radius must not overflow the int.
     const float across = size.x / spacing;
-    const int cols = across >= 1 ? static_cast<int>(std::min(across, static_cast<float>(wanted))) : 1;
+    const int cols = across >= 1 ? static_cast<int>(std::min(across, 1.0e6f)) : 1;
     const float x0 = low.x + (size.x - spacing * static_cast<float>(cols - 1)) * 0.5f;
     const float y0 = low.y + r;
     const float jit = std::clamp(jitter, 0.0f, 0.5f) * r;
