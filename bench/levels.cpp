@@ -192,13 +192,15 @@ void profile(const MapFigures& worst, const char* self) {
     const std::string record = "perf record -q -g -F 20000 -D -1 --control 'fifo:" + ctl + "," + ack + "' -o '" + data +
                                "' -- '" + self + "' --levels " + level + " --repeat 20 --profile-frame " +
                                std::to_string(worst.maxFrame) + " --ctl '" + ctl + "' --ack '" + ack + "' 2>/dev/null";
-    std::printf("\nprofile: level %s, frame %lld, sampled in 20 plays\n", level.c_str(), worst.maxFrame);
+    std::printf("\nprofile: level %s, frame %lld, sampled in 20 plays, the game's thread only\n", level.c_str(),
+                worst.maxFrame);
     std::fflush(stdout);
     if (std::system(record.c_str()) != 0) {
         std::printf("profile: perf record failed (is perf installed and may it sample this process?)\n");
     } else {
         const std::string report = "perf report -q -i '" + data +
-                                   "' --stdio --no-children --sort symbol --percent-limit 1.5 -g none 2>/dev/null | "
+                                   "' --stdio --no-children --comms bench_levels --percentage relative --sort symbol "
+                                   "--percent-limit 1.5 -g none 2>/dev/null | "
                                    "sed -e 's/[ -]*$//' | head -25";
         std::fflush(stdout);
         if (std::system(report.c_str()) != 0) std::printf("profile: perf report failed\n");

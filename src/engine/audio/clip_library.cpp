@@ -1,6 +1,10 @@
 #include "engine/audio/clip_library.h"
 
 #include <algorithm>
+
+#ifdef __linux__
+#include <pthread.h>
+#endif
 #include <nlohmann/json.hpp>
 
 #include "engine/content/resources.h"
@@ -89,7 +93,14 @@ bool ClipLibrary::waitIdle(std::chrono::milliseconds limit) {
 
 void ClipLibrary::startLocked() {
     // Without threads the frame loop makes the clips (makeFor).
-    if (kThreadsAvailable && !worker_.joinable()) worker_ = std::thread([this] { run(); });
+    if (kThreadsAvailable && !worker_.joinable())
+        worker_ = std::thread([this] {
+#ifdef __linux__
+            // Named, so that profiles of the game's own thread can leave it out.
+            pthread_setname_np(pthread_self(), "pinfold-sound");
+#endif
+            run();
+        });
 }
 
 void ClipLibrary::run() {
