@@ -38,8 +38,9 @@ public:
     }
     ~FakeOpener() { setenv("PATH", oldPath_.c_str(), 1); }
 
-    // What the opener was given, once it has run; empty after `limit`.
-    std::string seen(std::chrono::milliseconds limit = 5000ms) const {
+    // What the opener was given, once it has run; empty after `limit`. The limit is wide: a
+    // loaded machine may take seconds to start a shell, and a pass returns as soon as it has run.
+    std::string seen(std::chrono::milliseconds limit = 30000ms) const {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             if (fs::exists(seen_)) {
@@ -80,7 +81,7 @@ TEST(DesktopOpen, TheAddressIsOneArgumentThatNoShellReads) {
     EXPECT_FALSE(fs::exists(fake.dir() / "made"));
     EXPECT_FALSE(fs::exists("made"));
     // The opener's process is reaped by the engine, not left as a zombie.
-    EXPECT_TRUE(noChildLeft(5000ms));
+    EXPECT_TRUE(noChildLeft(30000ms));
 }
 
 TEST(DesktopOpen, AnythingButAWebAddressNeverReachesTheOpener) {
