@@ -60,6 +60,14 @@ void HeroController::HeroMove() {
             // velocity, so gravity and collisions still act on him.
             const eng::Vec2 dir = transform().transformDirection({facesLeft() ? -1.0f : 1.0f, 0});
             transform().translate(eng::Vec3(dir * (kWalkSpeed * dt), 0));
+            // Water pressing against his walk (a puddle on a ramp) may slow him but never hold
+            // him: what of its push is more than 0.7 of his pace is spent, so he keeps a third
+            // of it. A hop's own push back is less, so hops are untouched.
+            if (ri2d) {
+                const eng::Vec2 v = ri2d->velocity();
+                const float against = -eng::dot(v, dir);
+                if (against > kMostPushBack) ri2d->setVelocity(v + dir * (against - kMostPushBack));
+            }
         }
     }
     if (timeJupm > 0) timeJupm -= dt;

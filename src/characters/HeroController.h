@@ -33,6 +33,7 @@ public:
     static constexpr float kJumpCooldown = 1.5f;       // seconds
     static constexpr float kJumpUp = 4.0f;             // units per second
     static constexpr float kJumpBack = 0.5f;           // units per second, against the walk
+    static constexpr float kMostPushBack = 0.7f;       // units per second a push may hold against his walk
     static constexpr float kKeyboardLift = 150.0f;     // force of the space bar, one physics step
 
     // Sets "TypeStatus" to 0; the level controller calls it right after creating the hero.

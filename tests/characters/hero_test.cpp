@@ -125,6 +125,22 @@ TEST_F(Hero, HopsAStoneOncePerCooldownPushedBackAgainstHisWalk) {
     for (size_t i = 1; i < jumps.size(); ++i) EXPECT_GE(jumps[i] - jumps[i - 1], 1.5 - 1e-3);
 }
 
+TEST_F(Hero, APushAgainstHisWalkSlowsHimButNeverHoldsHim) {
+    // Water pressing on him the way he walks from, harder than his pace.
+    h->timeMove = 0;
+    h->isRun = true;
+    p->frames(1);
+    const float walk = facing() == 1.0f ? -1.0f : 1.0f;
+    const float start = x();
+    for (int i = 0; i < static_cast<int>(3.0f / p->dt()); ++i) {
+        h->ri2d->addForce({-walk * 3.0f, 0});
+        p->frames(1);
+    }
+    const float progress = (x() - start) * walk;
+    EXPECT_GT(progress, 0.75f) << "near a third of his pace or more over three seconds";
+    EXPECT_LT(progress, 3.0f * 1.0f + 0.05f);
+}
+
 TEST_F(Hero, AWaitingHeroTouchingAStoneDoesNotJump) {
     // A stone leaning on him while the pins still hold him: no hop until he is told to go.
     box("Rock", {0.4f, -2.0f}, {0.4f, 2.0f}, "Stone", 0, false);
