@@ -184,16 +184,16 @@ struct GapCase {
     const char* what;
     bool won;
     int hearts;
-    void (GameController::*button)();
+    void (*button)(GameController&);
 };
 
 TEST_F(LevelFlow, TheHudsButtonsWaitForTheResultPanel) {
     const GapCase cases[] = {
-        {"Home after a win", true, 3, &GameController::BtnHome},
-        {"Skip after a win", true, 3, &GameController::SkipLevel},
-        {"Retry after losing the last heart", false, 1, &GameController::BtnReplay},
-        {"Home after a loss", false, 2, &GameController::BtnHome},
-        {"Settings after a loss", false, 2, &GameController::BtnSetting},
+        {"Home after a win", true, 3, [](GameController& g) { g.BtnHome(); }},
+        {"Skip after a win", true, 3, [](GameController& g) { g.SkipLevel(); }},
+        {"Retry after losing the last heart", false, 1, [](GameController& g) { g.BtnReplay(); }},
+        {"Home after a loss", false, 2, [](GameController& g) { g.BtnHome(); }},
+        {"Settings after a loss", false, 2, [](GameController& g) { g.BtnSetting(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,7 +202,7 @@ TEST_F(LevelFlow, TheHudsButtonsWaitForTheResultPanel) {
         else lethalHit();
         for (float after : {0.0f, 0.5f, 1.2f}) {
             seconds(after > 0 ? 0.5f : 0);
-            (gc->*c.button)();
+            c.button(*gc);
             EXPECT_FALSE(gc->loadingPanel->activeSelf()) << after << " s after the outcome";
             EXPECT_FALSE(gc->animSetting->gameObject().activeSelf());
             EXPECT_EQ(DataParam::currentlevel, 4);
