@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -116,6 +117,23 @@ TEST(EnemyPatrol, WalksToTheWallTurnsAndWaitsThreeSeconds) {
     EXPECT_GT(x(e), turnedAt + 0.5f);
     EXPECT_TRUE(walking(e));
     EXPECT_EQ(facing(e), -1.0f);
+}
+
+// Two enemies walking into each other stay two figures: their bodies push apart, never overlap.
+TEST(EnemyPatrol, TwoEnemiesMeetingStayApart) {
+    Level lv(kFloorMap);
+    ground(lv);
+    spawner(lv, 0.6f, true, true);
+    spawner(lv, -0.6f, false, true);
+    ASSERT_TRUE(lv.runUntil([&] { return lv.map().allEnemy.size() == 2u; }, 1.0f));
+    const Enemy1* a = lv.map().allEnemy[0]->getComponent<Enemy1>();
+    const Enemy1* b = lv.map().allEnemy[1]->getComponent<Enemy1>();
+    float closest = std::abs(x(a) - x(b));
+    for (int i = 0; i < 120; ++i) {
+        lv.frames(1);
+        closest = std::min(closest, std::abs(x(a) - x(b)));
+    }
+    EXPECT_GT(closest, 0.35f) << "the two bodies overlapped";
 }
 
 TEST(EnemyPatrol, StandsBeforeAMovableBoxUntilItIsGone) {
