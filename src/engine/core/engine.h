@@ -184,7 +184,6 @@ public:
     /// Counts for summaries and tests.
     int liveObjectCount() const;
     int pendingRoutineCount() const { return static_cast<int>(routines_.size()); }
-    int pendingInvokeCount() const { return static_cast<int>(invokes_.size()); }
 
 private:
     struct RoutineRec {

@@ -25,7 +25,6 @@ public:
     /// Pixels of the drawing area: the canvas's size on the page times the screen's pixel ratio,
     /// held to at most maxPixels in all (a phone's dense screen would cost more to draw than it shows).
     void drawableSize(int& width, int& height) const;
-    void setMaxPixels(int pixels) { maxPixels_ = pixels; }
 
     /// Appends every event that arrived since the last call (a size change comes as Resized).
     void pollEvents(std::vector<WindowEvent>& out);
