@@ -1,7 +1,9 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <sstream>
 
@@ -12,10 +14,18 @@ namespace {
 template <class T>
 bool parseNumber(const std::string& s, T& out) {
     T v{};
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
-    if constexpr (std::is_floating_point_v<T>)
+    if constexpr (std::is_floating_point_v<T>) {
+        // strtod, not from_chars: the browser build's standard library has no floating from_chars.
+        if (s.empty() || std::isspace(static_cast<unsigned char>(s.front()))) return false;
+        char* end = nullptr;
+        const double d = std::strtod(s.c_str(), &end);
+        if (end != s.c_str() + s.size() || !std::isfinite(d)) return false;
+        v = static_cast<T>(d);
         if (!std::isfinite(v)) return false;
+    } else {
+        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    }
     out = v;
     return true;
 }
@@ -27,7 +37,8 @@ bool parseInRange(const std::string& flag, const std::string& word, T lo, T hi, 
     T v{};
     if (!parseNumber(word, v) || v < lo || v > hi) {
         std::ostringstream msg;
-        msg << std::setprecision(10) << flag << ": expected " << what << " from " << lo << " to " << hi << ", got '" << word << "'";
+        msg << std::setprecision(10) << flag << ": expected " << what << " from " << lo << " to " << hi << ", got '"
+            << word << "'";
         error = msg.str();
         return false;
     }
@@ -105,7 +116,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--ads") {
             auto v = need(i, a);
             if (!v) return std::nullopt;
-            if (*v != "none" && *v != "always" && *v != "random") { error = "--ads: expected none, always or random, got " + *v; return std::nullopt; }
+            if (*v != "none" && *v != "always" && *v != "random") {
+                error = "--ads: expected none, always or random, got " + *v;
+                return std::nullopt;
+            }
             o.ads = *v;
         } else if (a == "--stats") {
             o.stats = true;

@@ -46,7 +46,8 @@ std::string nonFiniteField(const Json& node) {
         if (it.key() == "components" && it.value().is_array()) {
             for (const Json& c : it.value()) {
                 if (!c.is_object()) continue;
-                const std::string type = c.contains("type") && c["type"].is_string() ? c["type"].get<std::string>() : "?";
+                const std::string type =
+                    c.contains("type") && c["type"].is_string() ? c["type"].get<std::string>() : "?";
                 for (auto f = c.begin(); f != c.end(); ++f)
                     if (findNonFinite(f.value(), place)) return type + "." + f.key() + place;
             }
@@ -77,7 +78,10 @@ public:
     // depth counts templates within templates, level the objects above this one.
     std::unique_ptr<GameObject> build(const Json& node, const std::string& objPath, int depth, int level = 0) {
         if (budget_->exceeded) return nullptr;
-        if (!node.is_object()) { fail(objPath, "an object node must be a JSON object"); return nullptr; }
+        if (!node.is_object()) {
+            fail(objPath, "an object node must be a JSON object");
+            return nullptr;
+        }
         if (level >= Resources::kMaxTreeDepth) {
             fail(objPath, "objects nested deeper than " + std::to_string(Resources::kMaxTreeDepth) + " levels");
             return nullptr;
@@ -95,7 +99,10 @@ public:
         }
         std::unique_ptr<GameObject> obj;
         if (auto t = node.find("template"); t != node.end()) {
-            if (!t->is_string()) { fail(objPath, "template: expected a resource path"); return nullptr; }
+            if (!t->is_string()) {
+                fail(objPath, "template: expected a resource path");
+                return nullptr;
+            }
             if (depth > 16) {
                 // Most likely a cycle: every other branch would end the same way, so stop here.
                 budget_->exceeded = true;
@@ -112,29 +119,41 @@ public:
             const Json& v = it.value();
             std::string err;
             if (key == "name") {
-                if (!v.is_string()) err = "expected a string";
-                else obj->name = v.get<std::string>();
+                if (!v.is_string())
+                    err = "expected a string";
+                else
+                    obj->name = v.get<std::string>();
             } else if (key == "tag") {
-                if (!v.is_string()) err = "expected a string";
-                else obj->tag = v.get<std::string>();
+                if (!v.is_string())
+                    err = "expected a string";
+                else
+                    obj->tag = v.get<std::string>();
             } else if (key == "layer") {
                 if (v.is_number_integer()) {
                     int l = v.get<int>();
-                    if (l < 0 || l > 31) err = "layer must be 0..31";
-                    else obj->layer = l;
+                    if (l < 0 || l > 31)
+                        err = "layer must be 0..31";
+                    else
+                        obj->layer = l;
                 } else if (v.is_string()) {
                     int l = engine_.layers().byName(v.get<std::string>());
-                    if (l < 0) err = "unknown layer name '" + v.get<std::string>() + "'";
-                    else obj->layer = l;
+                    if (l < 0)
+                        err = "unknown layer name '" + v.get<std::string>() + "'";
+                    else
+                        obj->layer = l;
                 } else {
                     err = "expected a layer number or name";
                 }
             } else if (key == "active") {
-                if (!v.is_boolean()) err = "expected true or false";
-                else obj->activeSelf_ = v.get<bool>();
+                if (!v.is_boolean())
+                    err = "expected true or false";
+                else
+                    obj->activeSelf_ = v.get<bool>();
             } else if (key == "survives") {
-                if (!v.is_boolean()) err = "expected true or false";
-                else obj->survives_ = v.get<bool>();
+                if (!v.is_boolean())
+                    err = "expected true or false";
+                else
+                    obj->survives_ = v.get<bool>();
             } else if (key == "position") {
                 Vec3 p;
                 if (decodeValue(v, p, *this, err)) obj->transform().setLocalPosition(p);
@@ -158,7 +177,8 @@ public:
         }
         std::string myPath = objPath;
         if (auto c = node.find("components"); c != node.end()) {
-            if (!c->is_array()) fail(myPath, "components: expected a list");
+            if (!c->is_array())
+                fail(myPath, "components: expected a list");
             else
                 for (size_t i = 0; i < c->size(); ++i) addComponent(*obj, (*c)[i], myPath);
         }
@@ -212,7 +232,9 @@ private:
         std::string context;
     };
 
-    void fail(const std::string& objPath, const std::string& msg) { errors_.push_back(where_ + ": " + objPath + ": " + msg); }
+    void fail(const std::string& objPath, const std::string& msg) {
+        errors_.push_back(where_ + ": " + objPath + ": " + msg);
+    }
     void reject(const std::string& objPath, const std::string& msg) {
         notes_.push_back(where_ + ": " + objPath + ": " + msg);
         rejected_.push_back(objPath);
@@ -238,7 +260,10 @@ private:
     std::unique_ptr<GameObject> buildTemplate(const std::string& resPath, const std::string& objPath, int depth,
                                               int level) {
         auto asset = engine_.resources().load(resPath);
-        if (!asset) { fail(objPath, "template: cannot load '" + resPath + "'"); return nullptr; }
+        if (!asset) {
+            fail(objPath, "template: cannot load '" + resPath + "'");
+            return nullptr;
+        }
         TreeBuilder inner(engine_, asset->file.string(), budget_);
         const Json& tj = asset->json;
         std::string rootName = tj.is_object() && tj.contains("name") && tj["name"].is_string()
@@ -264,7 +289,10 @@ private:
         }
         std::string type = cj["type"].get<std::string>();
         const TypeInfo* info = registry().find(type);
-        if (!info || !info->make) { fail(objPath, "unknown component type '" + type + "'"); return; }
+        if (!info || !info->make) {
+            fail(objPath, "unknown component type '" + type + "'");
+            return;
+        }
         // A template instance already carrying this type gets its fields overridden instead.
         Component* comp = obj.getComponent(type);
         if (!comp || cj.value("add", false)) {
@@ -277,12 +305,17 @@ private:
         for (auto it = cj.begin(); it != cj.end(); ++it) {
             if (it.key() == "type" || it.key() == "add" || it.key() == "comment") continue;
             if (it.key() == "enabled") {
-                if (it.value().is_boolean()) comp->enabled_ = it.value().get<bool>();
-                else fail(objPath, type + ".enabled: expected true or false");
+                if (it.value().is_boolean())
+                    comp->enabled_ = it.value().get<bool>();
+                else
+                    fail(objPath, type + ".enabled: expected true or false");
                 continue;
             }
             const FieldInfo* f = info->field(it.key());
-            if (!f) { fail(objPath, type + ": unknown field '" + it.key() + "'"); continue; }
+            if (!f) {
+                fail(objPath, type + ": unknown field '" + it.key() + "'");
+                continue;
+            }
             context_ = objPath + ": " + type + "." + it.key();
             std::string err;
             if (!f->set(self, it.value(), *this, err)) fail(objPath, type + "." + it.key() + ": " + err);
@@ -300,7 +333,6 @@ private:
     std::vector<std::string> notes_;
     std::vector<std::string> rejected_;
 };
-
 
 Resources::Resources(std::filesystem::path contentDir) : contentDir_(std::move(contentDir)) {}
 
@@ -326,7 +358,9 @@ std::optional<Json> Resources::readJsonFile(const std::filesystem::path& file, s
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    return parseContentJson(ss.view(), file.string(), error);
+    // str(), not view(): the browser build's standard library has no view() yet.
+    const std::string text = ss.str();
+    return parseContentJson(text, file.string(), error);
 }
 
 std::shared_ptr<const Asset> Resources::load(const std::string& resourcePath) {
@@ -385,7 +419,8 @@ bool Resources::buildTrees(Engine& engine, const Json& nodes, const std::string&
     auto report = [&](const std::vector<std::string>& lines) {
         constexpr size_t kShown = 20;
         for (size_t i = 0; i < lines.size() && i < kShown; ++i) log::error(lines[i]);
-        if (lines.size() > kShown) log::error(where + ": " + std::to_string(lines.size() - kShown) + " more like these");
+        if (lines.size() > kShown)
+            log::error(where + ": " + std::to_string(lines.size() - kShown) + " more like these");
     };
     report(b.notes());
     if (!b.ok()) {
