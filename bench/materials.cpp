@@ -75,10 +75,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kParticles = 400;
-constexpr float kRadius = 0.06f;        // the templates' particle radius
+constexpr float kRadius = 0.06f;  // the templates' particle radius
 constexpr float kTankWidth = 2.6f;
-constexpr int kQuietFrames = 90;        // no particle turned for this long: the meeting is over
-constexpr int kAfterFrames = 600;       // frames counted once it is over (10 s)
+constexpr int kQuietFrames = 90;   // no particle turned for this long: the meeting is over
+constexpr int kAfterFrames = 600;  // frames counted once it is over (10 s)
 
 enum class Layout { Front, Mixed };
 
@@ -108,7 +108,8 @@ struct Tank {
     }
 
     explicit Tank(Layout layout) {
-        data = std::filesystem::temp_directory_path() / ("pinfold-bench-materials-" + std::to_string(static_cast<int>(layout)));
+        data = std::filesystem::temp_directory_path() /
+               ("pinfold-bench-materials-" + std::to_string(static_cast<int>(layout)));
         std::filesystem::create_directories(data);
         app::Options opt;
         opt.headless = true;
@@ -136,7 +137,8 @@ struct Tank {
                 lava->spawn({x0 + sp * static_cast<float>(i % cols), kRadius + sp * static_cast<float>(i / cols)});
             pin = box("Pin", "Pin", {0, lavaTop + 0.1f}, {kTankWidth, 0.1f}, true);
             for (int i = 0; i < kParticles; ++i)
-                water->spawn({x0 + sp * static_cast<float>(i % cols), lavaTop + 0.15f + kRadius + sp * static_cast<float>(i / cols)});
+                water->spawn({x0 + sp * static_cast<float>(i % cols),
+                              lavaTop + 0.15f + kRadius + sp * static_cast<float>(i / cols)});
         } else {
             for (int i = 0; i < 2 * kParticles; ++i) {
                 const int c = i % cols, r = i / cols;

@@ -37,14 +37,17 @@ struct Scene {
         eng::log::setLevel(eng::LogLevel::Error);
         app::Options opt;
         opt.headless = true;
-        opt.contentDir = (std::filesystem::path(PINFOLD_BENCH_DIR) / ".." / "tests" / "engine" / "render" / "data").string();
+        opt.contentDir =
+            (std::filesystem::path(PINFOLD_BENCH_DIR) / ".." / "tests" / "engine" / "render" / "data").string();
         opt.dataDir = (std::filesystem::temp_directory_path() / "pinfold-bench-render").string();
         engine = app::makeEngine(opt);
         engine->loadSceneNow("Showcase");
         engine->runSeconds(2.0f);  // the pools settle
         draw = eng::DrawSystem::of(*engine);
         draw->setSurfaceSize(720, 1280);
-        engine->forEachRoot([&](eng::GameObject& r) { particles += static_cast<int>(r.getComponentsInChildren<eng::LiquidRenderer>().size()); });
+        engine->forEachRoot([&](eng::GameObject& r) {
+            particles += static_cast<int>(r.getComponentsInChildren<eng::LiquidRenderer>().size());
+        });
     }
 };
 

@@ -1,23 +1,23 @@
 #include "app/app.h"
-#include "app/desktop_capture.h"
-#include "app/frame_stats.h"
-#include "app/solution_player.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/desktop_capture.h"
+#include "app/frame_stats.h"
+#include "app/solution_player.h"
+#include "data/PlayerRecord.h"
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
+#include "engine/prefs/pref_store.h"
 #include "engine/render/camera_system.h"
 #include "engine/render/draw_system.h"
 #include "engine/ui/ui_system.h"
-#include "engine/prefs/pref_store.h"
-#include "data/PlayerRecord.h"
 #include "game_registry.h"
 #include "looks/looks.h"
 #include "sdk/sdk.h"

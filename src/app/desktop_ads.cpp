@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "engine/render/color_ops.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/font.h"
 #include "engine/render/looks.h"
 #include "engine/render/painter.h"
-#include "engine/render/color_ops.h"
 #include "looks/palette.h"
 
 namespace app {
@@ -68,7 +68,8 @@ bool AdOverlay::handle(const eng::WindowEvent& e) {
     // A little slack around the button: it is small on a phone-sized window.
     const float pad = w * 0.25f;
     const bool over = e.pos.x >= x - pad && e.pos.x <= x + w + pad && e.pos.y >= y - pad && e.pos.y <= y + h + pad;
-    if (e.kind == K::PointerDown) pressedClose_ = over && closable();
+    if (e.kind == K::PointerDown)
+        pressedClose_ = over && closable();
     else if (e.kind == K::PointerUp) {
         if (pressedClose_ && over) close();
         pressedClose_ = false;
@@ -81,10 +82,12 @@ void AdOverlay::draw(eng::OverlayContext& ctx) {
     eng::gfx::Painter p(ctx.list);
     const eng::gfx::IRect v = ctx.view;
     const float k = ctx.uiScale;
-    const float vx = static_cast<float>(v.x), vy = static_cast<float>(v.y), vw = static_cast<float>(v.w), vh = static_cast<float>(v.h);
+    const float vx = static_cast<float>(v.x), vy = static_cast<float>(v.y), vw = static_cast<float>(v.w),
+                vh = static_cast<float>(v.h);
     const eng::Vec2 c{vx + vw * 0.5f, vy + vh * 0.5f};
     // The "ad": a bright card with a bouncing product, over a darkened game.
-    p.box(c, {vw, vh}, Paint::linear({0, vy}, eng::colors::rgb(30, 40, 80), {0, vy + vh}, eng::colors::rgb(12, 14, 30)));
+    p.box(c, {vw, vh},
+          Paint::linear({0, vy}, eng::colors::rgb(30, 40, 80), {0, vy + vh}, eng::colors::rgb(12, 14, 30)));
     const float t = elapsed_;
     for (int i = 0; i < 6; ++i) {
         float a = t * 0.4f + static_cast<float>(i);
@@ -112,11 +115,13 @@ void AdOverlay::draw(eng::OverlayContext& ctx) {
         ctx.list.text(std::move(cmd));
     };
     text(rewarded_ ? "REWARDED VIDEO" : "SPONSORED", c.x, vy + 400 * k, 56 * k, looks::palette().textDark, false);
-    text(rewarded_ ? "Watch to the end for your reward" : "Thanks for playing!", c.x, vy + 800 * k, 30 * k, looks::palette().textDark, false);
+    text(rewarded_ ? "Watch to the end for your reward" : "Thanks for playing!", c.x, vy + 800 * k, 30 * k,
+         looks::palette().textDark, false);
 
     // Progress of the countdown.
     const float frac = length_ > 0 ? 1 - remaining_ / length_ : 1;
-    eng::looks::drawSlider(p, {{vx + 120 * k, vy + 850 * k}, {vw - 240 * k, 36 * k}}, frac, looks::palette().sliderBack, looks::palette().button, false, k);
+    eng::looks::drawSlider(p, {{vx + 120 * k, vy + 850 * k}, {vw - 240 * k, 36 * k}}, frac, looks::palette().sliderBack,
+                           looks::palette().button, false, k);
     const int secs = static_cast<int>(std::ceil(remaining_));
     std::string line = remaining_ > 0 ? (rewarded_ ? "Reward in " : "Close in ") + std::to_string(secs)
                                       : (rewarded_ ? "Reward earned!" : "You can close the ad");
@@ -125,10 +130,11 @@ void AdOverlay::draw(eng::OverlayContext& ctx) {
     float x, y, w, h;
     closeRect(x, y, w, h);
     if (closable()) {
-        eng::looks::drawImage(p, {{x, y}, {w, h}}, "buttonRound", remaining_ > 0 ? eng::colors::rgb(120, 120, 130) : eng::colors::rgb(220, 70, 70),
-                              0, k, pressedClose_, false, ctx.time);
-        eng::looks::drawImage(p, {{x + w * 0.2f, y + h * 0.14f + (pressedClose_ ? 4 * k : 0)}, {w * 0.6f, h * 0.6f}}, "close",
-                              {1, 1, 1, 1}, 0, k, false, false, ctx.time);
+        eng::looks::drawImage(p, {{x, y}, {w, h}}, "buttonRound",
+                              remaining_ > 0 ? eng::colors::rgb(120, 120, 130) : eng::colors::rgb(220, 70, 70), 0, k,
+                              pressedClose_, false, ctx.time);
+        eng::looks::drawImage(p, {{x + w * 0.2f, y + h * 0.14f + (pressedClose_ ? 4 * k : 0)}, {w * 0.6f, h * 0.6f}},
+                              "close", {1, 1, 1, 1}, 0, k, false, false, ctx.time);
     } else {
         p.circle({x + w * 0.5f, y + h * 0.5f}, w * 0.5f, Paint::solid({0, 0, 0, 0.45f}));
         p.strokeCircle({x + w * 0.5f, y + h * 0.5f}, w * 0.42f, 6 * k, Paint::solid({1, 1, 1, 0.8f}));

@@ -24,8 +24,10 @@ void CaptureSchedule::afterFrame(eng::Engine& engine) {
 
 void CaptureSchedule::atEnd(eng::Engine&) {
     if (finalFile_.empty()) return;
-    if (eng::capture::saveScreen(finalFile_)) ++saved_;
-    else std::fprintf(stderr, "pinfold: could not write the capture %s\n", finalFile_.string().c_str());
+    if (eng::capture::saveScreen(finalFile_))
+        ++saved_;
+    else
+        std::fprintf(stderr, "pinfold: could not write the capture %s\n", finalFile_.string().c_str());
 }
 
 }  // namespace app

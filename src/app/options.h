@@ -8,24 +8,24 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    bool headlessForced = false;     // --headless given (not only "no display")
+    bool headlessForced = false;      // --headless given (not only "no display")
     std::optional<long long> frames;  // stop after this many frames
     std::optional<double> seconds;    // stop after this much game time
     std::string scene = "MainMenu";
     std::string dataDir;
     std::string contentDir;
     std::uint64_t seed = 1;
-    std::string inputFile;            // scripted input
-    std::string ads = "always";       // none | always | random
-    bool events = false;              // print analytics event names
-    std::string capture;              // PNG of the last frame
+    std::string inputFile;       // scripted input
+    std::string ads = "always";  // none | always | random
+    bool events = false;         // print analytics event names
+    std::string capture;         // PNG of the last frame
     double captureEvery = 0;
     std::string captureDir;
-    bool demo = false;                // play the first levels with their stored solutions
+    bool demo = false;  // play the first levels with their stored solutions
     int demoLevels = 5;
     bool help = false;
-    int fps = 0;                      // 0: the game's own request
-    bool stats = false;               // print the frame-time distribution when the run ends
+    int fps = 0;         // 0: the game's own request
+    bool stats = false;  // print the frame-time distribution when the run ends
 };
 
 // The ranges of the numeric flags (a run longer than the largest is a typo).

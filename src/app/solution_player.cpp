@@ -25,21 +25,25 @@
 #include "level/LevelRules.h"
 #include "level/LevelSolution.h"
 #include "level/MapController.h"
+#include "level/Tags.h"
 #include "pins/KeyControl.h"
 #include "pins/KeyMoveTarget.h"
 #include "pins/PinShape.h"
 #include "pins/SwipeControl.h"
-#include "level/Tags.h"
 
 namespace app {
 namespace fs = std::filesystem;
 
 const char* outcomeName(Outcome o) {
     switch (o) {
-        case Outcome::Win: return "win";
-        case Outcome::Lose: return "lose";
-        case Outcome::Timeout: return "timeout";
-        case Outcome::Error: return "error";
+        case Outcome::Win:
+            return "win";
+        case Outcome::Lose:
+            return "lose";
+        case Outcome::Timeout:
+            return "timeout";
+        case Outcome::Error:
+            return "error";
     }
     return "error";
 }
@@ -138,7 +142,9 @@ public:
         if (cfg_.onFrame) cfg_.onFrame(*engine_);
     }
     static bool decided() { return rules::decided(); }
-    static eng::GameObject* mapRoot() { return MapController::Instance ? &MapController::Instance->gameObject() : nullptr; }
+    static eng::GameObject* mapRoot() {
+        return MapController::Instance ? &MapController::Instance->gameObject() : nullptr;
+    }
 
     eng::GameObject* findPin(const std::string& name) const {
         eng::GameObject* found = nullptr;
@@ -206,7 +212,8 @@ std::optional<eng::Vec2> swipeDirectionOf(eng::Engine& engine, eng::GameObject& 
     if (!shape || !cam) return fail("it has no pin drawing");
     const auto pull = pullDirection(pin.tag);
     if (!pull) return fail("it has no pin tag");
-    const eng::Vec2 toward = (cam->worldToScreen(shape->centre + shape->towardHandle()) - cam->worldToScreen(shape->centre)).normalized();
+    const eng::Vec2 toward =
+        (cam->worldToScreen(shape->centre + shape->towardHandle()) - cam->worldToScreen(shape->centre)).normalized();
     if (SwipeControl::acceptsTravel(pin.tag, toward * kSwipeStep) && dot(toward, *pull) > 0.5f) return toward;
     // A sliding pin turns around at its stop while its grip stays where it is drawn: the way
     // back is the other way.
@@ -284,7 +291,8 @@ PlayResult playLevel(const PlayerConfig& cfg, int level, const PullPlan& plan) {
             if (!pin->activeInHierarchy()) return finish(Outcome::Error, "pin '" + name + "' is gone before its pull");
             // The order cannot be played as written: the level is left undecided.
             if (s.now() > giveUp)
-                return finish(Outcome::Timeout, "pin '" + name + "' cannot be pressed: " + (problem.empty() ? "it keeps moving" : problem));
+                return finish(Outcome::Timeout, "pin '" + name + "' cannot be pressed: " +
+                                                    (problem.empty() ? "it keeps moving" : problem));
             s.frame();
             if (Session::decided()) return decidedResult();
         }

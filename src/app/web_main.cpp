@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/app.h"
 #include "app/desktop_ads.h"
@@ -215,9 +214,8 @@ private:
     Json stats() const {
         Json j = Json::object();
         for (const auto& [scene, t] : times_) {
-            j[scene] = {{"frames", t.logicMs.size()},
-                        {"logicMedianMs", median(t.logicMs)},
-                        {"drawMedianMs", median(t.drawMs)}};
+            j[scene] = {
+                {"frames", t.logicMs.size()}, {"logicMedianMs", median(t.logicMs)}, {"drawMedianMs", median(t.drawMs)}};
         }
         return j;
     }

@@ -8,10 +8,10 @@
 #include "engine/physics/rigid_body.h"
 #include "frontend/MusicManager.h"
 #include "level/Layers.h"
-#include "level/MapController.h"
-#include "materials/MaterialRules.h"
 #include "level/LevelRules.h"
+#include "level/MapController.h"
 #include "level/Tags.h"
+#include "materials/MaterialRules.h"
 
 namespace {
 

@@ -20,20 +20,20 @@ public:
     // Something on "AllBoxMove" lies within a unit ahead: the way is blocked. Not the
     // walking flag; walking is the animation parameter "isMove".
     bool isMove = false;
-    float distanceAtk = 0;              // distance to the character being chased
-    eng::Collider* boxAtk = nullptr;    // attack box ("BoxEneAtk"), switched by the attack animation
+    float distanceAtk = 0;            // distance to the character being chased
+    eng::Collider* boxAtk = nullptr;  // attack box ("BoxEneAtk"), switched by the attack animation
     bool isDie = false;
-    eng::Collider* boxEne = nullptr;    // the enemy's body collider
-    bool checkMoveIdle = false;         // patrol while no target is in view; set by the spawner
-    bool checkFace = false;             // a wall ("WallBorder") lies within a unit ahead
+    eng::Collider* boxEne = nullptr;  // the enemy's body collider
+    bool checkMoveIdle = false;       // patrol while no target is in view; set by the spawner
+    bool checkFace = false;           // a wall ("WallBorder") lies within a unit ahead
 
-    static constexpr float kSightRange = 4.0f;    // units, left and right
-    static constexpr float kEyeHeight = 0.5f;     // the casts run this far above the position
-    static constexpr float kProbeRange = 1.0f;    // obstacle and wall probes ahead
-    static constexpr float kPatrolSpeed = 0.8f;   // units per second
-    static constexpr float kChaseSpeed = 1.0f;    // units per second
-    static constexpr float kStrikeRange = 0.8f;   // strikes at this distance or closer
-    static constexpr float kWallPause = 3.0f;     // seconds standing after turning at a wall
+    static constexpr float kSightRange = 4.0f;   // units, left and right
+    static constexpr float kEyeHeight = 0.5f;    // the casts run this far above the position
+    static constexpr float kProbeRange = 1.0f;   // obstacle and wall probes ahead
+    static constexpr float kPatrolSpeed = 0.8f;  // units per second
+    static constexpr float kChaseSpeed = 1.0f;   // units per second
+    static constexpr float kStrikeRange = 0.8f;  // strikes at this distance or closer
+    static constexpr float kWallPause = 3.0f;    // seconds standing after turning at a wall
 
     // Into the starting state; runs whenever the enemy becomes active.
     void InitData();

@@ -113,10 +113,14 @@ void HeroController::onOverlapBegin(eng::Collider& otherCollider) {
         HeroWin();
     }
     LossCause cause = LossCause::None;
-    if (other.layer == layers::kLava) cause = LossCause::HeroInLava;
-    else if (other.compareTag(tags::kBoxEneAtk)) cause = LossCause::HeroCaught;
-    else if (other.compareTag(tags::kStoneDrop)) cause = LossCause::HeroCrushed;
-    else if (other.compareTag(tags::kGas) && !won()) cause = LossCause::HeroGassed;
+    if (other.layer == layers::kLava)
+        cause = LossCause::HeroInLava;
+    else if (other.compareTag(tags::kBoxEneAtk))
+        cause = LossCause::HeroCaught;
+    else if (other.compareTag(tags::kStoneDrop))
+        cause = LossCause::HeroCrushed;
+    else if (other.compareTag(tags::kGas) && !won())
+        cause = LossCause::HeroGassed;
     if (cause != LossCause::None && !rules::decided()) {
         LevelLoss::record(cause);
         die();

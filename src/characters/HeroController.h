@@ -20,21 +20,21 @@ public:
     // The hero in play; the enemies read it.
     static HeroController* Instance;
 
-    eng::Renderer* skeMecamin = nullptr;  // the skeletal model the animation controller drives
-    eng::Animator* allAnim = nullptr;     // "TypeStatus", "isMove", "jump", "jump2", "isDie"
-    bool isRun = false;                   // told to move; only ever set
+    eng::Renderer* skeMecamin = nullptr;    // the skeletal model the animation controller drives
+    eng::Animator* allAnim = nullptr;       // "TypeStatus", "isMove", "jump", "jump2", "isDie"
+    bool isRun = false;                     // told to move; only ever set
     GameController* gamecontrol = nullptr;  // the level controller, taken at creation
     eng::RigidBody* ri2d = nullptr;         // his own body, found at creation
     bool isDie = false;
     float timeJupm = 0.0f;  // seconds left of the jump cooldown
     float timeMove = 1.5f;  // seconds between being told to move and walking
 
-    static constexpr float kWalkSpeed = 1.0f;          // world units per second
-    static constexpr float kJumpCooldown = 1.5f;       // seconds
-    static constexpr float kJumpUp = 4.0f;             // units per second
-    static constexpr float kJumpBack = 0.5f;           // units per second, against the walk
-    static constexpr float kMostPushBack = 0.7f;       // units per second a push may hold against his walk
-    static constexpr float kKeyboardLift = 150.0f;     // force of the space bar, one physics step
+    static constexpr float kWalkSpeed = 1.0f;       // world units per second
+    static constexpr float kJumpCooldown = 1.5f;    // seconds
+    static constexpr float kJumpUp = 4.0f;          // units per second
+    static constexpr float kJumpBack = 0.5f;        // units per second, against the walk
+    static constexpr float kMostPushBack = 0.7f;    // units per second a push may hold against his walk
+    static constexpr float kKeyboardLift = 150.0f;  // force of the space bar, one physics step
 
     // Sets "TypeStatus" to 0; the level controller calls it right after creating the hero.
     void InitData();

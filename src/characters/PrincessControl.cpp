@@ -4,11 +4,11 @@
 #include "engine/physics/collider.h"
 #include "frontend/MusicManager.h"
 #include "level/Layers.h"
-#include "level/MapController.h"
 #include "level/LevelLoss.h"
 #include "level/LevelRules.h"
-#include "materials/MaterialRules.h"
+#include "level/MapController.h"
 #include "level/Tags.h"
+#include "materials/MaterialRules.h"
 
 PrincessControl* PrincessControl::Instance = nullptr;
 

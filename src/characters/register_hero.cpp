@@ -12,8 +12,8 @@ template <class T>
 void registerHero(const std::string& name) {
     eng::registry()
         .component<T>(name)
-        .field("skeMecamin", static_cast<eng::Renderer* T::*>(&HeroController::skeMecamin))
-        .field("allAnim", static_cast<eng::Animator* T::*>(&HeroController::allAnim))
+        .field("skeMecamin", static_cast<eng::Renderer * T::*>(&HeroController::skeMecamin))
+        .field("allAnim", static_cast<eng::Animator * T::*>(&HeroController::allAnim))
         .field("isRun", static_cast<bool T::*>(&HeroController::isRun))
         .field("isDie", static_cast<bool T::*>(&HeroController::isDie))
         .field("timeJupm", static_cast<float T::*>(&HeroController::timeJupm))

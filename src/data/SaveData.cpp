@@ -1,7 +1,6 @@
 #include "data/SaveData.h"
 
 #include "data/PlayerRecord.h"
-
 #include "engine/core/engine.h"
 #include "engine/core/single_instance.h"
 

@@ -17,8 +17,10 @@ namespace {
 // "{0:00}": at least two digits, a minus sign in front of negative values.
 std::string twoDigits(int v) {
     char buf[16];
-    if (v < 0) std::snprintf(buf, sizeof buf, "-%02d", -v);
-    else std::snprintf(buf, sizeof buf, "%02d", v);
+    if (v < 0)
+        std::snprintf(buf, sizeof buf, "-%02d", -v);
+    else
+        std::snprintf(buf, sizeof buf, "%02d", v);
     return buf;
 }
 }  // namespace

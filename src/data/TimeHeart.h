@@ -15,10 +15,10 @@ public:
     static constexpr int kCountdownSeconds = DataParam::kCountdownSeconds;
     static constexpr int kMaxHearts = DataParam::kMaxHearts;
 
-    eng::Text* txtTimeCD = nullptr;      // "+1 Live in mm:ss"
-    int timeCD = 0;                      // seconds left on this countdown
-    eng::Slider* slCountTurn = nullptr;  // hearts, after one is added
-    eng::GameObject* myObject = nullptr; // hidden once the hearts are full
+    eng::Text* txtTimeCD = nullptr;       // "+1 Live in mm:ss"
+    int timeCD = 0;                       // seconds left on this countdown
+    eng::Slider* slCountTurn = nullptr;   // hearts, after one is added
+    eng::GameObject* myObject = nullptr;  // hidden once the hearts are full
 
     // Adds one heart at the end of a countdown and starts the next one while hearts are missing.
     void AddHeart();

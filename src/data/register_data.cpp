@@ -3,6 +3,4 @@
 #include "game_registry.h"
 
 // Registers this subsystem's component types with the reflection registry.
-void registerDataComponents() {
-    eng::registry().component<SaveData>("SaveData");
-}
+void registerDataComponents() { eng::registry().component<SaveData>("SaveData"); }

@@ -22,11 +22,11 @@ public:
     eng::GameObject* offSound = nullptr;
     eng::GameObject* onMusic = nullptr;
     eng::GameObject* offMusic = nullptr;
-    eng::Animator* animUI = nullptr;       // main panel: "OnUI" / "OffUI"
-    eng::Text* txtLevel = nullptr;         // "LEVEL n/125"
+    eng::Animator* animUI = nullptr;        // main panel: "OnUI" / "OffUI"
+    eng::Text* txtLevel = nullptr;          // "LEVEL n/125"
     eng::GameObject* heartPanel = nullptr;  // out-of-hearts panel
     eng::Slider* heartSlider = nullptr;     // hearts on that panel
-    eng::Animator* animSetting = nullptr;  // settings panel: "OnSetting" / "OffSetting"
+    eng::Animator* animSetting = nullptr;   // settings panel: "OnSetting" / "OffSetting"
 
     // Store to record, then the hearts earned while the game was closed.
     void LoadData();
@@ -47,7 +47,7 @@ public:
     void ExitSetting();
     void MusicSetting();
     void SoundSetting();
-    void RewardHeart();         // asks for a heart video (kind 3)
+    void RewardHeart();  // asks for a heart video (kind 3)
     void BtnExitHeartPanel();
     // The heart reward, called by the ad adapter when a heart video closes.
     void VdPlusHeart();

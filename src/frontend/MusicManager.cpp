@@ -2,10 +2,10 @@
 
 #include "data/DataParam.h"
 #include "data/PlayerRecord.h"
-#include "engine/core/single_instance.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/single_instance.h"
 
 MusicManager* MusicManager::Instance = nullptr;
 

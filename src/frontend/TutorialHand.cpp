@@ -1,8 +1,9 @@
 #include "frontend/TutorialHand.h"
-#include "level/Tags.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "level/Tags.h"
 
 namespace {
 // Parts of one period: pressing, dragging, holding at the end, away.

@@ -42,7 +42,8 @@ void TutorialManager::showHint(bool on) {
             for (auto* r : hand->getComponents<eng::Renderer>()) r->visible = !on;
     eng::DrawSystem* draw = eng::DrawSystem::of(engine());
     if (!draw || on == (overlay_ != 0)) return;
-    if (on) overlay_ = draw->addOverlay([this](eng::OverlayContext& ctx) { drawHint(ctx); });
+    if (on)
+        overlay_ = draw->addOverlay([this](eng::OverlayContext& ctx) { drawHint(ctx); });
     else {
         draw->removeOverlay(overlay_);
         overlay_ = 0;
@@ -71,7 +72,8 @@ bool boundsOf(const eng::GameObject& o, eng::Bounds& out) {
     for (eng::Renderer* r : o.getComponentsInChildren<eng::Renderer>()) {
         if (!r->isShown()) continue;
         const eng::Bounds b = r->worldBounds();
-        if (!any) out = b;
+        if (!any)
+            out = b;
         else {
             out.encapsulate(b.min);
             out.encapsulate(b.max);
@@ -97,7 +99,8 @@ void TutorialManager::drawHint(eng::OverlayContext& ctx) {
     // The press lands on the pin's bar, level with the marker.
     const eng::Vec2 start = dir.x != 0 ? eng::Vec2{handAt.x, pinAt.y} : eng::Vec2{pinAt.x, handAt.y};
 
-    const float vx = static_cast<float>(ctx.view.x), vy = static_cast<float>(ctx.view.y), vh = static_cast<float>(ctx.view.h);
+    const float vx = static_cast<float>(ctx.view.x), vy = static_cast<float>(ctx.view.y),
+                vh = static_cast<float>(ctx.view.h);
     auto px = [&](eng::Vec2 w) {
         const eng::Vec2 s = cam->worldToScreen(w);
         return eng::Vec2{vx + s.x, vy + vh - s.y};
@@ -159,8 +162,8 @@ void TutorialManager::drawHint(eng::OverlayContext& ctx) {
     if (alpha <= 0.01f) return;
     const eng::Vec2 tip = px(TutorialHand::at(start, dir, ctx.time));
     const float side2 = 120 * k;
-    eng::looks::drawImage(p, {{tip.x - side2 * 0.5f, tip.y - side2 * 0.02f}, {side2, side2}}, "hand", {1, 1, 1, alpha}, 0, k,
-                          false, false, ctx.time);
+    eng::looks::drawImage(p, {{tip.x - side2 * 0.5f, tip.y - side2 * 0.02f}, {side2, side2}}, "hand", {1, 1, 1, alpha},
+                          0, k, false, false, ctx.time);
 }
 
 eng::Collider* TutorialManager::key2Collider() const {

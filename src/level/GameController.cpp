@@ -43,8 +43,8 @@ void setValue(eng::Slider* s, float v) {
 // Gold totals come from content; a table with absurd values must not wrap the total around.
 std::int32_t addGold(std::int32_t a, std::int32_t b) {
     const long long sum = static_cast<long long>(a) + b;
-    return static_cast<std::int32_t>(std::clamp<long long>(sum, std::numeric_limits<std::int32_t>::min(),
-                                                           std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<long long>(sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 std::string levelCaption() { return "Level " + std::to_string(DataParam::levelNumber()); }
 void stopMusicAnd(void (MusicManager::*effect)()) {
@@ -237,9 +237,7 @@ void GameController::SoundSetting() {
 
 // ---------------------------------------------------------------- end of level
 
-const DesignReward::Info* GameController::rewardForLevel() const {
-    return designReward.entry(DataParam::currentlevel);
-}
+const DesignReward::Info* GameController::rewardForLevel() const { return designReward.entry(DataParam::currentlevel); }
 
 void GameController::WinState() {
     if (TrackingManager::instance) TrackingManager::instance->Win_Level(DataParam::levelNumber());

@@ -24,8 +24,8 @@ public:
     // The controller of the level in play.
     static GameController* Instance;
 
-    eng::GameObject* objPlayer = nullptr;     // the hero, once loaded
-    bool isWin = false;                       // the hero reached the goal
+    eng::GameObject* objPlayer = nullptr;  // the hero, once loaded
+    bool isWin = false;                    // the hero reached the goal
     eng::GameObject* loadingPanel = nullptr;
     eng::GameObject* victoryPanel = nullptr;  // child 1: the button group
     eng::GameObject* losePanel = nullptr;     // child 1: the button group; child 2 hidden with hearts left
@@ -33,28 +33,28 @@ public:
     eng::GameObject* offSound = nullptr;
     eng::GameObject* onMusic = nullptr;
     eng::GameObject* offMusic = nullptr;
-    eng::Animator* animUIingame = nullptr;    // "OnUIingame" / "OffUIingame"
-    bool isLose = false;                      // gold lost in lava: the delayed loss runs
+    eng::Animator* animUIingame = nullptr;  // "OnUIingame" / "OffUIingame"
+    bool isLose = false;                    // gold lost in lava: the delayed loss runs
 private:
-    float timeLose = kDelayedLossSeconds;     // seconds left of the delayed loss
+    float timeLose = kDelayedLossSeconds;  // seconds left of the delayed loss
 public:
-    eng::Text* txtCurrenLevel = nullptr;      // "Level n"
-    eng::Slider* processIngame = nullptr;     // progress strip position 0..4
-    eng::Slider* counthealth = nullptr;       // hearts, set on a loss
-    eng::Slider* showHeart = nullptr;         // hearts, set at the start and on a loss
-    std::vector<eng::GameObject*> lstProcess; // strip steps; child 0 of each is its mark
+    eng::Text* txtCurrenLevel = nullptr;       // "Level n"
+    eng::Slider* processIngame = nullptr;      // progress strip position 0..4
+    eng::Slider* counthealth = nullptr;        // hearts, set on a loss
+    eng::Slider* showHeart = nullptr;          // hearts, set at the start and on a loss
+    std::vector<eng::GameObject*> lstProcess;  // strip steps; child 0 of each is its mark
     eng::Text* txtTotalGold = nullptr;
-    eng::Text* txtGoldReward = nullptr;       // count-up caption; carries its own Animator
+    eng::Text* txtGoldReward = nullptr;  // count-up caption; carries its own Animator
     eng::Text* txtLevelWin = nullptr;
     eng::Text* txtIQ = nullptr;
-    std::int32_t goldReward = 0;              // count-up target
-    std::int32_t currentGoldReward = 0;       // count-up value shown
-    DesignReward designReward;                // in content: a table path such as "Design/DesignReward"
+    std::int32_t goldReward = 0;         // count-up target
+    std::int32_t currentGoldReward = 0;  // count-up value shown
+    DesignReward designReward;           // in content: a table path such as "Design/DesignReward"
     eng::GameObject* ratingPanel = nullptr;
     eng::GameObject* finishPanel = nullptr;
     eng::GameObject* btnSkiplevel = nullptr;
     static inline StateGame stateGame = StateGame::Begin;
-    eng::Animator* animSetting = nullptr;     // on the settings panel: "OnSetting" / "OffSetting"
+    eng::Animator* animSetting = nullptr;  // on the settings panel: "OnSetting" / "OffSetting"
 
     static constexpr float kDelayedLossSeconds = 2.0f;
     static constexpr float kHeroLoadDelay = 0.1f;

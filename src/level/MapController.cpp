@@ -52,8 +52,10 @@ void MapController::keepInsideFrame(eng::GameObject& character) {
     const auto body = solidSpan(character);
     if (!inside || !body) return;
     float shift = 0;
-    if (body->first < inside->first) shift = inside->first - body->first;
-    else if (body->second > inside->second) shift = inside->second - body->second;
+    if (body->first < inside->first)
+        shift = inside->first - body->first;
+    else if (body->second > inside->second)
+        shift = inside->second - body->second;
     if (shift == 0) return;
     eng::Vec3 p = character.transform().position();
     p.x += shift;

@@ -13,19 +13,19 @@ public:
     // The map in play.
     static MapController* Instance;
 
-    eng::GameObject* spawnHero = nullptr;     // position and local scale (facing) for the hero
-    std::int32_t caseVictory = 0;             // per map; nothing reads it
-    std::vector<eng::GameObject*> lstKeyWin;  // pins that block the hero; he walks once all are inactive
-    std::vector<eng::GameObject*> lstKeyWin2; // an alternative set; empty when the map has none
-    eng::GameObject* water = nullptr;         // nothing reads it
-    eng::GameObject* lava = nullptr;          // nothing reads it
-    eng::GameObject* gold = nullptr;          // inactive in maps without gold
-    eng::GameObject* spawnPrince = nullptr;   // active only in maps with a princess
-    eng::GameObject* chest = nullptr;         // inactive in maps without a chest
+    eng::GameObject* spawnHero = nullptr;      // position and local scale (facing) for the hero
+    std::int32_t caseVictory = 0;              // per map; nothing reads it
+    std::vector<eng::GameObject*> lstKeyWin;   // pins that block the hero; he walks once all are inactive
+    std::vector<eng::GameObject*> lstKeyWin2;  // an alternative set; empty when the map has none
+    eng::GameObject* water = nullptr;          // nothing reads it
+    eng::GameObject* lava = nullptr;           // nothing reads it
+    eng::GameObject* gold = nullptr;           // inactive in maps without gold
+    eng::GameObject* spawnPrince = nullptr;    // active only in maps with a princess
+    eng::GameObject* chest = nullptr;          // inactive in maps without a chest
     // Enemies of the map: the content's, then each one a spawn point makes. Nothing removes one;
     // an entry reads null once its enemy has been destroyed.
     std::vector<eng::Ref<eng::GameObject>> allEnemy;
-    bool isHeroMove = false;                  // true: the hero never walks in this map
+    bool isHeroMove = false;  // true: the hero never walks in this map
 
     // The inner edges (world x) of the map's frame walls, "FrameL" and "FrameR"; nullopt when
     // the map has no such pair.

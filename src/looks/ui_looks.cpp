@@ -23,9 +23,10 @@ using eng::looks::UiBox;
 
 namespace {
 
-const char* const kIcons[] = {"heart",      "heartEmpty", "star",  "starEmpty", "coin",  "lock",     "home",  "restart",  "play",
-                              "close",      "sound", "soundOff",  "music", "musicOff", "video", "settings", "arrowLeft",
-                              "arrowRight", "check", "hand",      "gift",  "skip",     "pause", "plus",     "key"};
+const char* const kIcons[] = {"heart",   "heartEmpty", "star",      "starEmpty",  "coin",     "lock",  "home",
+                              "restart", "play",       "close",     "sound",      "soundOff", "music", "musicOff",
+                              "video",   "settings",   "arrowLeft", "arrowRight", "check",    "hand",  "gift",
+                              "skip",    "pause",      "plus",      "key"};
 
 Vec2 centreOf(const UiBox& b) { return b.min + b.size * 0.5f; }
 
@@ -396,7 +397,8 @@ void drawHearts(Painter& p, const UiBox& b, float value, float minValue, float m
     const float side = std::min(b.size.y, b.size.x / static_cast<float>(slots));
     const float gap = (b.size.x - side * static_cast<float>(slots)) / static_cast<float>(std::max(1, slots - 1));
     for (int i = 0; i < slots; ++i) {
-        const UiBox cell{{b.min.x + static_cast<float>(i) * (side + gap), b.min.y + (b.size.y - side) * 0.5f}, {side, side}};
+        const UiBox cell{{b.min.x + static_cast<float>(i) * (side + gap), b.min.y + (b.size.y - side) * 0.5f},
+                         {side, side}};
         drawIcon(p, cell, i < full ? "heart" : "heartEmpty", {1, 1, 1, 1}, k, time);
     }
 }

@@ -348,8 +348,9 @@ void drawRail(Painter& p, const Shape& s, const Style& st) {
     const float groove = T * 0.45f;
     const Vec2 grooveSize = alongX ? Vec2{L, groove} : Vec2{groove, L};
     p.roundBox(c, grooveSize, groove * 0.5f, Paint::solid(colors::withAlpha(colors::shade(dark, 0.55f), 0.85f)));
-    p.roundBox(c - across * (groove * 0.3f), alongX ? Vec2{L - groove, groove * 0.18f} : Vec2{groove * 0.18f, L - groove},
-               groove * 0.09f, Paint::solid(colors::withAlpha({1, 1, 1, 1}, 0.35f)));
+    p.roundBox(c - across * (groove * 0.3f),
+               alongX ? Vec2{L - groove, groove * 0.18f} : Vec2{groove * 0.18f, L - groove}, groove * 0.09f,
+               Paint::solid(colors::withAlpha({1, 1, 1, 1}, 0.35f)));
     for (float end : {-1.0f, 1.0f}) {
         const Vec2 at = c + axis * (end * (L * 0.5f - T * 0.12f));
         const Vec2 stop = alongX ? Vec2{T * 0.24f, T} : Vec2{T, T * 0.24f};
@@ -382,7 +383,8 @@ void drawSlideGrip(Painter& p, const Shape& s, const Style& st) {
         return pts;
     };
     p.polygon(arrow(ow), Paint::solid(colors::shade(gripDark, 0.7f)));
-    p.polygon(arrow(0), Paint::linear(c + across * (T * 0.5f), colors::lighten(grip, 0.3f), c - across * (T * 0.5f), grip));
+    p.polygon(arrow(0),
+              Paint::linear(c + across * (T * 0.5f), colors::lighten(grip, 0.3f), c - across * (T * 0.5f), grip));
 }
 
 void drawGas(Painter& p, const Shape& s, const Style& st, double time) {

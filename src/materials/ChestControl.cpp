@@ -1,11 +1,11 @@
-#include "level/Layers.h"
 #include "materials/ChestControl.h"
 
 #include "frontend/MusicManager.h"
+#include "level/Layers.h"
 #include "level/LevelLoss.h"
 #include "level/LevelRules.h"
-#include "materials/MaterialRules.h"
 #include "level/Tags.h"
+#include "materials/MaterialRules.h"
 
 namespace {
 void dropSound() {
@@ -19,7 +19,8 @@ void ChestControl::onContactBegin(const eng::Contact& c) {
     if (!c.other) return;
     eng::GameObject& self = gameObject();
     // A chest hanging on a rope stays deadly until it touches something else.
-    if ((self.compareTag(tags::kStoneDrop) || self.compareTag(tags::kWallBorder)) && !c.other->compareTag(tags::kCord)) {
+    if ((self.compareTag(tags::kStoneDrop) || self.compareTag(tags::kWallBorder)) &&
+        !c.other->compareTag(tags::kCord)) {
         self.tag = tags::kUntagged;
         dropSound();
     }

@@ -8,9 +8,7 @@
 namespace {
 
 // Uniform in [lo, hi] with both ends reachable, as the clouds' size and weight ranges are meant.
-float rangeInclusive(eng::Random& r, float lo, float hi) {
-    return r.range(lo, std::nextafter(hi, hi + 1.0f));
-}
+float rangeInclusive(eng::Random& r, float lo, float hi) { return r.range(lo, std::nextafter(hi, hi + 1.0f)); }
 
 }  // namespace
 
@@ -32,8 +30,7 @@ void GasControl::onUpdate() {
         if (timeFly > 0) {
             timeFly -= dt;
             // Tumbling turns the push with it: the cloud wanders in the last seconds.
-            if (timeFly <= kBurstWindow)
-                transform().setRotation(static_cast<float>(engine().random().range(0, 360)));
+            if (timeFly <= kBurstWindow) transform().setRotation(static_cast<float>(engine().random().range(0, 360)));
         }
     } else if (timeFly > 0) {
         timeFly -= dt;

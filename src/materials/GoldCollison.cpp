@@ -1,7 +1,7 @@
-#include "level/Layers.h"
 #include "materials/GoldCollison.h"
 
 #include "level/GameController.h"
+#include "level/Layers.h"
 #include "materials/MaterialRules.h"
 
 void GoldCollison::onContactBegin(const eng::Contact& c) {

@@ -2,8 +2,8 @@
 
 #include "characters/HeroController.h"
 #include "level/GameController.h"
-#include "materials/MaterialRules.h"
 #include "level/LevelRules.h"
+#include "materials/MaterialRules.h"
 
 void GroundMap::onContactBegin(const eng::Contact& c) {
     if (!c.other) return;

@@ -1,11 +1,11 @@
-#include "level/Layers.h"
 #include "materials/StoneDrop.h"
 
 #include "frontend/MusicManager.h"
+#include "level/Layers.h"
 #include "level/LevelLoss.h"
 #include "level/LevelRules.h"
-#include "materials/MaterialRules.h"
 #include "level/Tags.h"
+#include "materials/MaterialRules.h"
 
 namespace {
 void dropSound() {

@@ -1,10 +1,10 @@
-#include "level/Layers.h"
 #include "materials/WaterCollison.h"
 
 #include "frontend/MusicManager.h"
+#include "level/Layers.h"
 #include "level/ObjectPooler.h"
-#include "materials/MaterialRules.h"
 #include "level/Tags.h"
+#include "materials/MaterialRules.h"
 
 void WaterCollison::onContactBegin(const eng::Contact& c) {
     eng::GameObject* other = c.other;
@@ -28,6 +28,4 @@ void WaterCollison::InssStone(eng::Transform& trans) {
     trans.gameObject().setActive(false);
 }
 
-void WaterCollison::InssParticleStone(eng::Transform& spawn) {
-    materials::showStoneBurst(spawn.position());
-}
+void WaterCollison::InssParticleStone(eng::Transform& spawn) { materials::showStoneBurst(spawn.position()); }

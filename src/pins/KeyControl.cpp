@@ -67,7 +67,8 @@ void KeyControl::widenTouchArea() {
     const eng::Vec2 screen = cam->screenSize();
     if (screen.y <= 0) return;
     const eng::UiSystem* ui = eng::UiSystem::current();
-    const float uiScale = ui ? ui->scale() : std::min(screen.x / eng::UiSystem::kRefWidth, screen.y / eng::UiSystem::kRefHeight);
+    const float uiScale =
+        ui ? ui->scale() : std::min(screen.x / eng::UiSystem::kRefWidth, screen.y / eng::UiSystem::kRefHeight);
     const float minWorld = kMinTouchRefPixels * uiScale * cam->viewSize().y / screen.y;
     const eng::Vec3 scale = transform().lossyScale();
     const float sx = std::fabs(scale.x), sy = std::fabs(scale.y);

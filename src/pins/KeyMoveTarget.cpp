@@ -3,9 +3,9 @@
 #include <string>
 
 #include "level/LevelRules.h"
+#include "level/Tags.h"
 #include "pins/KeyControl.h"
 #include "pins/SlideRail.h"
-#include "level/Tags.h"
 
 namespace {
 struct SlideRow {

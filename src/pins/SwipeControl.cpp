@@ -11,9 +11,9 @@
 #include "frontend/MusicManager.h"
 #include "level/GameController.h"
 #include "level/LevelRules.h"
+#include "level/Tags.h"
 #include "pins/KeyControl.h"
 #include "pins/PinShape.h"
-#include "level/Tags.h"
 
 namespace {
 

@@ -9,9 +9,9 @@ class KeyControl;
 // along its axis has the sign of its tag. Input is ignored while the settings panel is open.
 class SwipeControl : public eng::Component {
 public:
-    eng::Vec2 startPos;                    // screen pixels of the last press
-    eng::Vec2 endPos;                      // screen pixels of the last release
-    eng::GameObject* trailSwipe = nullptr; // the finger trail that follows the pointer
+    eng::Vec2 startPos;                     // screen pixels of the last press
+    eng::Vec2 endPos;                       // screen pixels of the last release
+    eng::GameObject* trailSwipe = nullptr;  // the finger trail that follows the pointer
 
     // Press, hold and release, in that order, for this frame.
     void SwipeMove();

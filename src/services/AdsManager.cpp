@@ -3,9 +3,9 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/single_instance.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/single_instance.h"
 #include "sdk/ads/ad_network.h"
 #include "services/GameSettings.h"
 #include "services/TrackingManager.h"
@@ -214,8 +214,10 @@ void AdsManager::LoadDemandOnlyInterstitial(const std::string& id) {
 }
 void AdsManager::ShowDemandOnlyInterstitial(const std::string& id) {
     auto* net = network();
-    if (net && net->isDemandOnlyInterstitialReady(id)) net->showDemandOnlyInterstitial(id);
-    else say("demand-only interstitial " + id + " not ready");
+    if (net && net->isDemandOnlyInterstitialReady(id))
+        net->showDemandOnlyInterstitial(id);
+    else
+        say("demand-only interstitial " + id + " not ready");
 }
 void AdsManager::LoadDemandOnlyRewardedVideo(const std::string& id) {
     say("loading demand-only rewarded video " + id);
@@ -223,8 +225,10 @@ void AdsManager::LoadDemandOnlyRewardedVideo(const std::string& id) {
 }
 void AdsManager::ShowDemandOnlyRewardedVideo(const std::string& id) {
     auto* net = network();
-    if (net && net->isDemandOnlyRewardedVideoAvailable(id)) net->showDemandOnlyRewardedVideo(id);
-    else say("demand-only rewarded video " + id + " not available");
+    if (net && net->isDemandOnlyRewardedVideoAvailable(id))
+        net->showDemandOnlyRewardedVideo(id);
+    else
+        say("demand-only rewarded video " + id + " not available");
 }
 
 // ---- notices that act
@@ -287,27 +291,47 @@ void AdsManager::RewardedVideoAdOpenedEvent() { say("rewarded video opened"); }
 void AdsManager::RewardedVideoAdStartedEvent() { say("rewarded video started"); }
 void AdsManager::RewardedVideoAdEndedEvent() { say("rewarded video ended"); }
 void AdsManager::RewardedVideoAdRewardedEvent(const Placement& p) { say("rewarded video rewarded: " + describe(p)); }
-void AdsManager::RewardedVideoAdShowFailedEvent(const AdError& e) { say("rewarded video failed to show: " + describe(e)); }
+void AdsManager::RewardedVideoAdShowFailedEvent(const AdError& e) {
+    say("rewarded video failed to show: " + describe(e));
+}
 void AdsManager::RewardedVideoAdClickedEvent(const Placement& p) { say("rewarded video clicked: " + describe(p)); }
 
-void AdsManager::InterstitialAdReadyDemandOnlyEvent(const std::string& id) { say("demand-only interstitial ready: " + id); }
+void AdsManager::InterstitialAdReadyDemandOnlyEvent(const std::string& id) {
+    say("demand-only interstitial ready: " + id);
+}
 void AdsManager::InterstitialAdLoadFailedDemandOnlyEvent(const std::string& id, const AdError& e) {
     say("demand-only interstitial " + id + " failed to load: " + describe(e));
 }
-void AdsManager::InterstitialAdOpenedDemandOnlyEvent(const std::string& id) { say("demand-only interstitial opened: " + id); }
-void AdsManager::InterstitialAdClosedDemandOnlyEvent(const std::string& id) { say("demand-only interstitial closed: " + id); }
+void AdsManager::InterstitialAdOpenedDemandOnlyEvent(const std::string& id) {
+    say("demand-only interstitial opened: " + id);
+}
+void AdsManager::InterstitialAdClosedDemandOnlyEvent(const std::string& id) {
+    say("demand-only interstitial closed: " + id);
+}
 void AdsManager::InterstitialAdShowFailedDemandOnlyEvent(const std::string& id, const AdError& e) {
     say("demand-only interstitial " + id + " failed to show: " + describe(e));
 }
-void AdsManager::InterstitialAdClickedDemandOnlyEvent(const std::string& id) { say("demand-only interstitial clicked: " + id); }
-void AdsManager::RewardedVideoAdLoadedDemandOnlyEvent(const std::string& id) { say("demand-only rewarded video loaded: " + id); }
+void AdsManager::InterstitialAdClickedDemandOnlyEvent(const std::string& id) {
+    say("demand-only interstitial clicked: " + id);
+}
+void AdsManager::RewardedVideoAdLoadedDemandOnlyEvent(const std::string& id) {
+    say("demand-only rewarded video loaded: " + id);
+}
 void AdsManager::RewardedVideoAdLoadFailedDemandOnlyEvent(const std::string& id, const AdError& e) {
     say("demand-only rewarded video " + id + " failed to load: " + describe(e));
 }
-void AdsManager::RewardedVideoAdOpenedDemandOnlyEvent(const std::string& id) { say("demand-only rewarded video opened: " + id); }
-void AdsManager::RewardedVideoAdClosedDemandOnlyEvent(const std::string& id) { say("demand-only rewarded video closed: " + id); }
+void AdsManager::RewardedVideoAdOpenedDemandOnlyEvent(const std::string& id) {
+    say("demand-only rewarded video opened: " + id);
+}
+void AdsManager::RewardedVideoAdClosedDemandOnlyEvent(const std::string& id) {
+    say("demand-only rewarded video closed: " + id);
+}
 void AdsManager::RewardedVideoAdShowFailedDemandOnlyEvent(const std::string& id, const AdError& e) {
     say("demand-only rewarded video " + id + " failed to show: " + describe(e));
 }
-void AdsManager::RewardedVideoAdClickedDemandOnlyEvent(const std::string& id) { say("demand-only rewarded video clicked: " + id); }
-void AdsManager::RewardedVideoAdRewardedDemandOnlyEvent(const std::string& id) { say("demand-only rewarded video rewarded: " + id); }
+void AdsManager::RewardedVideoAdClickedDemandOnlyEvent(const std::string& id) {
+    say("demand-only rewarded video clicked: " + id);
+}
+void AdsManager::RewardedVideoAdRewardedDemandOnlyEvent(const std::string& id) {
+    say("demand-only rewarded video rewarded: " + id);
+}

@@ -24,10 +24,10 @@ public:
     bool isPlusHeartMain = false;  // 3: a heart from the menu
 
     // The kinds of rewarded video, the argument of ShowRewardedVideo.
-    static constexpr int kPlusTurn = 0;    // another turn after a loss
-    static constexpr int kX2Gold = 1;      // double the level's gold
-    static constexpr int kSkipLevel = 2;   // skip the level
-    static constexpr int kPlusHeart = 3;   // a heart from the menu
+    static constexpr int kPlusTurn = 0;   // another turn after a loss
+    static constexpr int kX2Gold = 1;     // double the level's gold
+    static constexpr int kSkipLevel = 2;  // skip the level
+    static constexpr int kPlusHeart = 3;  // a heart from the menu
 
     // Told the kind of each rewarded video watched to its close; whoever pays that kind's reward
     // listens (the level, the menu). Returns an id for stopListening.

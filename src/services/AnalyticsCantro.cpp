@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "engine/core/single_instance.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/single_instance.h"
 #include "sdk/analytics/analytics_service.h"
 
 AnalyticsCantro* AnalyticsCantro::Instance = nullptr;

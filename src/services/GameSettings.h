@@ -7,7 +7,7 @@ struct GameSettings {
     std::string adAppKey;                  // 8 hexadecimal characters
     std::string demandOnlyInterstitialId;  // 38 characters: prefix, publisher number, '/', unit number
     std::string demandOnlyRewardedId;
-    std::string attributionApiKey;         // 32 capital letters and digits
+    std::string attributionApiKey;  // 32 capital letters and digits
     std::string storePageUrl;
 
     // Reads them from the running engine's content (the file itself is cached by the engine).

@@ -1,8 +1,8 @@
 #include "services/TrackingManager.h"
 
-#include "engine/core/single_instance.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/single_instance.h"
 #include "sdk/analytics/analytics_service.h"
 
 TrackingManager* TrackingManager::instance = nullptr;

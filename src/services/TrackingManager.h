@@ -10,9 +10,9 @@ public:
 
     // "PlayGame" or "ClickSetting".
     void MainMenu(const std::string& paramName);
-    void PlayLevel(int level);   // "play_level_<level>"
-    void Win_Level(int level);   // "win_level_<level>"
-    void Lose_Level(int level);  // "lose_level_<level>"
+    void PlayLevel(int level);               // "play_level_<level>"
+    void Win_Level(int level);               // "win_level_<level>"
+    void Lose_Level(int level);              // "lose_level_<level>"
     void WatchAds(const std::string& name);  // "Watch_ads_<name>"
 
     void onCreate() override;

@@ -66,10 +66,10 @@ protected:
         std::optional<eng::Vec2> at;
         // The lesson keeps a pin covered until its step comes.
         if (!runUntil([&] { return (at = app::pressPointOf(*t.engine, *pin)).has_value(); }, 10)) return false;
-        eng::Vec2 dir = pin->tag == "KeyTop" ? eng::Vec2{0, 1}
+        eng::Vec2 dir = pin->tag == "KeyTop"      ? eng::Vec2{0, 1}
                         : pin->tag == "KeyBottom" ? eng::Vec2{0, -1}
-                        : pin->tag == "KeyLeft" ? eng::Vec2{-1, 0}
-                                                : eng::Vec2{1, 0};
+                        : pin->tag == "KeyLeft"   ? eng::Vec2{-1, 0}
+                                                  : eng::Vec2{1, 0};
         const eng::Vec2 from = eng::Camera::main()->worldToScreen(*at);
         auto* in = eng::Input::current();
         in->pointerDown(from.x, from.y);
@@ -106,7 +106,8 @@ TEST_F(Journey, MenuPlayWinNextAndHomeAdvanceTheLevelLineAndTheStore) {
     EXPECT_GT(goldAfterWin, 0);
 
     ASSERT_TRUE(tap("GameController.BtnNextLevel"));
-    ASSERT_TRUE(runUntil([&] { return GameController::Instance && GameController::Instance != won && MapController::Instance; }, 10));
+    ASSERT_TRUE(runUntil(
+        [&] { return GameController::Instance && GameController::Instance != won && MapController::Instance; }, 10));
     EXPECT_EQ(DataParam::currentlevel, 1);
     EXPECT_EQ(GameController::stateGame, GameController::StateGame::Begin);
 
@@ -114,7 +115,8 @@ TEST_F(Journey, MenuPlayWinNextAndHomeAdvanceTheLevelLineAndTheStore) {
     ASSERT_TRUE(runUntil([&] { return t->activeSceneName() == "MainMenu" && MenuController::mc; }, 10));
     runUntil([] { return false; }, 0.5f);
     ASSERT_NE(MenuController::mc->txtLevel, nullptr);
-    EXPECT_NE(MenuController::mc->txtLevel->text.find("2/125"), std::string::npos) << MenuController::mc->txtLevel->text;
+    EXPECT_NE(MenuController::mc->txtLevel->text.find("2/125"), std::string::npos)
+        << MenuController::mc->txtLevel->text;
 
     t->notifyPause(true);
     eng::PrefStore disk(t.data.path() / "prefs.json");
@@ -133,7 +135,8 @@ protected:
         std::optional<eng::Vec2> at;
         // As a player does, he waits for a pin still sliding to its stop before pulling it again.
         auto* key = pin->getComponent<KeyControl>();
-        if (!runUntil([&] { return !(key && key->canMove) && (at = app::pressPointOf(*t.engine, *pin)).has_value(); }, 10))
+        if (!runUntil([&] { return !(key && key->canMove) && (at = app::pressPointOf(*t.engine, *pin)).has_value(); },
+                      10))
             return false;
         std::string why;
         auto dir = app::swipeDirectionOf(*t.engine, *pin, &why);
@@ -178,7 +181,8 @@ TEST_P(CloseLevels, WonFromTheMenuByPressingEachPinWhereItIsDrawn) {
         runUntil([] { return GameController::stateGame != GameController::StateGame::Begin; }, 1.0f);
     }
     runUntil([] { return GameController::stateGame != GameController::StateGame::Begin; }, 30);
-    EXPECT_EQ(GameController::stateGame, GameController::StateGame::Win) << "after " << t->time().time << " s, cause " << static_cast<int>(LevelLoss::cause());
+    EXPECT_EQ(GameController::stateGame, GameController::StateGame::Win)
+        << "after " << t->time().time << " s, cause " << static_cast<int>(LevelLoss::cause());
 }
 
 // 102 and 105 are left out while their maps are remade: 102's solution depends on the gas's

@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"the lava falls on the waiting hero", 2, {"Lava"}, Outcome::Lose, 1},
         OrderCase{"nothing pulled, nothing happens", 2, {}, Outcome::Timeout, 0, 2.0f},
         OrderCase{"the lesson: the first pin unlocks the second", 1, {"First", "Second"}, Outcome::Win, 2},
-        OrderCase{"the lesson's locked pin is never pressable first", 1, {"Second", "First"}, Outcome::Timeout, 0, 3.0f},
+        OrderCase{
+            "the lesson's locked pin is never pressable first", 1, {"Second", "First"}, Outcome::Timeout, 0, 3.0f},
         OrderCase{"a pin the map does not have", 2, {"Nowhere"}, Outcome::Error, 0}),
     [](const auto& info) {
         std::string n;

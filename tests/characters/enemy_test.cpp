@@ -3,11 +3,10 @@
 // lava, falling stones and gas, and the win by elimination.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 #include "characters/Enemy1.h"
 #include "characters/PrincessControl.h"
@@ -190,7 +189,8 @@ TEST_P(EnemySight, ChasesTheHeroOnlyOnItsLineWithinFourUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HeroPlaces, EnemySight,
-                         ::testing::Values(SightCase{"right_3_5", {3.5f, 0}, true}, SightCase{"left_3_5", {-3.5f, 0}, true},
+                         ::testing::Values(SightCase{"right_3_5", {3.5f, 0}, true},
+                                           SightCase{"left_3_5", {-3.5f, 0}, true},
                                            SightCase{"right_5", {5.0f, 0}, false},
                                            SightCase{"above_the_line", {2.5f, 1.4f}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -264,19 +264,29 @@ TEST_P(EnemyDeath, DiesWhereItStands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hazards, EnemyDeath,
-    ::testing::Values(
-        DeathCase{"lava", [](Level& lv, float x) {
-                      for (int i = 0; i < 8; ++i)
-                          lv.place("Prefab/LavaParticle", {x - 0.21f + 0.12f * static_cast<float>(i % 4), 1.4f + 0.13f * static_cast<float>(i / 4)});
-                  }, true},
-        DeathCase{"falling_stone", [](Level& lv, float x) {
-                      lv.place("Prefab/StoneBoulder", {x, 1.6f})->tag = "StoneDrop";
-                  }, true},
-        DeathCase{"gas", [](Level& lv, float x) {
-                      auto* g = lv.place("Prefab/Gas", {x, 1.5f})->getComponent<GasControl>();
-                      g->timeFly = 8;
-                  }, true},
-        DeathCase{"resting_stone", [](Level& lv, float x) { lv.place("Prefab/StoneBoulder", {x, 1.6f}); }, false}),
+    ::testing::Values(DeathCase{"lava",
+                                [](Level& lv, float x) {
+                                    for (int i = 0; i < 8; ++i)
+                                        lv.place("Prefab/LavaParticle", {x - 0.21f + 0.12f * static_cast<float>(i % 4),
+                                                                         1.4f + 0.13f * static_cast<float>(i / 4)});
+                                },
+                                true},
+                      DeathCase{"falling_stone",
+                                [](Level& lv, float x) {
+                                    lv.place("Prefab/StoneBoulder", {x, 1.6f})->tag = "StoneDrop";
+                                },
+                                true},
+                      DeathCase{"gas",
+                                [](Level& lv, float x) {
+                                    auto* g = lv.place("Prefab/Gas", {x, 1.5f})->getComponent<GasControl>();
+                                    g->timeFly = 8;
+                                },
+                                true},
+                      DeathCase{"resting_stone",
+                                [](Level& lv, float x) {
+                                    lv.place("Prefab/StoneBoulder", {x, 1.6f});
+                                },
+                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct EliminationCase {
@@ -311,12 +321,20 @@ TEST_P(EnemyElimination, TheLastToDieWinsOnlyWhenNothingElseIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Leftovers, EnemyElimination,
-    ::testing::Values(
-        EliminationCase{"nothing", [](Level&) {}, true},
-        EliminationCase{"a_winning_pin", [](Level& lv) { lv.map().lstKeyWin[0]->setActive(true); }, false},
-        EliminationCase{"gold", [](Level& lv) { lv.map().gold = lv.place("Prefab/Gold", {6, 0.3f}); }, false},
-        EliminationCase{"chest", [](Level& lv) { lv.map().chest = lv.place("Prefab/Chest", {6, 0.05f}); }, false},
-        EliminationCase{"a_princess", [](Level& lv) { lv.map().spawnPrince->setActive(true); }, false}),
+    ::testing::Values(EliminationCase{"nothing", [](Level&) {}, true},
+                      EliminationCase{"a_winning_pin", [](Level& lv) { lv.map().lstKeyWin[0]->setActive(true); },
+                                      false},
+                      EliminationCase{"gold",
+                                      [](Level& lv) {
+                                          lv.map().gold = lv.place("Prefab/Gold", {6, 0.3f});
+                                      },
+                                      false},
+                      EliminationCase{"chest",
+                                      [](Level& lv) {
+                                          lv.map().chest = lv.place("Prefab/Chest", {6, 0.05f});
+                                      },
+                                      false},
+                      EliminationCase{"a_princess", [](Level& lv) { lv.map().spawnPrince->setActive(true); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include "characters/Hero1.h"
 #include "characters/PrincessControl.h"
-#include "engine/audio/audio_system.h"
-#include "engine/physics/box_collider.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/audio/audio_system.h"
 #include "engine/content/resources.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/rig.h"
 #include "engine/render/rig_renderer.h"
@@ -61,7 +61,12 @@ TEST_F(Hero, WaitsForTimeMoveThenWalksTowardHisFacing) {
     EXPECT_NEAR(x(), x0, 1e-3f) << "no walking before isRun";
     h->isRun = true;
     int frames = 0;
-    ASSERT_TRUE(p->runUntil([&] { ++frames; return x() < x0 - 1e-4f; }, 3.0f));
+    ASSERT_TRUE(p->runUntil(
+        [&] {
+            ++frames;
+            return x() < x0 - 1e-4f;
+        },
+        3.0f));
     EXPECT_NEAR(frames * p->dt(), 1.5f, 2.5f * p->dt());
     EXPECT_TRUE(anim->getBool("isMove"));
     const float x1 = x();
@@ -207,8 +212,8 @@ struct DeathCase {
     const char* what;
     const char* tag;
     int layer;
-    bool wonFlag;      // the controller's isWin already set
-    State state;       // the level state before the touch
+    bool wonFlag;  // the controller's isWin already set
+    State state;   // the level state before the touch
     bool dies;
 };
 const DeathCase kDeaths[] = {

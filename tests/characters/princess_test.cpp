@@ -2,9 +2,8 @@
 // boxes while the level is undecided, immune to gas, and left alone once the level is decided.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <functional>
+#include <ostream>
 
 #include "characters/PrincessControl.h"
 #include "engine/anim/animator.h"
@@ -67,13 +66,28 @@ struct HazardCase {
 };
 
 const HazardCase kHazards[] = {
-    {"lava", [](Level& lv) {
+    {"lava",
+     [](Level& lv) {
          for (int i = 0; i < 8; ++i)
-             lv.place("Prefab/LavaParticle", {-0.21f + 0.12f * static_cast<float>(i % 4), 1.6f + 0.13f * static_cast<float>(i / 4)});
-     }, true},
-    {"falling_stone", [](Level& lv) { lv.place("Prefab/StoneBoulder", {0, 1.8f})->tag = "StoneDrop"; }, true},
-    {"gas", [](Level& lv) { lv.place("Prefab/Gas", {0, 1.6f})->getComponent<GasControl>()->timeFly = 8; }, false},
-    {"resting_stone", [](Level& lv) { lv.place("Prefab/StoneBoulder", {0, 1.8f}); }, false},
+             lv.place("Prefab/LavaParticle",
+                      {-0.21f + 0.12f * static_cast<float>(i % 4), 1.6f + 0.13f * static_cast<float>(i / 4)});
+     },
+     true},
+    {"falling_stone",
+     [](Level& lv) {
+         lv.place("Prefab/StoneBoulder", {0, 1.8f})->tag = "StoneDrop";
+     },
+     true},
+    {"gas",
+     [](Level& lv) {
+         lv.place("Prefab/Gas", {0, 1.6f})->getComponent<GasControl>()->timeFly = 8;
+     },
+     false},
+    {"resting_stone",
+     [](Level& lv) {
+         lv.place("Prefab/StoneBoulder", {0, 1.8f});
+     },
+     false},
 };
 
 struct DeathCase {

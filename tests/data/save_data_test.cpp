@@ -34,7 +34,8 @@ protected:
     }
     int keepers() {
         int n = 0;
-        t->forEachRoot([&](eng::GameObject& r) { n += static_cast<int>(r.getComponentsInChildren<SaveData>().size()); });
+        t->forEachRoot(
+            [&](eng::GameObject& r) { n += static_cast<int>(r.getComponentsInChildren<SaveData>().size()); });
         return n;
     }
     testing_support::TestEngine t{testing_support::testData("data/data")};
@@ -111,15 +112,32 @@ struct ClampCase {
 TEST(PlayerRecord, LoadedValuesAreBroughtIntoRangeWithOneLogLineEach) {
     constexpr int kMin = -2147483647 - 1, kMax = 2147483647;
     const ClampCase cases[] = {
-        {"currentlevel", 0, 0},        {"currentlevel", 124, 124},   {"currentlevel", -5, 0},
-        {"currentlevel", 125, 124},    {"currentlevel", kMin, 0},    {"processingame", 4, 4},
-        {"processingame", 7, 4},       {"processingame", -1, 0},     {"counthealth", 3, 3},
-        {"counthealth", kMax, 3},      {"counthealth", -3, 0},       {"counthealth", kMin, 0},
-        {"timeheart", 1200, 1200},     {"timeheart", 5000000, 1200}, {"timeheart", -1, 0},
-        {"musicsetting", 1, 1},        {"musicsetting", 2, 1},       {"soundsetting", -4, 0},
-        {"gold", kMax, kMax},          {"gold", -50, 0},             {"gold", kMin, 0},
-        {"tutorial", 2, 2},            {"tutorial", kMax, 3},        {"tutorial", -1, 0},
-        {"rate", 1, 1},                {"rate", 9, 1},
+        {"currentlevel", 0, 0},
+        {"currentlevel", 124, 124},
+        {"currentlevel", -5, 0},
+        {"currentlevel", 125, 124},
+        {"currentlevel", kMin, 0},
+        {"processingame", 4, 4},
+        {"processingame", 7, 4},
+        {"processingame", -1, 0},
+        {"counthealth", 3, 3},
+        {"counthealth", kMax, 3},
+        {"counthealth", -3, 0},
+        {"counthealth", kMin, 0},
+        {"timeheart", 1200, 1200},
+        {"timeheart", 5000000, 1200},
+        {"timeheart", -1, 0},
+        {"musicsetting", 1, 1},
+        {"musicsetting", 2, 1},
+        {"soundsetting", -4, 0},
+        {"gold", kMax, kMax},
+        {"gold", -50, 0},
+        {"gold", kMin, 0},
+        {"tutorial", 2, 2},
+        {"tutorial", kMax, 3},
+        {"tutorial", -1, 0},
+        {"rate", 1, 1},
+        {"rate", 9, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << " " << c.stored);

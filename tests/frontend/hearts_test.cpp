@@ -158,7 +158,7 @@ TEST(HeartCountdown, AddHeartByHeartsHeld) {
     struct Case {
         int hearts;
         int want;
-        bool panelOpen;  // myObject (the heart panel) stays shown
+        bool panelOpen;   // myObject (the heart panel) stays shown
         int secondsLeft;  // -1: unchanged
     };
     // The next countdown starts at once and shows its first second gone.

@@ -28,6 +28,7 @@ public:
     void set(double t) { now_ = t; }
     void advance(double s) { now_ += s; }
     double now() const { return now_; }
+
 private:
     double now_;
 };

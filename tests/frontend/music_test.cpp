@@ -14,8 +14,8 @@
 #include "menu_helpers.h"
 
 using namespace menu_test;
-using testing_support::TestEngine;
 using testing_support::testData;
+using testing_support::TestEngine;
 
 namespace {
 struct MusicScene {
@@ -86,12 +86,12 @@ TEST(MusicTracks, WithMusicOffALevelTrackWaitsForTheSwitch) {
 TEST(MusicEffects, EveryEffectPlaysItsClipOnceOnTheEffectsSource) {
     MusicScene s("PlayGame");
     const std::map<std::string, std::string> effects{
-        {"ClickBtn", "audio/clickbutton"},        {"ClickPlayGame", "audio/clickPlaygame"},
-        {"WinSound", "audio/winSound"},           {"LoseSound", "audio/loseSound"},
-        {"HeroWinSound", "audio/herowin"},        {"RescuePrincess", "audio/rescueprincess"},
-        {"PrincessDie", "audio/princessDie"},     {"HeroDie", "audio/heroDie"},
-        {"LavaXwater", "audio/lavaxwater"},       {"SoundEneDie", "audio/enemydie"},
-        {"DragKey_sound", "audio/dragKey"},       {"Chest_Drop", "audio/chestDrop"}};
+        {"ClickBtn", "audio/clickbutton"},    {"ClickPlayGame", "audio/clickPlaygame"},
+        {"WinSound", "audio/winSound"},       {"LoseSound", "audio/loseSound"},
+        {"HeroWinSound", "audio/herowin"},    {"RescuePrincess", "audio/rescueprincess"},
+        {"PrincessDie", "audio/princessDie"}, {"HeroDie", "audio/heroDie"},
+        {"LavaXwater", "audio/lavaxwater"},   {"SoundEneDie", "audio/enemydie"},
+        {"DragKey_sound", "audio/dragKey"},   {"Chest_Drop", "audio/chestDrop"}};
     for (auto& [op, clip] : effects) {
         int before = countNotices(*s.t, eng::AudioNotice::Kind::OneShot, clip, "Sound");
         ASSERT_TRUE(eng::callOperation(*s.mm, op)) << op;

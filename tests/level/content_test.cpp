@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "data/DataParam.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/content/resources.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
-#include "data/DataParam.h"
 #include "level/DesignReward.h"
 #include "level/GameController.h"
 #include "level/Layers.h"
@@ -38,13 +38,26 @@ protected:
 
 TEST_F(PlaySceneContent, EveryContentFieldOfTheControllerIsFilled) {
     const std::pair<const char*, const void*> refs[] = {
-        {"loadingPanel", gc->loadingPanel}, {"victoryPanel", gc->victoryPanel}, {"losePanel", gc->losePanel},
-        {"onSound", gc->onSound}, {"offSound", gc->offSound}, {"onMusic", gc->onMusic}, {"offMusic", gc->offMusic},
-        {"animUIingame", gc->animUIingame}, {"txtCurrenLevel", gc->txtCurrenLevel},
-        {"processIngame", gc->processIngame}, {"counthealth", gc->counthealth}, {"showHeart", gc->showHeart},
-        {"txtTotalGold", gc->txtTotalGold}, {"txtGoldReward", gc->txtGoldReward}, {"txtLevelWin", gc->txtLevelWin},
-        {"txtIQ", gc->txtIQ}, {"ratingPanel", gc->ratingPanel}, {"finishPanel", gc->finishPanel},
-        {"btnSkiplevel", gc->btnSkiplevel}, {"animSetting", gc->animSetting},
+        {"loadingPanel", gc->loadingPanel},
+        {"victoryPanel", gc->victoryPanel},
+        {"losePanel", gc->losePanel},
+        {"onSound", gc->onSound},
+        {"offSound", gc->offSound},
+        {"onMusic", gc->onMusic},
+        {"offMusic", gc->offMusic},
+        {"animUIingame", gc->animUIingame},
+        {"txtCurrenLevel", gc->txtCurrenLevel},
+        {"processIngame", gc->processIngame},
+        {"counthealth", gc->counthealth},
+        {"showHeart", gc->showHeart},
+        {"txtTotalGold", gc->txtTotalGold},
+        {"txtGoldReward", gc->txtGoldReward},
+        {"txtLevelWin", gc->txtLevelWin},
+        {"txtIQ", gc->txtIQ},
+        {"ratingPanel", gc->ratingPanel},
+        {"finishPanel", gc->finishPanel},
+        {"btnSkiplevel", gc->btnSkiplevel},
+        {"animSetting", gc->animSetting},
     };
     for (auto [name, p] : refs) EXPECT_NE(p, nullptr) << name;
     ASSERT_GE(gc->lstProcess.size(), 4u);
@@ -150,10 +163,18 @@ TEST(RewardTable, OneEntryPerLevelGrowingWithTheLevel) {
 TEST(RulesAndContent, LayerNumbersAreThoseThePhysicsSettingsName) {
     testing_support::TestEngine t{testing_support::gameContent()};
     const std::pair<const char*, int> layerTable[] = {
-        {"Default", layers::kDefault}, {"Water", layers::kWater},     {"UI", layers::kUI},
-        {"Lava", layers::kLava},       {"Hero", layers::kHero},       {"Ground", layers::kGround},
-        {"Pin", layers::kPin},         {"Princess", layers::kPrincess}, {"AllBoxMove", layers::kAllBoxMove},
-        {"WallBorder", layers::kWallBorder}, {"Enemy", layers::kEnemy}, {"Gas", layers::kGas},
+        {"Default", layers::kDefault},
+        {"Water", layers::kWater},
+        {"UI", layers::kUI},
+        {"Lava", layers::kLava},
+        {"Hero", layers::kHero},
+        {"Ground", layers::kGround},
+        {"Pin", layers::kPin},
+        {"Princess", layers::kPrincess},
+        {"AllBoxMove", layers::kAllBoxMove},
+        {"WallBorder", layers::kWallBorder},
+        {"Enemy", layers::kEnemy},
+        {"Gas", layers::kGas},
     };
     for (const auto& [name, number] : layerTable) EXPECT_EQ(t->layers().byName(name), number) << name;
 }

@@ -161,7 +161,8 @@ TEST_F(LevelFlow, HomeSavesAndAdvancesOnlyAWonLevel) {
             if (!c.lostFirst) win();
         }
         if (c.won || c.lostFirst) {
-            ASSERT_TRUE(runUntil([this] { return gc->victoryPanel->activeSelf() || gc->losePanel->activeSelf(); }, 2.5f));
+            ASSERT_TRUE(
+                runUntil([this] { return gc->victoryPanel->activeSelf() || gc->losePanel->activeSelf(); }, 2.5f));
         }
         const int savesBefore = e().prefs().saveCount();
         gc->BtnHome();
@@ -197,9 +198,15 @@ TEST_F(LevelFlow, TheHudsButtonsWaitForTheResultPanel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        start({.currentlevel = 4, .currenProcess = 2, .healthcount = c.hearts, .storedHearts = c.hearts, .totalGold = 250});
-        if (c.won) win();
-        else lethalHit();
+        start({.currentlevel = 4,
+               .currenProcess = 2,
+               .healthcount = c.hearts,
+               .storedHearts = c.hearts,
+               .totalGold = 250});
+        if (c.won)
+            win();
+        else
+            lethalHit();
         for (float after : {0.0f, 0.5f, 1.2f}) {
             seconds(after > 0 ? 0.5f : 0);
             c.button(*gc);
@@ -239,7 +246,12 @@ TEST_F(LevelFlow, HomeReachesTheMenuThroughTheLoadingPanel) {
 // ---------------------------------------------------------------- the full save from the play scene
 
 TEST_F(LevelFlow, PausingMidLevelStoresTheRecordWithoutAMenu) {
-    start({.currentlevel = 9, .currenProcess = 1, .healthcount = 2, .totalGold = 90, .tutorial = 1, .rate = 1,
+    start({.currentlevel = 9,
+           .currenProcess = 1,
+           .healthcount = 2,
+           .totalGold = 90,
+           .tutorial = 1,
+           .rate = 1,
            .music = 1});
     seconds(0.5f);
     DataParam::totalGold = 140;  // gold won so far
@@ -284,12 +296,14 @@ TEST_F(LevelFlow, LoadingPanelHoldsTheNewSceneBackForOneAndAHalfSeconds) {
     EXPECT_EQ(panel->currentLoad(), load);
 
     // The play scene keeps running while the load is held back.
-    ASSERT_TRUE(runUntil([&] {
-        if (!load->allowActivation) {
-            EXPECT_EQ(e().activeSceneName(), "PlayGame");
-        }
-        return load->allowActivation.load();
-    }, 2.0f));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (!load->allowActivation) {
+                EXPECT_EQ(e().activeSceneName(), "PlayGame");
+            }
+            return load->allowActivation.load();
+        },
+        2.0f));
     EXPECT_GE(e().time().time - loadStarted, 1.5 - 1e-6);
     EXPECT_LE(e().time().time - loadStarted, 1.5 + 2.5 * dt());
     ASSERT_TRUE(runUntil([this] { return e().activeSceneName() == "MainMenu"; }, 1.0f));

@@ -32,11 +32,25 @@ struct CaptionCase {
 TEST_F(LevelStart, CaptionsStripAndSkipButtonFollowTheRecordAndStore) {
     const CaptionCase cases[] = {
         {{.currentlevel = 0, .currenProcess = 0, .healthcount = 3, .storedHearts = 1, .totalGold = 0, .tutorial = 0},
-         "Level 1", "0", 1, false},
-        {{.currentlevel = 124, .currenProcess = 3, .healthcount = 0, .storedHearts = 2, .totalGold = 4321, .tutorial = 1},
-         "Level 125", "4321", 2, true},
+         "Level 1",
+         "0",
+         1,
+         false},
+        {{.currentlevel = 124,
+          .currenProcess = 3,
+          .healthcount = 0,
+          .storedHearts = 2,
+          .totalGold = 4321,
+          .tutorial = 1},
+         "Level 125",
+         "4321",
+         2,
+         true},
         {{.currentlevel = 41, .currenProcess = 4, .healthcount = 2, .storedHearts = 3, .totalGold = 7, .tutorial = 2},
-         "Level 42", "7", 3, true},
+         "Level 42",
+         "7",
+         3,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);

@@ -91,8 +91,8 @@ struct ExtraPanelCase {
 
 TEST_F(Outcome, FinishPanelOnTheLastLevelAndRatingOnTheFirstWinOfAMultipleOfFive) {
     const ExtraPanelCase cases[] = {
-        {125, 0, true, true}, {125, 1, true, false}, {5, 0, false, true},
-        {10, 1, false, false}, {7, 0, false, false}, {124, 0, false, false},
+        {125, 0, true, true},  {125, 1, true, false}, {5, 0, false, true},
+        {10, 1, false, false}, {7, 0, false, false},  {124, 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " rate " << c.rate);
@@ -245,8 +245,15 @@ TEST(IqCaption, GeneralNumberFormat) {
         const char* text;
     };
     const Case cases[] = {
-        {123.5f, "123.5"}, {120.0f, "120"}, {0.0f, "0"}, {60.25f, "60.25"}, {0.1f, "0.1"},
-        {1.0f / 3.0f, "0.3333333"}, {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"}, {-42.5f, "-42.5"},
+        {123.5f, "123.5"},
+        {120.0f, "120"},
+        {0.0f, "0"},
+        {60.25f, "60.25"},
+        {0.1f, "0.1"},
+        {1.0f / 3.0f, "0.3333333"},
+        {1234567.0f, "1234567"},
+        {12345678.0f, "1.234568E+07"},
+        {-42.5f, "-42.5"},
     };
     for (auto c : cases) EXPECT_EQ(formatGeneral(c.v), c.text) << c.v;
 }

@@ -25,7 +25,8 @@ void lavaTray(Level& lv, float x) {
     lv.box("TrayR", 0, {x + 0.8f, 0}, {0.1f, 1.0f});
     for (int row = 0; row < 3; ++row)
         for (int i = 0; i < 12; ++i)
-            lv.place("Prefab/LavaParticle", {x - 0.66f + 0.12f * static_cast<float>(i), -0.28f + 0.12f * static_cast<float>(row)});
+            lv.place("Prefab/LavaParticle",
+                     {x - 0.66f + 0.12f * static_cast<float>(i), -0.28f + 0.12f * static_cast<float>(row)});
 }
 
 // ---- gold in lava
@@ -47,7 +48,8 @@ TEST_P(GoldInLava, LosesAfterTheDelayUnlessTheHeroWinsFirst) {
     // Gone at once, a burst where it was; the level is not lost yet.
     EXPECT_TRUE(GameController::Instance->isLose);
     ASSERT_EQ(lv.bursts(), 1);
-    EXPECT_LT((lv.pooledInUse("ParticleStone")[0]->transform().position() - gold->transform().position()).length(), 0.01f);
+    EXPECT_LT((lv.pooledInUse("ParticleStone")[0]->transform().position() - gold->transform().position()).length(),
+              0.01f);
     EXPECT_EQ(lv.state(), State::Begin);
 
     const float win = GetParam().heroWinsAfter;
@@ -74,7 +76,9 @@ struct LandingCase {
     const char* templ;
     bool pinsGoneBeforeLanding;
 };
-void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.templ << (c.pinsGoneBeforeLanding ? " pins gone" : " pin left"); }
+void PrintTo(const LandingCase& c, std::ostream* os) {
+    *os << c.templ << (c.pinsGoneBeforeLanding ? " pins gone" : " pin left");
+}
 
 class GoalLandsOnGround : public ::testing::TestWithParam<LandingCase> {};
 
@@ -109,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Goals, GoalLandsOnGround,
                          ::testing::Values(LandingCase{"Prefab/Gold", true}, LandingCase{"Prefab/Gold", false},
                                            LandingCase{"Prefab/Chest", true}, LandingCase{"Prefab/Chest", false}),
                          [](const auto& info) {
-                             return std::string(info.param.templ + 7) + (info.param.pinsGoneBeforeLanding ? "_pins_gone" : "_pin_left");
+                             return std::string(info.param.templ + 7) +
+                                    (info.param.pinsGoneBeforeLanding ? "_pins_gone" : "_pin_left");
                          });
 
 TEST(GroundMap, IgnoresOtherObjectsLanding) {
@@ -204,7 +209,8 @@ TEST_P(ChestInLava, LosesTheLevelOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chests, ChestInLava,
-                         ::testing::Values(ChestLavaCase{"plain", false, false}, ChestLavaCase{"with_stone_drop", true, false},
+                         ::testing::Values(ChestLavaCase{"plain", false, false},
+                                           ChestLavaCase{"with_stone_drop", true, false},
                                            ChestLavaCase{"after_a_win", false, true},
                                            ChestLavaCase{"with_stone_drop_after_a_win", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });

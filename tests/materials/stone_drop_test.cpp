@@ -18,27 +18,38 @@ enum class Surface { Ground, Lava, LandedStone, Plain };
 
 const char* surfaceName(Surface s) {
     switch (s) {
-    case Surface::Ground: return "ground";
-    case Surface::Lava: return "lava";
-    case Surface::LandedStone: return "landed_stone";
-    default: return "plain";
+        case Surface::Ground:
+            return "ground";
+        case Surface::Lava:
+            return "lava";
+        case Surface::LandedStone:
+            return "landed_stone";
+        default:
+            return "plain";
     }
 }
 
 // Something to land on with its top at y = 0 around x.
 void buildSurface(Level& lv, Surface s, float x) {
     switch (s) {
-    case Surface::Ground: lv.box("Ground", lv.layer("Ground"), {x, -0.25f}, {3, 0.5f}); break;
-    case Surface::LandedStone: lv.box("Rock", 0, {x, -0.25f}, {3, 0.5f}, "Stone"); break;
-    case Surface::Plain: lv.box("Floor", 0, {x, -0.25f}, {3, 0.5f}); break;
-    case Surface::Lava:
-        lv.box("Tray", 0, {x, -0.6f}, {3, 0.5f});
-        lv.box("TrayL", 0, {x - 0.8f, 0}, {0.1f, 1.0f});
-        lv.box("TrayR", 0, {x + 0.8f, 0}, {0.1f, 1.0f});
-        for (int row = 0; row < 3; ++row)
-            for (int i = 0; i < 12; ++i)
-                lv.place("Prefab/LavaParticle", {x - 0.66f + 0.12f * static_cast<float>(i), -0.28f + 0.12f * static_cast<float>(row)});
-        break;
+        case Surface::Ground:
+            lv.box("Ground", lv.layer("Ground"), {x, -0.25f}, {3, 0.5f});
+            break;
+        case Surface::LandedStone:
+            lv.box("Rock", 0, {x, -0.25f}, {3, 0.5f}, "Stone");
+            break;
+        case Surface::Plain:
+            lv.box("Floor", 0, {x, -0.25f}, {3, 0.5f});
+            break;
+        case Surface::Lava:
+            lv.box("Tray", 0, {x, -0.6f}, {3, 0.5f});
+            lv.box("TrayL", 0, {x - 0.8f, 0}, {0.1f, 1.0f});
+            lv.box("TrayR", 0, {x + 0.8f, 0}, {0.1f, 1.0f});
+            for (int row = 0; row < 3; ++row)
+                for (int i = 0; i < 12; ++i)
+                    lv.place("Prefab/LavaParticle",
+                             {x - 0.66f + 0.12f * static_cast<float>(i), -0.28f + 0.12f * static_cast<float>(row)});
+            break;
     }
 }
 

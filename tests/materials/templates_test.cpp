@@ -203,8 +203,10 @@ TEST(EnemyAttackAnimation, SwitchesTheBoxOnThenOffThenEndsTheStrike) {
     int framesToEnd = 0;
     for (; framesToEnd < 120 && e->allAnim->getInteger("TypeStatus") == 1; ++framesToEnd) {
         te->runFrames(1);
-        if (e->boxAtk->enabled()) wasOn = true;
-        else if (wasOn) offAfterOn = true;
+        if (e->boxAtk->enabled())
+            wasOn = true;
+        else if (wasOn)
+            offAfterOn = true;
     }
     EXPECT_TRUE(wasOn);
     EXPECT_TRUE(offAfterOn);

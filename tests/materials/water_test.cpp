@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <vector>
 
 #include "engine/physics/circle_collider.h"
@@ -71,15 +70,27 @@ TEST_P(WaterOnAnythingElse, DoesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Surfaces, WaterOnAnythingElse,
-    ::testing::Values(
-        NotLavaCase{"ground", [](Level& lv) { lv.box("Ground", lv.layer("Ground"), {0, -0.25f}, {2, 0.5f}); }},
-        NotLavaCase{"pin", [](Level& lv) { lv.box("Pin", lv.layer("Pin"), {0, -0.08f}, {2, 0.16f}, "KeyLeft", true); }},
-        NotLavaCase{"wall", [](Level& lv) { lv.box("Wall", lv.layer("WallBorder"), {0, -0.25f}, {2, 0.5f}); }},
-        NotLavaCase{"landed stone", [](Level& lv) { lv.box("Rock", 0, {0, -0.25f}, {2, 0.5f}, "Stone"); }},
-        NotLavaCase{"water", [](Level& lv) {
-            lv.box("Ground", lv.layer("Ground"), {0, -0.25f}, {2, 0.5f});
-            lv.place("Prefab/WaterParticle", {0, 0.06f});
-        }}),
+    ::testing::Values(NotLavaCase{"ground",
+                                  [](Level& lv) {
+                                      lv.box("Ground", lv.layer("Ground"), {0, -0.25f}, {2, 0.5f});
+                                  }},
+                      NotLavaCase{"pin",
+                                  [](Level& lv) {
+                                      lv.box("Pin", lv.layer("Pin"), {0, -0.08f}, {2, 0.16f}, "KeyLeft", true);
+                                  }},
+                      NotLavaCase{"wall",
+                                  [](Level& lv) {
+                                      lv.box("Wall", lv.layer("WallBorder"), {0, -0.25f}, {2, 0.5f});
+                                  }},
+                      NotLavaCase{"landed stone",
+                                  [](Level& lv) {
+                                      lv.box("Rock", 0, {0, -0.25f}, {2, 0.5f}, "Stone");
+                                  }},
+                      NotLavaCase{"water",
+                                  [](Level& lv) {
+                                      lv.box("Ground", lv.layer("Ground"), {0, -0.25f}, {2, 0.5f});
+                                      lv.place("Prefab/WaterParticle", {0, 0.06f});
+                                  }}),
     [](const auto& info) {
         std::string n = info.param.what;
         for (auto& ch : n)

@@ -49,9 +49,9 @@ inline void overlay(const fs::path& from, const fs::path& to) {
 }
 
 struct Options {
-    int level = 2;             // level number, 1..125
-    int tutorial = 2;          // DataParam.tutorial at the start
-    int storedTutorial = -1;   // "tutorial" in the store at the start; -1 leaves it out
+    int level = 2;            // level number, 1..125
+    int tutorial = 2;         // DataParam.tutorial at the start
+    int storedTutorial = -1;  // "tutorial" in the store at the start; -1 leaves it out
     float fps = 60;
     std::vector<std::string> layers = {"pins/data"};  // test data folders over the game's content
 };
@@ -117,9 +117,18 @@ public:
     // ---- the pointer, in world units through the main camera
     eng::Vec2 screenOf(eng::Vec2 world) { return eng::Camera::main()->worldToScreen(world); }
     eng::Input& input() { return *e().module<eng::Input>(); }
-    void press(eng::Vec2 w) { input().pointerDown(screenOf(w).x, screenOf(w).y); frames(1); }
-    void move(eng::Vec2 w) { input().pointerMove(screenOf(w).x, screenOf(w).y); frames(1); }
-    void release(eng::Vec2 w) { input().pointerUp(screenOf(w).x, screenOf(w).y); frames(1); }
+    void press(eng::Vec2 w) {
+        input().pointerDown(screenOf(w).x, screenOf(w).y);
+        frames(1);
+    }
+    void move(eng::Vec2 w) {
+        input().pointerMove(screenOf(w).x, screenOf(w).y);
+        frames(1);
+    }
+    void release(eng::Vec2 w) {
+        input().pointerUp(screenOf(w).x, screenOf(w).y);
+        frames(1);
+    }
     // Press, a few frames of travel, release.
     void swipe(eng::Vec2 from, eng::Vec2 to, int steps = 4) {
         press(from);

@@ -1,7 +1,7 @@
 // Pulling pins with the pointer: which swipes release a pin, which refuse, what is picked.
 #include "engine/audio/audio_system.h"
-#include "pins/SwipeControl.h"
 #include "engine/render/trail_renderer.h"
+#include "pins/SwipeControl.h"
 #include "pins/pin_play.h"
 
 namespace {
@@ -110,7 +110,7 @@ TEST_F(Swipe, APressOnEmptySpacePicksWhatLiesFurtherOutFromTheOrigin) {
 }
 
 TEST_F(Swipe, AnUntaggedTargetOrNothingReleasesNoPin) {
-    p->tap({1.5f, -2});    // a plain box
+    p->tap({1.5f, -2});      // a plain box
     p->tap({-2.5f, -3.5f});  // ray toward the lower left: nothing out there
     for (const PinCase& c : kPins) EXPECT_FALSE(p->key(c.pin)->canMove) << c.pin;
     EXPECT_EQ(dragSounds(), 0);

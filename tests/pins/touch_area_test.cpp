@@ -86,10 +86,10 @@ struct OverlapCase {
                         // "between" (off both bars, nearer this one)
 };
 const OverlapCase kOverlaps[] = {
-    {"Shelf", "Pusher", "centre"},  {"Pusher", "Shelf", "centre"}, {"Shelf", "Pusher", "edge"},
-    {"Pusher", "Shelf", "edge"},    {"Near", "Far", "centre"},     {"Far", "Near", "centre"},
-    {"Near", "Far", "edge"},        {"Far", "Near", "edge"},       {"Shelf", "Pusher", "ring"},
-    {"Far", "Near", "ring"},        {"Pusher", "Shelf", "between"}, {"Near", "Far", "between"},
+    {"Shelf", "Pusher", "centre"}, {"Pusher", "Shelf", "centre"},  {"Shelf", "Pusher", "edge"},
+    {"Pusher", "Shelf", "edge"},   {"Near", "Far", "centre"},      {"Far", "Near", "centre"},
+    {"Near", "Far", "edge"},       {"Far", "Near", "edge"},        {"Shelf", "Pusher", "ring"},
+    {"Far", "Near", "ring"},       {"Pusher", "Shelf", "between"}, {"Near", "Far", "between"},
 };
 
 TEST(TouchAreaOverlap, APressGoesToThePinDrawnNearest) {

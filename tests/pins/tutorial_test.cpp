@@ -1,6 +1,6 @@
 // The first level's two-step lesson, driven by pins leaving the screen.
-#include "frontend/TutorialManager.h"
 #include "engine/physics/box_collider.h"
+#include "frontend/TutorialManager.h"
 #include "pins/pin_play.h"
 
 namespace {

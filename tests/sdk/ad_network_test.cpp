@@ -1,9 +1,9 @@
+#include "sdk/ads/ad_network.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "sdk/ads/ad_network.h"
 
 using sdk::ads::AdFormat;
 using sdk::ads::AdNetwork;
@@ -83,9 +83,9 @@ TEST(AdNetwork, AvailabilityDecidesEveryFill) {
         net.beginFrame(0.1f);
         EXPECT_EQ(net.isInterstitialReady(), c.fills);
         EXPECT_EQ(net.isRewardedVideoAvailable(), c.fills);
-        std::vector<std::string> expected = c.fills
-            ? std::vector<std::string>{"available", "interstitialReady", "bannerLoaded"}
-            : std::vector<std::string>{"interstitialLoadFailed", "bannerLoadFailed"};
+        std::vector<std::string> expected =
+            c.fills ? std::vector<std::string>{"available", "interstitialReady", "bannerLoaded"}
+                    : std::vector<std::string>{"interstitialLoadFailed", "bannerLoadFailed"};
         EXPECT_EQ(r.seen, expected);
     }
 }
@@ -104,8 +104,10 @@ TEST(AdNetwork, RandomFillsRepeatForASeedAndMixBothOutcomes) {
         }
         std::string pattern;
         for (auto& s : r.seen)
-            if (s == "interstitialReady") pattern += 'y';
-            else if (s == "interstitialLoadFailed") pattern += 'n';
+            if (s == "interstitialReady")
+                pattern += 'y';
+            else if (s == "interstitialLoadFailed")
+                pattern += 'n';
         return pattern;
     };
     std::string a = run(7);
@@ -167,7 +169,8 @@ TEST(AdNetwork, ShowsWithNothingLoadedFail) {
     net.showInterstitial();
     net.showDemandOnlyRewardedVideo("unit-1");
     net.beginFrame(0.1f);
-    EXPECT_EQ(r.seen, (std::vector<std::string>{"rewardedShowFailed", "interstitialShowFailed", "doShowFailed:unit-1"}));
+    EXPECT_EQ(r.seen,
+              (std::vector<std::string>{"rewardedShowFailed", "interstitialShowFailed", "doShowFailed:unit-1"}));
     EXPECT_EQ(net.showCount(AdFormat::Rewarded), 0);
 }
 
@@ -183,8 +186,8 @@ TEST(AdNetwork, InterstitialShownOnceUntilLoadedAgain) {
     net.showInterstitial();
     net.beginFrame(0.1f);
     // The second request finds the first one's ad already used up.
-    EXPECT_EQ(r.seen, (std::vector<std::string>{"interstitialOpened", "interstitialShowSucceeded",
-                                                "interstitialClosed", "interstitialShowFailed"}));
+    EXPECT_EQ(r.seen, (std::vector<std::string>{"interstitialOpened", "interstitialShowSucceeded", "interstitialClosed",
+                                                "interstitialShowFailed"}));
     EXPECT_EQ(net.showCount(AdFormat::Interstitial), 1);
     EXPECT_FALSE(net.isInterstitialReady());
 }

@@ -1,3 +1,5 @@
+#include "sdk/analytics/analytics_service.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -5,7 +7,6 @@
 #include <thread>
 
 #include "engine/core/log.h"
-#include "sdk/analytics/analytics_service.h"
 #include "sdk/attribution/attribution_service.h"
 #include "support/test_engine.h"
 
@@ -113,8 +114,7 @@ TEST(AnalyticsService, MemoryKeepsTheLatestEventsAndConnectsOnly) {
         client.connect();
     }
     ASSERT_EQ(attribution.connects().size(), sdk::attribution::AttributionService::kKeptConnects);
-    EXPECT_DOUBLE_EQ(attribution.connects().back().time,
-                     2.0 * sdk::attribution::AttributionService::kKeptConnects);
+    EXPECT_DOUBLE_EQ(attribution.connects().back().time, 2.0 * sdk::attribution::AttributionService::kKeptConnects);
 }
 
 // Past a file-size limit or on a full disk the lines are lost and the failure is said once.

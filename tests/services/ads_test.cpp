@@ -16,8 +16,8 @@
 using sdk::ads::AdFormat;
 using sdk::ads::AdNetwork;
 using sdk::ads::Availability;
-using testing_support::TestEngine;
 using testing_support::testData;
+using testing_support::TestEngine;
 
 namespace {
 struct AdsScene {

@@ -17,8 +17,8 @@
 #include "support/test_engine.h"
 
 using testing_support::gameContent;
-using testing_support::TestEngine;
 using testing_support::testData;
+using testing_support::TestEngine;
 
 namespace {
 sdk::analytics::AnalyticsService& analytics(TestEngine& t) { return *t->module<sdk::analytics::AnalyticsService>(); }

@@ -1,9 +1,10 @@
 #include "support/test_engine.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
 #include <random>
-#include <unistd.h>
 
 namespace testing_support {
 namespace fs = std::filesystem;
@@ -11,8 +12,8 @@ namespace fs = std::filesystem;
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
     std::random_device rd;
-    path_ = fs::temp_directory_path() /
-            ("pinfold-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd()));
+    path_ = fs::temp_directory_path() / ("pinfold-test-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(counter++) + "-" + std::to_string(rd()));
     fs::create_directories(path_);
 }
 TempDir::~TempDir() {

@@ -18,6 +18,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // Writes a file relative to the directory (creating folders); returns its full path.
     std::filesystem::path write(const std::string& rel, const std::string& text) const;
+
 private:
     std::filesystem::path path_;
 };

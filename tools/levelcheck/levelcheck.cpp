@@ -56,10 +56,10 @@ struct Args {
     std::string contentDir;
     std::string scene = "PlayGame";
     bool verbose = false;
-    std::string captureDir;   // pictures of the plays, for looking at a map
+    std::string captureDir;  // pictures of the plays, for looking at a map
     float captureEvery = 0.5f;
     std::uint64_t seed = 1;  // the engine's random seed (gas drift, particle jitter)
-    int chunk = 12;  // exhaustive orders per child
+    int chunk = 12;          // exhaustive orders per child
     // ---- a child's work
     bool one = false;
     int level = 0;
@@ -122,7 +122,10 @@ std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
         } else if (k == "--jobs") {
             std::size_t n = 0;
             if (!(v = value())) return std::nullopt;
-            if (!parseSize(*v, n) || n < 1 || n > 64) { error = "--jobs: expected 1..64"; return std::nullopt; }
+            if (!parseSize(*v, n) || n < 1 || n > 64) {
+                error = "--jobs: expected 1..64";
+                return std::nullopt;
+            }
             a.jobs = static_cast<int>(n);
         } else if (k == "--json") {
             if (!(v = value())) return std::nullopt;
@@ -144,7 +147,10 @@ std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
             while (start <= s.size()) {
                 size_t comma = s.find(',', start);
                 float f = 0;
-                if (!parseFloat(s.substr(start, comma - start), f) || f < 0) { error = "--pauses: bad list " + s; return std::nullopt; }
+                if (!parseFloat(s.substr(start, comma - start), f) || f < 0) {
+                    error = "--pauses: bad list " + s;
+                    return std::nullopt;
+                }
                 a.pauses.push_back(f);
                 if (comma == std::string::npos) break;
                 start = comma + 1;
@@ -152,12 +158,18 @@ std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
         } else if (k == "--pause") {
             float f = 0;
             if (!(v = value())) return std::nullopt;
-            if (!parseFloat(*v, f) || f < 0) { error = "--pause: not a duration"; return std::nullopt; }
+            if (!parseFloat(*v, f) || f < 0) {
+                error = "--pause: not a duration";
+                return std::nullopt;
+            }
             a.losingPause = a.exhaustivePause = f;
         } else if (k == "--timeout") {
             float f = 0;
             if (!(v = value())) return std::nullopt;
-            if (!parseFloat(*v, f) || f <= 0) { error = "--timeout: not a duration"; return std::nullopt; }
+            if (!parseFloat(*v, f) || f <= 0) {
+                error = "--timeout: not a duration";
+                return std::nullopt;
+            }
             a.timeout = f;
         } else if (k == "--content-dir") {
             if (!(v = value())) return std::nullopt;
@@ -168,26 +180,41 @@ std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
         } else if (k == "--one") {
             std::size_t n = 0;
             if (!(v = value())) return std::nullopt;
-            if (!parseSize(*v, n) || n < 1 || n > static_cast<std::size_t>(DataParam::kLevelCount)) { error = "--one: bad level"; return std::nullopt; }
+            if (!parseSize(*v, n) || n < 1 || n > static_cast<std::size_t>(DataParam::kLevelCount)) {
+                error = "--one: bad level";
+                return std::nullopt;
+            }
             a.one = true;
             a.level = static_cast<int>(n);
         } else if (k == "--from") {
             if (!(v = value())) return std::nullopt;
-            if (!parseSize(*v, a.from)) { error = "--from: bad index"; return std::nullopt; }
+            if (!parseSize(*v, a.from)) {
+                error = "--from: bad index";
+                return std::nullopt;
+            }
         } else if (k == "--count") {
             if (!(v = value())) return std::nullopt;
-            if (!parseSize(*v, a.count)) { error = "--count: bad count"; return std::nullopt; }
+            if (!parseSize(*v, a.count)) {
+                error = "--count: bad count";
+                return std::nullopt;
+            }
         } else if (k == "--seed") {
             std::size_t n = 0;
             if (!(v = value())) return std::nullopt;
-            if (!parseSize(*v, n)) { error = "--seed: not a number"; return std::nullopt; }
+            if (!parseSize(*v, n)) {
+                error = "--seed: not a number";
+                return std::nullopt;
+            }
             a.seed = n;
         } else if (k == "--capture") {
             if (!(v = value())) return std::nullopt;
             a.captureDir = *v;
         } else if (k == "--capture-every") {
             if (!(v = value())) return std::nullopt;
-            if (!parseFloat(*v, a.captureEvery) || a.captureEvery <= 0) { error = "--capture-every: not a duration"; return std::nullopt; }
+            if (!parseFloat(*v, a.captureEvery) || a.captureEvery <= 0) {
+                error = "--capture-every: not a duration";
+                return std::nullopt;
+            }
         } else if (k == "--help" || k == "-h") {
             std::printf("%s", kUsage);
             std::exit(0);
@@ -206,7 +233,10 @@ std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
     }
     a.levels = levelcheck::parseLevels(levels, DataParam::kLevelCount, error);
     if (a.levels.empty()) return std::nullopt;
-    if (a.pauses.empty()) { error = "--pauses: empty"; return std::nullopt; }
+    if (a.pauses.empty()) {
+        error = "--pauses: empty";
+        return std::nullopt;
+    }
     if (a.jobs == 0) {
         long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
         a.jobs = static_cast<int>(std::clamp(cores / 2, 1L, 8L));
@@ -245,8 +275,7 @@ int runChild(const Args& a) {
     bool pictured = false;
     cfg.onFrame = [&](eng::Engine& e) {
         offScreen = levelcheck::pinsOutOfView(e);
-        if (!a.pictureFile.empty() && MapController::Instance)
-            pictured = eng::capture::saveScreen(a.pictureFile);
+        if (!a.pictureFile.empty() && MapController::Instance) pictured = eng::capture::saveScreen(a.pictureFile);
     };
     auto info = app::inspectLevel(cfg, a.level, error);
     cfg.onFrame = nullptr;
@@ -357,11 +386,11 @@ struct Child {
 
 struct LevelReport {
     int level = 0;
-    Json info;                   // pins, idea, solution, losing from the first result
+    Json info;  // pins, idea, solution, losing from the first result
     Json runs = Json::array();
     std::vector<std::string> errors;
-    std::size_t unitsOut = 0;    // units started or queued and not yet back
-    std::size_t totalOrders = 0; // exhaustive: orders of the map
+    std::size_t unitsOut = 0;     // units started or queued and not yet back
+    std::size_t totalOrders = 0;  // exhaustive: orders of the map
     bool complete = false;
     bool pass = false;
     std::string summary;
@@ -428,13 +457,22 @@ private:
             rep.started = std::chrono::steady_clock::now();
             rep.startedSet = true;
         }
-        std::vector<std::string> args = {self_, "--one", std::to_string(u.level), "--scene", a_.scene,
-                                         "--timeout", std::to_string(a_.timeout), "--pause", std::to_string(a_.losingPause)};
+        std::vector<std::string> args = {self_,
+                                         "--one",
+                                         std::to_string(u.level),
+                                         "--scene",
+                                         a_.scene,
+                                         "--timeout",
+                                         std::to_string(a_.timeout),
+                                         "--pause",
+                                         std::to_string(a_.losingPause)};
         std::string pauses;
         for (float p : a_.pauses) pauses += (pauses.empty() ? "" : ",") + std::to_string(p);
         args.insert(args.end(), {"--pauses", pauses});
         if (!a_.contentDir.empty()) args.insert(args.end(), {"--content-dir", a_.contentDir});
-        if (a_.exhaustive) args.insert(args.end(), {"--exhaustive", "--from", std::to_string(u.from), "--count", std::to_string(u.count)});
+        if (a_.exhaustive)
+            args.insert(args.end(),
+                        {"--exhaustive", "--from", std::to_string(u.from), "--count", std::to_string(u.count)});
         if (a_.verbose) args.push_back("--verbose");
         if (!a_.sheetFile.empty()) args.insert(args.end(), {"--picture", picturePath(u.level).string()});
         args.insert(args.end(), {"--seed", std::to_string(a_.seed)});
@@ -484,8 +522,10 @@ private:
                     c.buffer.erase(0, nl + 1);
                     Json j = Json::parse(line, nullptr, false);
                     if (j.is_discarded()) continue;
-                    if (j.contains("progress")) ++runsDone_;
-                    else c.result = std::move(j);
+                    if (j.contains("progress"))
+                        ++runsDone_;
+                    else
+                        c.result = std::move(j);
                 }
             } else {
                 c.fd = -1;
@@ -503,14 +543,16 @@ private:
             const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
             if (c.result && !clean) {
                 // A report followed by a crash or a sanitizer's complaint still fails the map.
-                (*c.result)["error"] = WIFSIGNALED(status) ? "the player died of signal " + std::to_string(WTERMSIG(status))
-                                                          : "the player exited with " + std::to_string(WEXITSTATUS(status));
+                (*c.result)["error"] = WIFSIGNALED(status)
+                                           ? "the player died of signal " + std::to_string(WTERMSIG(status))
+                                           : "the player exited with " + std::to_string(WEXITSTATUS(status));
             }
             if (c.result) {
                 unitDone(c.unit, *c.result);
             } else {
                 std::string why = WIFSIGNALED(status) ? "the player died of signal " + std::to_string(WTERMSIG(status))
-                                                      : "the player exited with " + std::to_string(WEXITSTATUS(status)) + " and no report";
+                                                      : "the player exited with " +
+                                                            std::to_string(WEXITSTATUS(status)) + " and no report";
                 failUnit(c.unit, why);
             }
         }
@@ -565,9 +607,12 @@ private:
             return x["pause"].get<double>() < y["pause"].get<double>();
         });
         std::string idea = rep.info.is_object() ? rep.info.value("idea", "") : "";
-        if (!a_.sheetFile.empty()) completeSheet(rep);
-        else if (a_.exhaustive) completeExhaustive(rep);
-        else completeDefault(rep);
+        if (!a_.sheetFile.empty())
+            completeSheet(rep);
+        else if (a_.exhaustive)
+            completeExhaustive(rep);
+        else
+            completeDefault(rep);
         char head[64];
         std::snprintf(head, sizeof head, "level %3d  %s  ", rep.level, rep.pass ? "pass" : "FAIL");
         std::string line = head + rep.summary;
@@ -582,8 +627,8 @@ private:
     void completeDefault(LevelReport& rep) {
         bool ok = rep.errors.empty();
         std::string wins, loses, bad;
-        const bool hasSolution = rep.info.is_object() && rep.info.value("hasSolution", false) &&
-                                 !rep.info["solution"].empty();
+        const bool hasSolution =
+            rep.info.is_object() && rep.info.value("hasSolution", false) && !rep.info["solution"].empty();
         if (!hasSolution && rep.errors.empty()) {
             ok = false;
             bad += " no stored solution;";
@@ -602,7 +647,8 @@ private:
                 loses = secs;
                 if (outcome != "lose") {
                     ok = false;
-                    bad += " losing order: " + outcome + (r.contains("detail") ? " (" + r["detail"].get<std::string>() + ")" : "") + ";";
+                    bad += " losing order: " + outcome +
+                           (r.contains("detail") ? " (" + r["detail"].get<std::string>() + ")" : "") + ";";
                 }
             }
         }
@@ -643,7 +689,8 @@ private:
         rep.pass = rep.errors.empty() && f.wins > 0 && f.errors == 0 && f.fullUndecided == 0 &&
                    rep.runs.size() == rep.totalOrders;
         char b[200];
-        std::snprintf(b, sizeof b, "%zu orders: %zu win, %zu lose, %zu undecided%s; full %zu, %zu win (%.2f), score %.1f, %s s",
+        std::snprintf(b, sizeof b,
+                      "%zu orders: %zu win, %zu lose, %zu undecided%s; full %zu, %zu win (%.2f), score %.1f, %s s",
                       rep.runs.size(), f.wins, f.losses, f.undecided,
                       f.errors ? (", " + std::to_string(f.errors) + " errors").c_str() : "", f.full, f.fullWins,
                       f.winShare, f.score, fmt(rep.wallSeconds).c_str());
@@ -651,8 +698,9 @@ private:
         if (f.fullUndecided > 0) {
             rep.summary += "  " + std::to_string(f.fullUndecided) + " FULL ORDERS UNDECIDED";
             for (const auto& r : runs)
-                if (r.outcome == "timeout" && std::set<std::string>(r.order.begin(), r.order.end()) ==
-                                                  std::set<std::string>(pins.begin(), pins.end()) &&
+                if (r.outcome == "timeout" &&
+                    std::set<std::string>(r.order.begin(), r.order.end()) ==
+                        std::set<std::string>(pins.begin(), pins.end()) &&
                     r.detail.find("cannot be pressed") == std::string::npos) {
                     std::string o;
                     for (const auto& p : r.order) o += (o.empty() ? "" : " ") + p;
@@ -674,7 +722,8 @@ private:
         const std::size_t total = a_.levels.size();
         const int width = 30;
         double frac = total ? static_cast<double>(levelsDone_) / static_cast<double>(total) : 1.0;
-        if (a_.exhaustive && expectedRuns_ > 0) frac = std::min(1.0, static_cast<double>(runsDone_) / static_cast<double>(expectedRuns_));
+        if (a_.exhaustive && expectedRuns_ > 0)
+            frac = std::min(1.0, static_cast<double>(runsDone_) / static_cast<double>(expectedRuns_));
         int filled = static_cast<int>(frac * width);
         std::string bar(static_cast<size_t>(filled), '#');
         bar += std::string(static_cast<size_t>(width - filled), '.');
@@ -738,7 +787,8 @@ private:
                 undecided += f.undecided;
                 errors += f.errors;
             }
-            std::printf("%zu orders: %zu win, %zu lose, %zu undecided, %zu errors\n", orders, wins, losses, undecided, errors);
+            std::printf("%zu orders: %zu win, %zu lose, %zu undecided, %zu errors\n", orders, wins, losses, undecided,
+                        errors);
             for (const auto& c : levelcheck::chaptersOf(figures_, 25))
                 std::printf("levels %3d-%3d: median win share %.3f, median score %.2f\n", c.first, c.last,
                             c.medianWinShare, c.medianScore);

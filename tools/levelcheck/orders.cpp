@@ -100,7 +100,8 @@ std::vector<int> parseLevels(const std::string& list, int maxLevel, std::string&
         }
         int a = 0, b = 0;
         if (auto dash = part.find('-'); dash != std::string::npos) {
-            if (!parseInt(part.substr(0, dash), a) || !parseInt(part.substr(dash + 1), b)) return bad("bad range '" + part + "'");
+            if (!parseInt(part.substr(0, dash), a) || !parseInt(part.substr(dash + 1), b))
+                return bad("bad range '" + part + "'");
         } else {
             if (!parseInt(part, a)) return bad("bad level '" + part + "'");
             b = a;

@@ -23,8 +23,8 @@ std::vector<eng::Vec2> drawnPinOutline(eng::GameObject& pin) {
     const bool alongX = size.x >= size.y;
     const float len = alongX ? size.x : size.y, thick = std::max(alongX ? size.y : size.x, 1e-3f);
     const eng::Vec2 axis = alongX ? eng::Vec2{1, 0} : eng::Vec2{0, 1};
-    std::vector<eng::Vec2> local = {{-size.x / 2, -size.y / 2}, {size.x / 2, -size.y / 2},
-                                    {size.x / 2, size.y / 2}, {-size.x / 2, size.y / 2}};
+    std::vector<eng::Vec2> local = {
+        {-size.x / 2, -size.y / 2}, {size.x / 2, -size.y / 2}, {size.x / 2, size.y / 2}, {-size.x / 2, size.y / 2}};
     if (look->handleEnd != 0) {
         const float dir = look->handleEnd > 0 ? 1.0f : -1.0f;
         const float ring = thick * 1.45f;
@@ -54,7 +54,8 @@ std::vector<std::string> pinsOutOfView(eng::Engine& engine) {
             const eng::Vec2 s = cam->worldToScreen(w);
             worst = std::max({worst, -s.x, s.x - screen.x, -s.y, s.y - screen.y});
         }
-        if (worst > 0.5f) out.push_back(o.name + " (" + std::to_string(static_cast<int>(std::ceil(worst))) + " px out)");
+        if (worst > 0.5f)
+            out.push_back(o.name + " (" + std::to_string(static_cast<int>(std::ceil(worst))) + " px out)");
     });
     return out;
 }

@@ -46,10 +46,14 @@ MapFigures figuresOf(int level, const std::string& idea, const std::vector<std::
             continue;
         }
         const bool win = r.outcome == "win", lose = r.outcome == "lose", undecided = r.outcome == "timeout";
-        if (win) ++f.wins;
-        else if (lose) ++f.losses;
-        else if (undecided) ++f.undecided;
-        else ++f.errors;
+        if (win)
+            ++f.wins;
+        else if (lose)
+            ++f.losses;
+        else if (undecided)
+            ++f.undecided;
+        else
+            ++f.errors;
         if (win && (f.shortestWin == 0 || static_cast<int>(r.order.size()) < f.shortestWin))
             f.shortestWin = static_cast<int>(r.order.size());
         if (std::set<std::string>(r.order.begin(), r.order.end()) != all) continue;
@@ -120,18 +124,30 @@ std::string fixed(double v, int digits) {
 // A 3 x 5 pixel font for the figures on the pictures: digits and a point.
 const char* glyph(char c) {
     switch (c) {
-        case '0': return "111101101101111";
-        case '1': return "010110010010111";
-        case '2': return "111001111100111";
-        case '3': return "111001111001111";
-        case '4': return "101101111001001";
-        case '5': return "111100111001111";
-        case '6': return "111100111101111";
-        case '7': return "111001010010010";
-        case '8': return "111101111101111";
-        case '9': return "111101111001111";
-        case '.': return "000000000000010";
-        default: return "000000000000000";
+        case '0':
+            return "111101101101111";
+        case '1':
+            return "010110010010111";
+        case '2':
+            return "111001111100111";
+        case '3':
+            return "111001111001111";
+        case '4':
+            return "101101111001001";
+        case '5':
+            return "111100111001111";
+        case '6':
+            return "111100111101111";
+        case '7':
+            return "111001010010010";
+        case '8':
+            return "111101111101111";
+        case '9':
+            return "111101111001111";
+        case '.':
+            return "000000000000010";
+        default:
+            return "000000000000000";
     }
 }
 
@@ -196,8 +212,8 @@ bool writeReport(const fs::path& dir, const std::vector<MapFigures>& maps, std::
         for (const auto& m : maps)
             csv << m.level << ',' << m.idea << ',' << m.pins << ',' << m.sliders << ',' << m.orders << ','
                 << m.unpressable << ',' << m.wins << ',' << m.losses << ',' << m.undecided << ',' << m.errors << ','
-                << m.full << ',' << m.fullWins << ',' << m.fullLosses << ',' << m.fullUndecided << ',' << m.traps
-                << ',' << m.shortestWin << ',' << fixed(m.winShare, 3) << ',' << fixed(m.score, 2) << '\n';
+                << m.full << ',' << m.fullWins << ',' << m.fullLosses << ',' << m.fullUndecided << ',' << m.traps << ','
+                << m.shortestWin << ',' << fixed(m.winShare, 3) << ',' << fixed(m.score, 2) << '\n';
         if (!csv) {
             error = "cannot write " + (dir / "levels.csv").string();
             return false;
@@ -226,9 +242,9 @@ bool writeReport(const fs::path& dir, const std::vector<MapFigures>& maps, std::
               "shortest win | win share | score |\n"
               "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
         for (const auto& m : maps)
-            md << "| " << m.level << " | " << m.idea << " | " << m.pins << " | " << m.orders << " | " << m.wins
-               << " | " << m.losses << " | " << m.undecided << " | " << m.errors << " | " << m.full << " | "
-               << m.fullWins << " | " << m.traps << " | " << m.shortestWin << " | " << fixed(m.winShare, 3) << " | "
+            md << "| " << m.level << " | " << m.idea << " | " << m.pins << " | " << m.orders << " | " << m.wins << " | "
+               << m.losses << " | " << m.undecided << " | " << m.errors << " | " << m.full << " | " << m.fullWins
+               << " | " << m.traps << " | " << m.shortestWin << " | " << fixed(m.winShare, 3) << " | "
                << fixed(m.score, 2) << " |\n";
         if (!md) {
             error = "cannot write " + (dir / "levels.md").string();
@@ -267,13 +283,16 @@ bool writeSheet(const fs::path& file, const std::vector<std::pair<int, fs::path>
                 int sum[3] = {0, 0, 0};
                 for (int dy = 0; dy < kShrink; ++dy)
                     for (int dx = 0; dx < kShrink; ++dx) {
-                        const unsigned char* p = data + (static_cast<size_t>(y * kShrink + dy) * static_cast<size_t>(w) +
-                                                         static_cast<size_t>(x * kShrink + dx)) * 4;
+                        const unsigned char* p =
+                            data + (static_cast<size_t>(y * kShrink + dy) * static_cast<size_t>(w) +
+                                    static_cast<size_t>(x * kShrink + dx)) *
+                                       4;
                         for (int c = 0; c < 3; ++c) sum[c] += p[c];
                     }
                 const int k = kShrink * kShrink;
-                small.row(y)[x] = packPixel(static_cast<std::uint8_t>(sum[0] / k), static_cast<std::uint8_t>(sum[1] / k),
-                                            static_cast<std::uint8_t>(sum[2] / k));
+                small.row(y)[x] =
+                    packPixel(static_cast<std::uint8_t>(sum[0] / k), static_cast<std::uint8_t>(sum[1] / k),
+                              static_cast<std::uint8_t>(sum[2] / k));
             }
         stbi_image_free(data);
         cellW = std::max(cellW, small.width());
@@ -287,8 +306,7 @@ bool writeSheet(const fs::path& file, const std::vector<std::pair<int, fs::path>
     for (int i = 0; i < count; ++i) {
         const int x0 = kGap + (i % columns) * (cellW + kGap), y0 = kGap + (i / columns) * (cellH + kGap);
         const Surface& pic = smalls[static_cast<size_t>(i)].pic;
-        for (int y = 0; y < pic.height(); ++y)
-            std::copy(pic.row(y), pic.row(y) + pic.width(), sheet.row(y0 + y) + x0);
+        for (int y = 0; y < pic.height(); ++y) std::copy(pic.row(y), pic.row(y) + pic.width(), sheet.row(y0 + y) + x0);
         const std::string label = std::to_string(smalls[static_cast<size_t>(i)].level);
         sheet.fillRect({x0, y0, textWidth(label, 4) + 10, 30}, packPixel(20, 20, 24));
         text(sheet, x0 + 5, y0 + 5, label, 4, packPixel(255, 225, 90));

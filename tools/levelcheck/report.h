@@ -23,12 +23,12 @@ struct MapFigures {
     std::size_t orders = 0;       // every order played, the unpressable ones included
     std::size_t unpressable = 0;  // orders that name a pin no press can reach (a covered lesson pin)
     std::size_t wins = 0, losses = 0, undecided = 0, errors = 0;  // over the pressable orders
-    std::size_t full = 0;             // pressable orders in which every pin is pulled
+    std::size_t full = 0;                                         // pressable orders in which every pin is pulled
     std::size_t fullWins = 0, fullLosses = 0, fullUndecided = 0;
-    std::size_t traps = 0;            // full orders lost only by their last pull
-    int shortestWin = 0;              // pulls of the shortest winning order; 0: none wins
-    double winShare = 0;              // fullWins / full
-    double score = 0;                 // difficultyScore()
+    std::size_t traps = 0;  // full orders lost only by their last pull
+    int shortestWin = 0;    // pulls of the shortest winning order; 0: none wins
+    double winShare = 0;    // fullWins / full
+    double score = 0;       // difficultyScore()
 };
 
 // Counts a map's runs. A trap is a losing full order whose order without its last pull was

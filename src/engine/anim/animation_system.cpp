@@ -58,7 +58,10 @@ void AnimationSystem::animatorDisabled(Animator& a) {
 }
 
 AnimationSystem& installAnimation(Engine& engine) {
-    registry().component<Animator>("Animator").field("controller", &Animator::controller).field("speed", &Animator::speed);
+    registry()
+        .component<Animator>("Animator")
+        .field("controller", &Animator::controller)
+        .field("speed", &Animator::speed);
     return *static_cast<AnimationSystem*>(engine.addModule(std::make_unique<AnimationSystem>(engine)));
 }
 

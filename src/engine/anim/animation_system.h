@@ -31,7 +31,7 @@ public:
 private:
     Engine& engine_;
     std::unordered_map<std::string, std::shared_ptr<const AnimatorController>> cache_;
-    std::vector<Animator*> active_;   ///< null slots compacted after each pass
+    std::vector<Animator*> active_;  ///< null slots compacted after each pass
 };
 
 // Registers the Animator component ("controller", "speed") and adds the AnimationSystem.

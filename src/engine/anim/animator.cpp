@@ -19,7 +19,8 @@ const std::string kNoState;
 constexpr long long kMaxPassesPerAdvance = 8;
 
 std::string who(const Animator& a) {
-    return "animator on '" + a.gameObject().name + "' (" + (a.controller.empty() ? "no controller" : a.controller) + ")";
+    return "animator on '" + a.gameObject().name + "' (" + (a.controller.empty() ? "no controller" : a.controller) +
+           ")";
 }
 
 // Normalized time of a state; a still pose (length 0) is always at its end.
@@ -193,7 +194,9 @@ void Animator::fireEvents(double from, double to) {
             if (at < from || at >= to) continue;
             int n = callOnObject(gameObject(), ev.op, ev.arg);
             if (life.expired()) return;
-            if (n == 0) warnOnce(who(*this) + ": event '" + ev.op + "' of state '" + st.name + "' has no receiver on the object");
+            if (n == 0)
+                warnOnce(who(*this) + ": event '" + ev.op + "' of state '" + st.name +
+                         "' has no receiver on the object");
             // The handler played another state, or switched this animator off: the rest of
             // this state's events are no longer due.
             if (entered_ != entry || !isActiveAndEnabled()) return;
@@ -217,12 +220,24 @@ bool Animator::conditionsHold(const AnimTransition& t, double prevNorm, double n
         float v = values_[static_cast<size_t>(c.param)];
         bool ok = false;
         switch (c.mode) {
-            case AnimConditionMode::Equals: ok = v == c.threshold; break;
-            case AnimConditionMode::NotEqual: ok = v != c.threshold; break;
-            case AnimConditionMode::Greater: ok = v > c.threshold; break;
-            case AnimConditionMode::Less: ok = v < c.threshold; break;
-            case AnimConditionMode::True: ok = v != 0; break;
-            case AnimConditionMode::False: ok = v == 0; break;
+            case AnimConditionMode::Equals:
+                ok = v == c.threshold;
+                break;
+            case AnimConditionMode::NotEqual:
+                ok = v != c.threshold;
+                break;
+            case AnimConditionMode::Greater:
+                ok = v > c.threshold;
+                break;
+            case AnimConditionMode::Less:
+                ok = v < c.threshold;
+                break;
+            case AnimConditionMode::True:
+                ok = v != 0;
+                break;
+            case AnimConditionMode::False:
+                ok = v == 0;
+                break;
         }
         if (!ok) return false;
     }

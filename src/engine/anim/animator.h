@@ -23,8 +23,8 @@ enum class AnimParamType;
 // back to the default state and the parameters' defaults, so a pooled object comes back fresh.
 class Animator : public Component {
 public:
-    std::string controller;   ///< resource path of the controller asset, e.g. "Anim/Walker"
-    float speed = 1;          ///< multiplies the time of every state
+    std::string controller;  ///< resource path of the controller asset, e.g. "Anim/Walker"
+    float speed = 1;         ///< multiplies the time of every state
 
     /// Enters the state at once from its start, also when it is the current one. An unknown
     /// name logs an error and leaves the state as it was.
@@ -44,7 +44,7 @@ public:
 
     /// The current state (layer 0, the only layer); "" and 0 without a usable controller.
     const std::string& currentStateName() const;
-    float currentStateLength() const;   ///< seconds, of the state as it is now (right after play too)
+    float currentStateLength() const;  ///< seconds, of the state as it is now (right after play too)
     bool isInState(const std::string& name) const { return currentStateName() == name; }
     /// Seconds since the state was entered, not wrapped by looping.
     float stateTime() const { return time_; }
@@ -80,9 +80,9 @@ private:
     bool loadFailed_ = false;
     int state_ = -1;
     double time_ = 0;
-    long long entered_ = 0;         ///< counts state entries, so an event that plays a state stops the rest
-    std::vector<float> values_;     ///< by parameter index
-    mutable std::vector<std::string> warned_;   ///< problems already logged by this animator
+    long long entered_ = 0;                    ///< counts state entries, so an event that plays a state stops the rest
+    std::vector<float> values_;                ///< by parameter index
+    mutable std::vector<std::string> warned_;  ///< problems already logged by this animator
     bool warnedNoController_ = false;
     AnimationSystem* system_ = nullptr;
     int slot_ = -1;

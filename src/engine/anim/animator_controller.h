@@ -46,26 +46,26 @@ struct AnimCondition {
 };
 
 struct AnimEvent {
-    float time = 0;           ///< seconds into the clip
-    std::string op;           ///< operation called on the components of the animator's object
+    float time = 0;  ///< seconds into the clip
+    std::string op;  ///< operation called on the components of the animator's object
     std::optional<int> arg;
 };
 
 struct AnimState {
     std::string name;
-    float length = 0;   ///< clip length, seconds (0: a still pose)
+    float length = 0;  ///< clip length, seconds (0: a still pose)
     bool loop = false;
-    float speed = 1;    ///< multiplies the animator's speed
+    float speed = 1;                ///< multiplies the animator's speed
     std::vector<AnimEvent> events;  ///< sorted by time
-    Json pose;          ///< raw rig keyframes for the renderer; null when the state has none
+    Json pose;                      ///< raw rig keyframes for the renderer; null when the state has none
 };
 
 struct AnimTransition {
-    int from = -1;                    ///< state index, or -1 for the any-state source
+    int from = -1;  ///< state index, or -1 for the any-state source
     int to = 0;
-    std::optional<float> exitTime;    ///< normalized (1.0 = end of the clip)
-    float duration = 0;               ///< blend time the renderer may use; switching is immediate
-    bool canTransitionToSelf = false; ///< any-state only: may re-enter the state it is in
+    std::optional<float> exitTime;     ///< normalized (1.0 = end of the clip)
+    float duration = 0;                ///< blend time the renderer may use; switching is immediate
+    bool canTransitionToSelf = false;  ///< any-state only: may re-enter the state it is in
     std::vector<AnimCondition> conditions;
 };
 
@@ -76,13 +76,13 @@ public:
     static std::shared_ptr<const AnimatorController> fromJson(const Json& j, const std::string& path,
                                                               const std::string& where, std::string& err);
 
-    const std::string& path() const { return path_; }   ///< resource path, e.g. "Anim/Walker"
-    const std::string& file() const { return file_; }   ///< the file it was read from, for messages
+    const std::string& path() const { return path_; }  ///< resource path, e.g. "Anim/Walker"
+    const std::string& file() const { return file_; }  ///< the file it was read from, for messages
     const std::vector<AnimParameter>& parameters() const { return parameters_; }
     const std::vector<AnimState>& states() const { return states_; }
     const std::vector<AnimTransition>& transitions() const { return transitions_; }
     int defaultState() const { return defaultState_; }
-    const Json& rig() const { return rig_; }   ///< null when the file has none
+    const Json& rig() const { return rig_; }  ///< null when the file has none
     /// -1 when there is none of that name.
     int parameterIndex(const std::string& name) const;
     int stateIndex(const std::string& name) const;

@@ -11,10 +11,10 @@ class AudioSource;
 struct AudioNotice {
     enum class Kind { Play, OneShot, Stop, Mute, Unmute };
     Kind kind = Kind::Play;
-    std::string clip;      ///< clip name ("audio/win"); empty for stop and mute changes
-    std::string source;    ///< name of the source's object
+    std::string clip;                        ///< clip name ("audio/win"); empty for stop and mute changes
+    std::string source;                      ///< name of the source's object
     const AudioSource* sourcePtr = nullptr;  ///< for identity only; do not keep it
-    bool muted = false;    ///< the source's mute flag at that moment
+    bool muted = false;                      ///< the source's mute flag at that moment
 };
 
 // Where mixed sound goes. A back end with its own audio thread (the desktop's) pulls
@@ -46,9 +46,14 @@ public:
     static constexpr size_t kKeptNotices = 4096;
     std::vector<AudioNotice> notices;
     long long framesMixed = 0;
-    float peak = 0;          ///< largest absolute sample since the last clear
+    float peak = 0;               ///< largest absolute sample since the last clear
     long long audibleFrames = 0;  ///< samples with |s| > 1e-4
-    void clear() { notices.clear(); framesMixed = 0; peak = 0; audibleFrames = 0; }
+    void clear() {
+        notices.clear();
+        framesMixed = 0;
+        peak = 0;
+        audibleFrames = 0;
+    }
     /// Notices of one kind, in order.
     std::vector<AudioNotice> ofKind(AudioNotice::Kind k) const;
 };

@@ -21,11 +21,11 @@ public:
     AudioClip(std::string name, int frames)
         : name_(std::move(name)), samples_(static_cast<size_t>(frames > 0 ? frames : 0), 0.0f), ready_(0) {}
 
-    const std::string& name() const { return name_; }   ///< the recipe's resource path, "audio/win"
+    const std::string& name() const { return name_; }  ///< the recipe's resource path, "audio/win"
     /// Every sample; only those before ready() are final.
     const std::vector<float>& samples() const { return samples_; }
     int frameCount() const { return static_cast<int>(samples_.size()); }
-    float length() const { return static_cast<float>(samples_.size()) / kSampleRate; }   ///< seconds
+    float length() const { return static_cast<float>(samples_.size()) / kSampleRate; }  ///< seconds
     int ready() const { return ready_.load(std::memory_order_acquire); }
     bool complete() const { return ready() >= frameCount(); }
 
@@ -55,7 +55,7 @@ std::unique_ptr<ClipMaker> clipMaker(const Json& recipe, const std::string& name
 
 // Synthesizes a whole clip from a recipe (see synth.cpp for the format); nullptr with
 // "<where>: <field>: <problem>" in err.
-std::shared_ptr<const AudioClip> synthesizeClip(const Json& recipe, const std::string& name,
-                                                const std::string& where, std::string& err);
+std::shared_ptr<const AudioClip> synthesizeClip(const Json& recipe, const std::string& name, const std::string& where,
+                                                std::string& err);
 
 }  // namespace eng

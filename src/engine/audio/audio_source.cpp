@@ -105,9 +105,7 @@ void AudioSource::playOneShot(const std::string& clipPath, float volumeScale) {
     playOneShot(sys->clip(clipPath), volumeScale);
 }
 
-bool AudioSource::isPlaying() const {
-    return system_ && id_ != 0 && system_->mixer().isPlaying(id_);
-}
+bool AudioSource::isPlaying() const { return system_ && id_ != 0 && system_->mixer().isPlaying(id_); }
 int AudioSource::oneShotsPlaying() const { return system_ && id_ != 0 ? system_->mixer().oneShotCount(id_) : 0; }
 float AudioSource::time() const { return system_ && id_ != 0 ? system_->mixer().playbackTime(id_) : 0.0f; }
 

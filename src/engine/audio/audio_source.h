@@ -16,7 +16,7 @@ class AudioSystem;
 // and deactivation stops everything it plays.
 class AudioSource : public Component {
 public:
-    std::string clip;          ///< resource path of the current clip's recipe, e.g. "audio/bgMain1"
+    std::string clip;  ///< resource path of the current clip's recipe, e.g. "audio/bgMain1"
     bool mute = false;
     bool loop = false;
     float volume = 1;          ///< 0..1
@@ -32,7 +32,7 @@ public:
     /// True while the current clip plays (muted or not); one-shots do not count.
     bool isPlaying() const;
     int oneShotsPlaying() const;
-    float time() const;   ///< seconds into the current clip
+    float time() const;  ///< seconds into the current clip
 
     void setMute(bool m);
     void setLoop(bool l);
@@ -54,7 +54,7 @@ private:
 
     std::shared_ptr<const AudioClip> clip_;
     std::string loadedPath_;
-    int id_ = 0;           ///< mixer source id; 0 until first registered
+    int id_ = 0;  ///< mixer source id; 0 until first registered
     AudioSystem* system_ = nullptr;
     bool sentMute_ = false;
     bool sentLoop_ = false;

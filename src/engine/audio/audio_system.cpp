@@ -5,12 +5,11 @@
 #include <filesystem>
 
 #include "engine/audio/clip_library.h"
-#include "engine/core/threads.h"
-
 #include "engine/content/asset.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/threads.h"
 
 namespace eng {
 
@@ -45,8 +44,10 @@ std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& path) {
         if (auto asset = engine_.resources().load(path)) {
             std::string err;
             auto maker = clipMaker(asset->json, path, asset->file.string(), err);
-            if (maker) c = library.make(asset->file, std::move(maker));
-            else log::error("sound recipe " + err);
+            if (maker)
+                c = library.make(asset->file, std::move(maker));
+            else
+                log::error("sound recipe " + err);
         }
     }
     cache_[path] = c;

@@ -48,7 +48,7 @@ private:
     Mixer mixer_;
     std::unique_ptr<AudioBackend> backend_;
     bool backendPulls_ = false;
-    double pendingFrames_ = 0;   ///< fractional samples carried between frames
+    double pendingFrames_ = 0;  ///< fractional samples carried between frames
     std::vector<float> scratch_;
     std::vector<AudioSource*> sources_;
     std::unordered_map<std::string, std::shared_ptr<const AudioClip>> cache_;

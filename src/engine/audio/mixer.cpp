@@ -87,7 +87,8 @@ int Mixer::oneShotCount(SourceId id) const {
     std::lock_guard lock(mutex_);
     const Source* s = find(id);
     if (!s) return 0;
-    return static_cast<int>(std::count_if(s->oneShots.begin(), s->oneShots.end(), [](const Voice& v) { return !v.done; }));
+    return static_cast<int>(
+        std::count_if(s->oneShots.begin(), s->oneShots.end(), [](const Voice& v) { return !v.done; }));
 }
 float Mixer::playbackTime(SourceId id) const {
     std::lock_guard lock(mutex_);

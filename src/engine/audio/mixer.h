@@ -29,11 +29,11 @@ public:
     /// A muted source goes on playing silently (its clips still advance).
     void setMute(SourceId id, bool mute);
     void setLoop(SourceId id, bool loop);
-    void setVolume(SourceId id, float volume);   ///< 0..1, clamped
+    void setVolume(SourceId id, float volume);  ///< 0..1, clamped
 
-    bool isPlaying(SourceId id) const;     ///< the current clip, not the one-shots
-    int oneShotCount(SourceId id) const;   ///< one-shots still sounding
-    float playbackTime(SourceId id) const; ///< seconds into the current clip
+    bool isPlaying(SourceId id) const;      ///< the current clip, not the one-shots
+    int oneShotCount(SourceId id) const;    ///< one-shots still sounding
+    float playbackTime(SourceId id) const;  ///< seconds into the current clip
 
     /// Writes `frames` samples (mono, 44100 Hz), the sum of every audible voice, clamped to -1..1.
     /// Safe to call from an audio thread.

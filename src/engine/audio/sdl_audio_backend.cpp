@@ -39,8 +39,10 @@ void SdlAudioBackend::callback(void* self, unsigned char* stream, int len) {
     auto* b = static_cast<SdlAudioBackend*>(self);
     float* out = reinterpret_cast<float*>(stream);
     const int frames = len / static_cast<int>(sizeof(float));
-    if (b->mixer_) b->mixer_->mix(out, frames);
-    else std::memset(stream, 0, static_cast<size_t>(len));
+    if (b->mixer_)
+        b->mixer_->mix(out, frames);
+    else
+        std::memset(stream, 0, static_cast<size_t>(len));
 }
 
 bool SdlAudioBackend::start(Mixer& mixer) {

@@ -258,8 +258,8 @@ struct VoicePlayer {
     Oscillator osc{Wave::Sine, 0.5, 1};
     std::vector<Stretch> stretches;
     double alpha = 1;
-    size_t k = 0;       // current stretch
-    long long i = 0;    // next sample within it
+    size_t k = 0;     // current stretch
+    long long i = 0;  // next sample within it
     bool begun = false;
     double lp = 0;
 
@@ -293,7 +293,8 @@ struct VoicePlayer {
 class SynthMaker : public ClipMaker {
 public:
     SynthMaker(const std::string& name, std::vector<Voice> voices, double length, double gain)
-        : voices_(std::move(voices)), clip_(std::make_shared<AudioClip>(name, static_cast<int>(std::llround(length * kRate)))) {
+        : voices_(std::move(voices)),
+          clip_(std::make_shared<AudioClip>(name, static_cast<int>(std::llround(length * kRate)))) {
         players_.resize(voices_.size());
         for (size_t n = 0; n < voices_.size(); ++n) {
             const Voice& v = voices_[n];
@@ -376,8 +377,8 @@ std::unique_ptr<ClipMaker> clipMaker(const Json& recipe, const std::string& name
     double sounding = 0;
     for (const Voice& v : voices) sounding += std::max(0.0, std::min(v.start + v.duration, length) - v.start);
     if (sounding > kMaxSoundingSeconds) {
-        r.fail("voices", "the voices sound for " + std::to_string(static_cast<int>(sounding)) + " s in all, more than " +
-                             std::to_string(static_cast<int>(kMaxSoundingSeconds)) + " s");
+        r.fail("voices", "the voices sound for " + std::to_string(static_cast<int>(sounding)) +
+                             " s in all, more than " + std::to_string(static_cast<int>(kMaxSoundingSeconds)) + " s");
         return nullptr;
     }
     return std::make_unique<SynthMaker>(name, std::move(voices), length, gain);

@@ -38,8 +38,7 @@ double systemNow() {
     std::time_t secs = static_cast<std::time_t>(us / 1000000);
     std::tm local{};
     localtime_r(&secs, &local);
-    return fromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                     local.tm_sec) +
+    return fromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec) +
            static_cast<double>(us % 1000000) / 1e6;
 }
 }  // namespace
@@ -59,7 +58,8 @@ void setSource(std::function<double()> source) {
 }
 
 double fromParts(int year, int month, int day, int hour, int minute, int second) {
-    return static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day))) * 86400.0 +
+    return static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day))) *
+               86400.0 +
            hour * 3600.0 + minute * 60.0 + second;
 }
 
@@ -79,7 +79,8 @@ std::optional<double> parse(const std::string& text) {
     int y, mo, d, h, mi, s;
     char tail;
     if (text.size() != 19) return std::nullopt;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return std::nullopt;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
+        return std::nullopt;
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60)
         return std::nullopt;
     return fromParts(y, mo, d, h, mi, s);

@@ -125,7 +125,8 @@ void Engine::componentEnabled(Component& c) {
 }
 
 void Engine::componentDisabled(Component& c) {
-    if (c.tickIndex_ >= 0 && c.tickIndex_ < static_cast<int>(ticking_.size()) && ticking_[static_cast<size_t>(c.tickIndex_)] == &c)
+    if (c.tickIndex_ >= 0 && c.tickIndex_ < static_cast<int>(ticking_.size()) &&
+        ticking_[static_cast<size_t>(c.tickIndex_)] == &c)
         ticking_[static_cast<size_t>(c.tickIndex_)] = nullptr;
     c.tickIndex_ = -1;
     auto it = std::find(startQueue_.begin(), startQueue_.end(), &c);
@@ -308,7 +309,7 @@ void Engine::runRoutinesAndInvokes() {
             continue;
         }
         bool due = routines_[i].wakeFrame > 0 ? time_.frameCount >= routines_[i].wakeFrame
-                                                : time_.time + 1e-6 >= routines_[i].wakeAt;
+                                              : time_.time + 1e-6 >= routines_[i].wakeAt;
         if (!due) continue;
         RoutineRec rec = routines_[i];
         resumeRoutine(rec);
@@ -332,17 +333,18 @@ void Engine::runRoutinesAndInvokes() {
             due.push_back(i);
             i.dead = true;
         }
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                  [](const InvokeRec& r) { return r.dead || r.life.expired(); }),
-                   invokes_.end());
-    std::stable_sort(due.begin(), due.end(),
-                     [](const InvokeRec& a, const InvokeRec& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    invokes_.erase(
+        std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeRec& r) { return r.dead || r.life.expired(); }),
+        invokes_.end());
+    std::stable_sort(due.begin(), due.end(), [](const InvokeRec& a, const InvokeRec& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
     for (auto& d : due) {
         if (d.life.expired() || d.owner->destroyed_) continue;
         if (!callOperation(*d.owner, d.op)) {
             const TypeInfo* t = d.owner->typeInfo();
-            log::error("delayed call: " + (t ? t->name : std::string("component")) + " on '" + d.owner->gameObject().name +
-                       "' has no operation '" + d.op + "'");
+            log::error("delayed call: " + (t ? t->name : std::string("component")) + " on '" +
+                       d.owner->gameObject().name + "' has no operation '" + d.op + "'");
         }
     }
 }
@@ -386,7 +388,10 @@ void Engine::destroy(GameObject* obj) {
 
 void Engine::destroy(GameObject* obj, float delay) {
     if (!obj) return;
-    if (delay <= 0) { destroy(obj); return; }
+    if (delay <= 0) {
+        destroy(obj);
+        return;
+    }
     delayedDestroys_.push_back({obj, obj->lifeToken(), time_.time + delay});
 }
 
@@ -430,9 +435,10 @@ void Engine::destroyNow(GameObject* obj) {
 void Engine::processDestroys() {
     for (auto& d : delayedDestroys_)
         if (!d.life.expired() && time_.time + 1e-6 >= d.due) destroy(d.obj);
-    delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                          [&](const DelayedDestroy& d) { return d.life.expired() || d.obj->destroyPending_; }),
-                           delayedDestroys_.end());
+    delayedDestroys_.erase(
+        std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                       [&](const DelayedDestroy& d) { return d.life.expired() || d.obj->destroyPending_; }),
+        delayedDestroys_.end());
     for (int guard = 0; guard < 16 && !destroyQueue_.empty(); ++guard) {
         std::vector<std::pair<GameObject*, WeakLife>> q;
         for (GameObject* o : destroyQueue_) q.emplace_back(o, o->lifeToken());
@@ -468,7 +474,10 @@ GameObject* Engine::find(const std::string& name) const {
     GameObject* found = nullptr;
     auto visit = [&](auto& self, GameObject& o) -> void {
         if (found || !o.activeSelf()) return;
-        if (o.name == name && !o.isDestroyPending()) { found = &o; return; }
+        if (o.name == name && !o.isDestroyPending()) {
+            found = &o;
+            return;
+        }
         for (auto& c : o.children()) self(self, *c);
     };
     forEachRoot([&](GameObject& r) { visit(visit, r); });
@@ -514,8 +523,12 @@ void forEachActiveComponent(Engine& e, F&& f) {
 }
 }  // namespace
 
-void Engine::notifyPause(bool paused) { forEachActiveComponent(*this, [&](Component& c) { c.onAppPause(paused); }); }
-void Engine::notifyFocus(bool focused) { forEachActiveComponent(*this, [&](Component& c) { c.onAppFocus(focused); }); }
+void Engine::notifyPause(bool paused) {
+    forEachActiveComponent(*this, [&](Component& c) { c.onAppPause(paused); });
+}
+void Engine::notifyFocus(bool focused) {
+    forEachActiveComponent(*this, [&](Component& c) { c.onAppFocus(focused); });
+}
 void Engine::notifyQuit() {
     forEachActiveComponent(*this, [](Component& c) { c.onAppQuit(); });
     quitRequested_ = true;
@@ -538,7 +551,8 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
         }
         return std::make_shared<const Json>(std::move(*j));
     });
-    if (pendingLoad_ && !pendingLoad_->done_) log::warn("scene '" + name + "' replaces the pending load of '" + pendingLoad_->name_ + "'");
+    if (pendingLoad_ && !pendingLoad_->done_)
+        log::warn("scene '" + name + "' replaces the pending load of '" + pendingLoad_->name_ + "'");
     pendingLoad_ = op;
     return op;
 }

@@ -21,17 +21,17 @@ class PrefStore;
 
 // Rates of the separate passes, in one place.
 struct FrameSettings {
-    float fixedStep = 0.02f;         ///< seconds per physics step
-    int maxFixedStepsPerFrame = 8;   ///< a slow frame drops physics time beyond this
-    float maxFrameTime = 0.1f;       ///< frame time is clamped to this
+    float fixedStep = 0.02f;        ///< seconds per physics step
+    int maxFixedStepsPerFrame = 8;  ///< a slow frame drops physics time beyond this
+    float maxFrameTime = 0.1f;      ///< frame time is clamped to this
     float headlessFrameTime = 1.0f / 60.0f;
-    int targetFrameRate = 60;        ///< the desktop loop paces itself to this; <= 0 means unpaced
+    int targetFrameRate = 60;  ///< the desktop loop paces itself to this; <= 0 means unpaced
 };
 
 struct Time {
-    float deltaTime = 0;   ///< this frame's clamped frame time
-    double time = 0;       ///< game seconds since start
-    double realTime = 0;   ///< unclamped seconds since start
+    float deltaTime = 0;  ///< this frame's clamped frame time
+    double time = 0;      ///< game seconds since start
+    double realTime = 0;  ///< unclamped seconds since start
     long long frameCount = 0;
     int fixedStepsThisFrame = 0;
     float fixedAlpha = 0;  ///< how far this frame is past the last physics step, in steps (0..1)
@@ -41,10 +41,10 @@ struct Time {
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
-    virtual void beginFrame(float /*dt*/) {}       ///< input sampled
-    virtual void fixedStep(float /*dt*/) {}        ///< one physics step, notices dispatched after it
-    virtual void animate(float /*dt*/) {}          ///< animation controllers and their events
-    virtual void viewTest() {}                     ///< left-the-view notices
+    virtual void beginFrame(float /*dt*/) {}  ///< input sampled
+    virtual void fixedStep(float /*dt*/) {}   ///< one physics step, notices dispatched after it
+    virtual void animate(float /*dt*/) {}     ///< animation controllers and their events
+    virtual void viewTest() {}                ///< left-the-view notices
     virtual void render() {}
     virtual void sceneLoaded(const std::string& /*name*/) {}
 };
@@ -56,6 +56,7 @@ public:
     std::string name(int layer) const;
     /// -1 for an unknown name.
     int byName(const std::string& name) const;
+
 private:
     std::array<std::string, 32> names_{};
 };
@@ -70,6 +71,7 @@ public:
     float progress() const;
     const std::string& sceneName() const { return name_; }
     bool failed() const { return failed_; }
+
 private:
     friend class Engine;
     std::string name_;
@@ -83,8 +85,8 @@ private:
 
 struct EngineConfig {
     std::filesystem::path contentDir = "content";
-    std::filesystem::path dataDir;   ///< preference store and logs; empty = the XDG data directory
-    std::string appName = "app";     ///< names that XDG data directory; the program sets its own
+    std::filesystem::path dataDir;  ///< preference store and logs; empty = the XDG data directory
+    std::string appName = "app";    ///< names that XDG data directory; the program sets its own
     std::uint64_t seed = 1;
     FrameSettings frame;
 };
@@ -102,7 +104,9 @@ public:
     // ---- the frame loop
     /// One frame with the given raw frame time (clamped to maxFrameTime).
     void frame(float rawDt);
-    void runFrames(int n) { for (int i = 0; i < n; ++i) frame(settings_.headlessFrameTime); }
+    void runFrames(int n) {
+        for (int i = 0; i < n; ++i) frame(settings_.headlessFrameTime);
+    }
     void runSeconds(float s);
     const Time& time() const { return time_; }
     FrameSettings& settings() { return settings_; }
@@ -239,7 +243,7 @@ private:
     std::string sceneName_;
     std::shared_ptr<SceneLoad> pendingLoad_;
 
-    std::vector<Component*> ticking_;   ///< enabled, active components; null slots compacted each frame
+    std::vector<Component*> ticking_;  ///< enabled, active components; null slots compacted each frame
     std::vector<Component*> startQueue_;
     std::vector<RoutineRec> routines_;
     std::vector<InvokeRec> invokes_;

@@ -18,11 +18,16 @@ LogState& state() {
 }
 const char* levelName(LogLevel l) {
     switch (l) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        default: return "";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        default:
+            return "";
     }
 }
 }  // namespace
@@ -53,7 +58,10 @@ void removeSink(int id) {
     std::lock_guard lock(state().mutex);
     auto& v = state().sinks;
     for (auto it = v.begin(); it != v.end(); ++it)
-        if (it->first == id) { v.erase(it); return; }
+        if (it->first == id) {
+            v.erase(it);
+            return;
+        }
 }
 std::string mask(const std::string& secret) {
     if (secret.size() <= 4) return std::string(secret.size(), '*');

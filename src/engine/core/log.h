@@ -36,6 +36,7 @@ public:
     bool contains(const std::string& needle) const;
     int count(const std::string& needle) const;
     void clear() { lines_.clear(); }
+
 private:
     int id_;
     std::vector<std::string> lines_;

@@ -21,7 +21,10 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(Vec3 world) {
     const GameObject* p = owner_.parent();
-    if (!p) { localPos_ = world; return; }
+    if (!p) {
+        localPos_ = world;
+        return;
+    }
     const Transform& pt = p->transform();
     Vec3 pp = pt.position();
     Vec3 ps = pt.lossyScale();
@@ -84,8 +87,10 @@ void GameObject::setActive(bool active) {
     activeSelf_ = active;
     bool now = activeInHierarchy();
     if (!attached_ || !engine_ || (destroyPending_ && active)) return;
-    if (!was && now) engine_->objectActivated(*this);
-    else if (was && !now) engine_->objectDeactivated(*this);
+    if (!was && now)
+        engine_->objectActivated(*this);
+    else if (was && !now)
+        engine_->objectDeactivated(*this);
 }
 
 GameObject* GameObject::child(int index) const {
@@ -129,12 +134,15 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
         transform_.setPosition(wp);
         transform_.setRotation(wr);
         Vec3 ps = parent_ ? parent_->transform().lossyScale() : Vec3{1, 1, 1};
-        transform_.setLocalScale({ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0});
+        transform_.setLocalScale(
+            {ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0});
     }
     bool now = activeInHierarchy();
     if (attached_ && engine_) {
-        if (!was && now) engine_->objectActivated(*this);
-        else if (was && !now) engine_->objectDeactivated(*this);
+        if (!was && now)
+            engine_->objectActivated(*this);
+        else if (was && !now)
+            engine_->objectDeactivated(*this);
     }
 }
 
@@ -202,7 +210,10 @@ void Component::setEnabled(bool e) {
     if (!object_ || !object_->attached_ || !object_->engine_ || destroyed_) return;
     if (!object_->activeInHierarchy()) return;
     if (e && !enabledHookRan_) {
-        if (!created_) { created_ = true; onCreate(); }
+        if (!created_) {
+            created_ = true;
+            onCreate();
+        }
         enabledHookRan_ = true;
         onEnable();
         object_->engine_->componentEnabled(*this);

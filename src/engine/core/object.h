@@ -21,12 +21,12 @@ struct TypeInfo;
 
 // What a contact notice tells a component about the touch.
 struct Contact {
-    GameObject* other = nullptr;       ///< the other object
+    GameObject* other = nullptr;  ///< the other object
     Collider* otherCollider = nullptr;
-    Collider* collider = nullptr;      ///< this object's collider
-    Vec2 point;                        ///< a world point of the touch (first manifold point)
-    Vec2 normal;                       ///< from this object toward the other
-    Vec2 relativeVelocity;             ///< other's velocity minus this one's
+    Collider* collider = nullptr;  ///< this object's collider
+    Vec2 point;                    ///< a world point of the touch (first manifold point)
+    Vec2 normal;                   ///< from this object toward the other
+    Vec2 relativeVelocity;         ///< other's velocity minus this one's
 };
 
 // Hooks a component's class overrides, as bits: the physics module sends a contact notice (and
@@ -71,6 +71,7 @@ public:
     Vec2 right() const { return transformDirection({1, 0}); }
 
     GameObject& gameObject() const { return owner_; }
+
 private:
     GameObject& owner_;
     Vec3 localPos_{};
@@ -224,7 +225,9 @@ public:
     void stopAllRoutines();
 
     template <class T>
-    T* getComponent() const { return object_->getComponent<T>(); }
+    T* getComponent() const {
+        return object_->getComponent<T>();
+    }
     template <class T>
     T* getComponentInChildren(bool includeInactive = false) const {
         return object_->getComponentInChildren<T>(includeInactive);
@@ -278,13 +281,13 @@ namespace detail {
 // Whether T (or a class between it and Component) declares the hook: then &T::hook is a member
 // of that class, not of Component. A hook made private or overloaded there cannot be named
 // here, which also means it was declared again.
-#define PINFOLD_OVERRIDES(hook, ...)                                                               \
-    template <class T>                                                                              \
-    constexpr bool overrides_##hook() {                                                             \
-        if constexpr (requires { &T::hook; })                                                       \
-            return !std::is_same_v<decltype(&T::hook), void (Component::*)(__VA_ARGS__)>;           \
-        else                                                                                        \
-            return true;                                                                            \
+#define PINFOLD_OVERRIDES(hook, ...)                                                      \
+    template <class T>                                                                    \
+    constexpr bool overrides_##hook() {                                                   \
+        if constexpr (requires { &T::hook; })                                             \
+            return !std::is_same_v<decltype(&T::hook), void (Component::*)(__VA_ARGS__)>; \
+        else                                                                              \
+            return true;                                                                  \
     }
 PINFOLD_OVERRIDES(onContactBegin, const Contact&)
 PINFOLD_OVERRIDES(onContactStay, const Contact&)

@@ -18,6 +18,7 @@ public:
     }
     /// Uniform in [0, 1).
     float unit() { return static_cast<float>(gen_() >> 40) / static_cast<float>(1ull << 24); }
+
 private:
     std::mt19937_64 gen_;
 };

@@ -25,6 +25,7 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
+
 private:
     T* ptr_ = nullptr;
     WeakLife life_;

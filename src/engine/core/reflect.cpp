@@ -83,7 +83,10 @@ bool decodeFloats(const Json& j, float* out, int minCount, int maxCount, std::st
         return false;
     }
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) { err = "expected a number at [" + std::to_string(i) + "]"; return false; }
+        if (!j[i].is_number()) {
+            err = "expected a number at [" + std::to_string(i) + "]";
+            return false;
+        }
         const double d = j[i].get<double>();
         if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
             err = "expected a finite number at [" + std::to_string(i) + "]";

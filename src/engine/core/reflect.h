@@ -42,6 +42,7 @@ public:
         info_.ops.push_back({name, false, [fn](void* self, int) { fn(*static_cast<T*>(self)); }});
         return *this;
     }
+
 private:
     TypeInfo& info_;
 };
@@ -49,10 +50,18 @@ private:
 // ---- value decoding -------------------------------------------------------
 
 namespace detail {
-template <class T> struct IsVector : std::false_type {};
-template <class U, class A> struct IsVector<std::vector<U, A>> : std::true_type { using Elem = U; };
-template <class T> struct IsRef : std::false_type {};
-template <class U> struct IsRef<Ref<U>> : std::true_type { using Target = U; };
+template <class T>
+struct IsVector : std::false_type {};
+template <class U, class A>
+struct IsVector<std::vector<U, A>> : std::true_type {
+    using Elem = U;
+};
+template <class T>
+struct IsRef : std::false_type {};
+template <class U>
+struct IsRef<Ref<U>> : std::true_type {
+    using Target = U;
+};
 
 bool decodeFloats(const Json& j, float* out, int minCount, int maxCount, std::string& err);
 // Splits "path#n" into the path and the index of the component among those of its type.
@@ -75,18 +84,30 @@ bool assignTarget(GameObject* o, int index, U*& out) {
 template <class T>
 bool decodeValue(const Json& j, T& out, FieldContext& ctx, std::string& err) {
     if constexpr (std::is_same_v<T, bool>) {
-        if (!j.is_boolean()) { err = "expected true or false"; return false; }
+        if (!j.is_boolean()) {
+            err = "expected true or false";
+            return false;
+        }
         out = j.get<bool>();
         return true;
     } else if constexpr (std::is_integral_v<T>) {
-        if (!j.is_number_integer()) { err = "expected an integer"; return false; }
+        if (!j.is_number_integer()) {
+            err = "expected an integer";
+            return false;
+        }
         auto v = j.get<long long>();
         if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
-            v > static_cast<long long>(std::numeric_limits<T>::max())) { err = "integer out of range"; return false; }
+            v > static_cast<long long>(std::numeric_limits<T>::max())) {
+            err = "integer out of range";
+            return false;
+        }
         out = static_cast<T>(v);
         return true;
     } else if constexpr (std::is_floating_point_v<T>) {
-        if (!j.is_number()) { err = "expected a number"; return false; }
+        if (!j.is_number()) {
+            err = "expected a number";
+            return false;
+        }
         // Content is read as double; a value a float cannot hold would become infinity.
         const double d = j.get<double>();
         if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max()))) {
@@ -96,7 +117,10 @@ bool decodeValue(const Json& j, T& out, FieldContext& ctx, std::string& err) {
         out = static_cast<T>(d);
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!j.is_string()) { err = "expected a string"; return false; }
+        if (!j.is_string()) {
+            err = "expected a string";
+            return false;
+        }
         out = j.get<std::string>();
         return true;
     } else if constexpr (std::is_same_v<T, Vec2>) {
@@ -120,7 +144,10 @@ bool decodeValue(const Json& j, T& out, FieldContext& ctx, std::string& err) {
                       "pointer fields must point to an object or a component");
         out = nullptr;
         if (j.is_null()) return true;
-        if (!j.is_string()) { err = "expected a reference path"; return false; }
+        if (!j.is_string()) {
+            err = "expected a reference path";
+            return false;
+        }
         auto [path, index] = detail::splitIndex(j.get<std::string>());
         T* slot = &out;
         int idx = index;
@@ -130,7 +157,10 @@ bool decodeValue(const Json& j, T& out, FieldContext& ctx, std::string& err) {
         using U = typename detail::IsRef<T>::Target;
         out.reset();
         if (j.is_null()) return true;
-        if (!j.is_string()) { err = "expected a reference path"; return false; }
+        if (!j.is_string()) {
+            err = "expected a reference path";
+            return false;
+        }
         auto [path, index] = detail::splitIndex(j.get<std::string>());
         T* slot = &out;
         int idx = index;
@@ -142,7 +172,10 @@ bool decodeValue(const Json& j, T& out, FieldContext& ctx, std::string& err) {
         });
         return true;
     } else if constexpr (detail::IsVector<T>::value) {
-        if (!j.is_array()) { err = "expected a list"; return false; }
+        if (!j.is_array()) {
+            err = "expected a list";
+            return false;
+        }
         out.clear();
         out.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
@@ -157,11 +190,20 @@ bool decodeValue(const Json& j, T& out, FieldContext& ctx, std::string& err) {
         return true;
     } else {
         const TypeInfo* rec = registry().find(std::type_index(typeid(T)));
-        if (!rec) { err = "type has no registered record"; return false; }
-        if (!j.is_object()) { err = "expected an object of " + rec->name; return false; }
+        if (!rec) {
+            err = "type has no registered record";
+            return false;
+        }
+        if (!j.is_object()) {
+            err = "expected an object of " + rec->name;
+            return false;
+        }
         for (auto it = j.begin(); it != j.end(); ++it) {
             const FieldInfo* f = rec->field(it.key());
-            if (!f) { err = "unknown field '" + it.key() + "' of " + rec->name; return false; }
+            if (!f) {
+                err = "unknown field '" + it.key() + "' of " + rec->name;
+                return false;
+            }
             std::string e;
             if (!f->set(&out, it.value(), ctx, e)) {
                 err = it.key() + ": " + e;

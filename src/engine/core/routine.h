@@ -11,7 +11,7 @@ namespace eng {
 class Routine {
 public:
     struct promise_type {
-        float waitSeconds = 0;   ///< set by the awaiter; read by the scheduler after each resume
+        float waitSeconds = 0;  ///< set by the awaiter; read by the scheduler after each resume
         bool waitingFrame = false;
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -38,6 +38,7 @@ public:
     }
     /// Hands the coroutine over to the scheduler.
     Handle release() { return std::exchange(h_, {}); }
+
 private:
     Handle h_{};
 };

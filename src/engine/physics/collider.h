@@ -14,11 +14,11 @@ struct ColliderRec;
 
 // What every collider shares; every default in one place.
 struct ColliderDef {
-    Vec2 offset;              ///< in the object's local space, scaled with it
-    bool isTrigger = false;   ///< triggers report overlaps and never push
+    Vec2 offset;             ///< in the object's local space, scaled with it
+    bool isTrigger = false;  ///< triggers report overlaps and never push
     float friction = 0.4f;
-    float bounciness = 0;     ///< 0 = no bounce, 1 = full
-    float density = 1;        ///< mass per square unit
+    float bounciness = 0;  ///< 0 = no bounce, 1 = full
+    float density = 1;     ///< mass per square unit
 };
 
 // One piece of a collider's geometry in its object's local space (offset applied, the
@@ -75,11 +75,14 @@ protected:
     template <class T>
     static void reflectCommon(TypeBuilder<T>& b) {
         b.template field<Vec2>("offset", static_cast<Vec2 T::*>(static_cast<Vec2 Collider::*>(&ColliderDef::offset)))
-            .template field<bool>("isTrigger", static_cast<bool T::*>(static_cast<bool Collider::*>(&ColliderDef::isTrigger)))
-            .template field<float>("friction", static_cast<float T::*>(static_cast<float Collider::*>(&ColliderDef::friction)))
+            .template field<bool>("isTrigger",
+                                  static_cast<bool T::*>(static_cast<bool Collider::*>(&ColliderDef::isTrigger)))
+            .template field<float>("friction",
+                                   static_cast<float T::*>(static_cast<float Collider::*>(&ColliderDef::friction)))
             .template field<float>("bounciness",
                                    static_cast<float T::*>(static_cast<float Collider::*>(&ColliderDef::bounciness)))
-            .template field<float>("density", static_cast<float T::*>(static_cast<float Collider::*>(&ColliderDef::density)));
+            .template field<float>("density",
+                                   static_cast<float T::*>(static_cast<float Collider::*>(&ColliderDef::density)));
     }
 
 private:

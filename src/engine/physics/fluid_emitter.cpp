@@ -68,8 +68,8 @@ int FluidEmitter::fill() {
     if (count <= 0) return 0;
     int wanted = count;
     if (wanted > kMaxParticles) {
-        log::error("FluidEmitter on '" + gameObject().name + "': count " + std::to_string(count) + " is more than the " +
-                   std::to_string(kMaxParticles) + " particles one emitter may make; making " +
+        log::error("FluidEmitter on '" + gameObject().name + "': count " + std::to_string(count) +
+                   " is more than the " + std::to_string(kMaxParticles) + " particles one emitter may make; making " +
                    std::to_string(kMaxParticles));
         wanted = kMaxParticles;
     }

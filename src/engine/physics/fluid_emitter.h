@@ -17,16 +17,16 @@ public:
     using Factory = std::function<GameObject*(Engine& engine, Vec2 worldPos, GameObject* parent)>;
 
     // ---- content fields
-    std::string particleTemplate;   ///< resource path, e.g. "Prefab/WaterParticle"
-    int count = 0;                  ///< particles made by fill(), at most kMaxParticles
+    std::string particleTemplate;  ///< resource path, e.g. "Prefab/WaterParticle"
+    int count = 0;                 ///< particles made by fill(), at most kMaxParticles
     /// About ten times a full map's emitter: more would stall the frame loop.
     static constexpr int kMaxParticles = 1000;
-    float radius = 0;               ///< > 0 sets each particle's circle radius; 0 keeps the template's
-    Vec2 regionOffset;              ///< region centre, in the emitter's local space
-    Vec2 regionSize{1, 1};          ///< region width and height, in the emitter's local space
-    GameObject* parent = nullptr;   ///< where particles go; nullptr: under the emitter
-    bool fillOnStart = true;        ///< fill() in the start hook
-    float jitter = 0.1f;            ///< random offset, as a fraction of the radius, so columns do not stack perfectly
+    float radius = 0;              ///< > 0 sets each particle's circle radius; 0 keeps the template's
+    Vec2 regionOffset;             ///< region centre, in the emitter's local space
+    Vec2 regionSize{1, 1};         ///< region width and height, in the emitter's local space
+    GameObject* parent = nullptr;  ///< where particles go; nullptr: under the emitter
+    bool fillOnStart = true;       ///< fill() in the start hook
+    float jitter = 0.1f;           ///< random offset, as a fraction of the radius, so columns do not stack perfectly
 
     void setFactory(Factory f) { factory_ = std::move(f); }
 

@@ -140,7 +140,10 @@ std::uint8_t objectHooks(const GameObject& o, size_t& seen, std::uint8_t& hooks)
 
 std::uint8_t hookFor(int kind) {
     using N = PhysicsWorld::Impl::Notice;
-    return kind == N::Begin ? kContactBegin : kind == N::Stay ? kContactStay : kind == N::End ? kContactEnd : kOverlapBegin;
+    return kind == N::Begin  ? kContactBegin
+           : kind == N::Stay ? kContactStay
+           : kind == N::End  ? kContactEnd
+                             : kOverlapBegin;
 }
 }  // namespace
 

@@ -94,7 +94,7 @@ BodyRec& PhysicsWorld::Impl::bodyFor(GameObject& obj, RigidBody* rb) {
     d.angle = b.rot * kDeg2Rad;
     if (rb) {
         const BodyDef& def = rb->def();
-        d.type = def.bodyType == BodyType::Dynamic ? b2_dynamicBody
+        d.type = def.bodyType == BodyType::Dynamic     ? b2_dynamicBody
                  : def.bodyType == BodyType::Kinematic ? b2_kinematicBody
                                                        : b2_staticBody;
         d.gravityScale = def.gravityScale;
@@ -264,56 +264,56 @@ void PhysicsWorld::Impl::buildFixtures(ColliderRec& r) {
     std::vector<b2Vec2> pts;
     for (const ColliderShape& sh : shapeScratch) {
         switch (sh.kind) {
-        case ColliderShape::Kind::Circle: {
-            float rad = sh.radius * std::max(std::fabs(s.x), std::fabs(s.y)) * kMetresPerUnit;
-            if (!(rad > 1e-4f)) continue;
-            b2CircleShape cs;
-            cs.m_p = toBody(sh.centre);
-            cs.m_radius = rad;
-            add(cs);
-            break;
-        }
-        case ColliderShape::Kind::Polygon: {
-            pts.clear();
-            for (Vec2 p : sh.points) pts.push_back(toBody(p));
-            weld(pts, true);
-            if (pts.size() < 3) {
-                log::warn("collider on '" + o.name + "': a polygon needs three distinct points");
-                continue;
-            }
-            if (signedArea(pts) < 0) std::reverse(pts.begin(), pts.end());  // a mirrored object
-            if (std::fabs(signedArea(pts)) < kMinArea) continue;
-            if (pts.size() <= b2_maxPolygonVertices && isConvex(pts)) {
-                b2PolygonShape ps;
-                ps.Set(pts.data(), static_cast<int32>(pts.size()));
-                add(ps);
+            case ColliderShape::Kind::Circle: {
+                float rad = sh.radius * std::max(std::fabs(s.x), std::fabs(s.y)) * kMetresPerUnit;
+                if (!(rad > 1e-4f)) continue;
+                b2CircleShape cs;
+                cs.m_p = toBody(sh.centre);
+                cs.m_radius = rad;
+                add(cs);
                 break;
             }
-            std::vector<std::array<b2Vec2, 3>> tris;
-            triangulate(pts, tris);
-            for (auto& t : tris) {
-                std::vector<b2Vec2> tv(t.begin(), t.end());
-                weld(tv, true);
-                if (tv.size() != 3 || std::fabs(signedArea(tv)) < kMinArea) continue;
-                b2PolygonShape ps;
-                ps.Set(tv.data(), 3);
-                add(ps);
+            case ColliderShape::Kind::Polygon: {
+                pts.clear();
+                for (Vec2 p : sh.points) pts.push_back(toBody(p));
+                weld(pts, true);
+                if (pts.size() < 3) {
+                    log::warn("collider on '" + o.name + "': a polygon needs three distinct points");
+                    continue;
+                }
+                if (signedArea(pts) < 0) std::reverse(pts.begin(), pts.end());  // a mirrored object
+                if (std::fabs(signedArea(pts)) < kMinArea) continue;
+                if (pts.size() <= b2_maxPolygonVertices && isConvex(pts)) {
+                    b2PolygonShape ps;
+                    ps.Set(pts.data(), static_cast<int32>(pts.size()));
+                    add(ps);
+                    break;
+                }
+                std::vector<std::array<b2Vec2, 3>> tris;
+                triangulate(pts, tris);
+                for (auto& t : tris) {
+                    std::vector<b2Vec2> tv(t.begin(), t.end());
+                    weld(tv, true);
+                    if (tv.size() != 3 || std::fabs(signedArea(tv)) < kMinArea) continue;
+                    b2PolygonShape ps;
+                    ps.Set(tv.data(), 3);
+                    add(ps);
+                }
+                break;
             }
-            break;
-        }
-        case ColliderShape::Kind::Chain: {
-            pts.clear();
-            for (Vec2 p : sh.points) pts.push_back(toBody(p));
-            weld(pts, sh.loop);
-            if (pts.size() < 2) continue;
-            const size_t segs = sh.loop && pts.size() > 2 ? pts.size() : pts.size() - 1;
-            for (size_t i = 0; i < segs; ++i) {
-                b2EdgeShape es;
-                es.SetTwoSided(pts[i], pts[(i + 1) % pts.size()]);
-                add(es);
+            case ColliderShape::Kind::Chain: {
+                pts.clear();
+                for (Vec2 p : sh.points) pts.push_back(toBody(p));
+                weld(pts, sh.loop);
+                if (pts.size() < 2) continue;
+                const size_t segs = sh.loop && pts.size() > 2 ? pts.size() : pts.size() - 1;
+                for (size_t i = 0; i < segs; ++i) {
+                    b2EdgeShape es;
+                    es.SetTwoSided(pts[i], pts[(i + 1) % pts.size()]);
+                    add(es);
+                }
+                break;
             }
-            break;
-        }
         }
     }
 }
@@ -409,8 +409,10 @@ void PhysicsWorld::sync() {
         for (ColliderRec* r : list) r->queued = false;
         for (ColliderRec* r : list) {
             if (!r->collider || r->life.expired()) continue;
-            if (r->wanted && r->collider->isActiveAndEnabled()) w.attach(*r);
-            else if (r->body) w.detach(*r);
+            if (r->wanted && r->collider->isActiveAndEnabled())
+                w.attach(*r);
+            else if (r->body)
+                w.detach(*r);
         }
         if (w.pending.empty()) {
             list.clear();
@@ -479,7 +481,7 @@ void PhysicsWorld::bodyChanged(RigidBody& rb) {
     if (!b) return;
     const BodyDef& d = rb.def();
     b2Body* body = b->body;
-    b2BodyType t = d.bodyType == BodyType::Dynamic ? b2_dynamicBody
+    b2BodyType t = d.bodyType == BodyType::Dynamic     ? b2_dynamicBody
                    : d.bodyType == BodyType::Kinematic ? b2_kinematicBody
                                                        : b2_staticBody;
     if (body->GetType() != t) {

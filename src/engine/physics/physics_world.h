@@ -26,18 +26,18 @@ LayerMask layerMask(std::initializer_list<std::string_view> names);
 struct RaycastHit {
     Collider* collider = nullptr;
     GameObject* object = nullptr;
-    Vec2 point;           ///< world point where the ray met the collider (the origin when it started inside)
-    Vec2 normal;          ///< surface normal there; zero when the ray started inside
-    float distance = 0;   ///< from the origin, in units
+    Vec2 point;          ///< world point where the ray met the collider (the origin when it started inside)
+    Vec2 normal;         ///< surface normal there; zero when the ray started inside
+    float distance = 0;  ///< from the origin, in units
     explicit operator bool() const { return collider != nullptr; }
 };
 
 // World settings that content may give (content/physics.json).
 struct PhysicsSettings {
-    Vec2 gravity{0, -9.81f};           ///< units / s^2
-    LayerMask collides[32];            ///< collides[a] bit b: layers a and b touch
-    LayerMask castMask = kAllLayers;   ///< what casts see by default
-    bool castsHitTriggers = true;      ///< whether casts see triggers
+    Vec2 gravity{0, -9.81f};          ///< units / s^2
+    LayerMask collides[32];           ///< collides[a] bit b: layers a and b touch
+    LayerMask castMask = kAllLayers;  ///< what casts see by default
+    bool castsHitTriggers = true;     ///< whether casts see triggers
     int velocityIterations = 8;
     int positionIterations = 3;
     PhysicsSettings() {

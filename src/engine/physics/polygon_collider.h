@@ -8,7 +8,8 @@ namespace eng {
 class PolygonCollider : public Collider {
 public:
     PolygonCollider() = default;
-    explicit PolygonCollider(std::vector<Vec2> points, const ColliderDef& d = {}) : Collider(d), points_(std::move(points)) {}
+    explicit PolygonCollider(std::vector<Vec2> points, const ColliderDef& d = {})
+        : Collider(d), points_(std::move(points)) {}
 
     const std::vector<Vec2>& points() const { return points_; }
     void setPoints(std::vector<Vec2> pts);

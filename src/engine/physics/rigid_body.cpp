@@ -18,9 +18,12 @@ template <>
 bool decodeValue<BodyType>(const Json& j, BodyType& out, FieldContext&, std::string& err) {
     if (j.is_string()) {
         const std::string s = j.get<std::string>();
-        if (s == "Dynamic") out = BodyType::Dynamic;
-        else if (s == "Kinematic") out = BodyType::Kinematic;
-        else if (s == "Static") out = BodyType::Static;
+        if (s == "Dynamic")
+            out = BodyType::Dynamic;
+        else if (s == "Kinematic")
+            out = BodyType::Kinematic;
+        else if (s == "Static")
+            out = BodyType::Static;
         else {
             err = "expected \"Dynamic\", \"Kinematic\" or \"Static\"";
             return false;
@@ -64,9 +67,7 @@ void RigidBody::setBodyType(BodyType t) {
     if (world_) world_->bodyChanged(*this);
 }
 
-Vec2 RigidBody::velocity() const {
-    return rec_ ? fromB2(rec_->body->GetLinearVelocity()) : BodyDef::initialVelocity;
-}
+Vec2 RigidBody::velocity() const { return rec_ ? fromB2(rec_->body->GetLinearVelocity()) : BodyDef::initialVelocity; }
 
 void RigidBody::setVelocity(Vec2 v) {
     if (rec_) {

@@ -20,15 +20,15 @@ bool decodeValue<BodyType>(const Json& j, BodyType& out, FieldContext& ctx, std:
 // How a body enters physics; every default in one place. Units are game units and seconds.
 struct BodyDef {
     BodyType bodyType = BodyType::Dynamic;
-    float mass = 0;               ///< > 0: total mass, overriding the colliders' densities
+    float mass = 0;  ///< > 0: total mass, overriding the colliders' densities
     float gravityScale = 1;
     float linearDamping = 0;
     float angularDamping = 0.05f;
     bool fixedRotation = false;
-    bool simulated = true;        ///< false: in no contact, cast or step, but keeps its state
-    bool bullet = false;          ///< continuous collision against other moving bodies too
+    bool simulated = true;  ///< false: in no contact, cast or step, but keeps its state
+    bool bullet = false;    ///< continuous collision against other moving bodies too
     bool canSleep = true;
-    Vec2 initialVelocity;         ///< units per second
+    Vec2 initialVelocity;              ///< units per second
     float initialAngularVelocity = 0;  ///< degrees per second
 };
 

@@ -88,7 +88,8 @@ void DrawList::fill(Path path, const Paint& paint, float opacity) {
     IRect box{0, 0, 0, 0};
     if (std::isfinite(minx) && std::isfinite(maxx) && std::isfinite(miny) && std::isfinite(maxy) && maxx >= minx &&
         maxy >= miny && maxx - minx < 1e7f && maxy - miny < 1e7f) {
-        const int x0 = static_cast<int>(std::floor(std::max(minx, -1e7f))), y0 = static_cast<int>(std::floor(std::max(miny, -1e7f)));
+        const int x0 = static_cast<int>(std::floor(std::max(minx, -1e7f))),
+                  y0 = static_cast<int>(std::floor(std::max(miny, -1e7f)));
         box = {x0, y0, static_cast<int>(std::ceil(maxx)) - x0 + 1, static_cast<int>(std::ceil(maxy)) - y0 + 1};
     }
     if (fillUsed_ < fills_.size()) {

@@ -25,8 +25,8 @@ class DrawList {
 public:
     struct TextCmd {
         std::string text;
-        Vec2 pen;          ///< start of the baseline, pixels
-        float px = 16;     ///< line height, pixels
+        Vec2 pen;       ///< start of the baseline, pixels
+        float px = 16;  ///< line height, pixels
         Color color;
         float outline = 0;  ///< pixels
         Color outlineColor;
@@ -65,13 +65,13 @@ private:
     enum class Kind { Clip, Fill, Text, Liquid, Image };
     struct Cmd {
         Kind kind;
-        int index;   ///< into the matching store
+        int index;  ///< into the matching store
     };
     struct FillCmd {
         Path path;
         Paint paint;
         float opacity;
-        IRect box;   ///< pixels the path can touch
+        IRect box;  ///< pixels the path can touch
     };
     struct ImageCmd {
         const Surface* picture;
@@ -88,8 +88,8 @@ private:
     std::vector<LiquidLayer> liquids_;
     std::vector<IRect> clips_;
     std::vector<ImageCmd> images_;
-    size_t fillUsed_ = 0;   ///< fills_ keeps its paths' memory from frame to frame
-    std::vector<IRect> cmdClip_;           ///< the clip in force at each command
+    size_t fillUsed_ = 0;         ///< fills_ keeps its paths' memory from frame to frame
+    std::vector<IRect> cmdClip_;  ///< the clip in force at each command
     std::vector<std::unique_ptr<LiquidDrawer>> liquidDrawers_;
 
     /// The band workers. threads_ is what runs (changed only by execute()); wanted_ is what was

@@ -19,7 +19,9 @@ DrawSystem::StepPose DrawSystem::between(const StepPose& a, const StepPose& b, f
 
 namespace {
 DrawSystem::StepPose poseOf(const Transform& t) { return {t.position().xy(), t.rotation()}; }
-Affine affineOf(const DrawSystem::StepPose& p) { return Affine::translation(p.position) * Affine::rotation(p.rotation); }
+Affine affineOf(const DrawSystem::StepPose& p) {
+    return Affine::translation(p.position) * Affine::rotation(p.rotation);
+}
 }  // namespace
 
 void DrawSystem::fixedStep(float) {
@@ -54,7 +56,8 @@ Affine DrawSystem::smoothing(const GameObject& o, float alpha) {
         return {};
     }
     // A body moved by hand since its step (a teleport, a respawn) is drawn where it is.
-    const bool stepped = (now.position - b.cur.position).sqrLength() < 1e-10f && std::fabs(now.rotation - b.cur.rotation) < 1e-4f;
+    const bool stepped =
+        (now.position - b.cur.position).sqrLength() < 1e-10f && std::fabs(now.rotation - b.cur.rotation) < 1e-4f;
     if (!b.hasPrev || b.step != steps_ || !stepped) return {};
     return affineOf(between(b.prev, b.cur, std::clamp(alpha, 0.0f, 1.0f))) * affineOf(b.cur).inverse();
 }

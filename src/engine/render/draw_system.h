@@ -1,8 +1,8 @@
 #pragma once
 #include <filesystem>
 #include <functional>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -15,16 +15,16 @@ namespace eng {
 namespace gfx {
 class Font;
 class Painter;
-}
+}  // namespace gfx
 
 // What an overlay (the ad network's full-screen ad, say) draws with: the frame's draw list,
 // the view rectangle and the UI font. Coordinates are surface pixels, y down.
 struct OverlayContext {
     gfx::DrawList& list;
-    gfx::IRect view;       ///< the letterboxed 9:16 view inside the surface
-    float uiScale;         ///< surface pixels per UI reference pixel (720 x 1280 reference)
+    gfx::IRect view;  ///< the letterboxed 9:16 view inside the surface
+    float uiScale;    ///< surface pixels per UI reference pixel (720 x 1280 reference)
     const gfx::Font& font;
-    double time;           ///< game seconds
+    double time;  ///< game seconds
 };
 
 // The drawing module. In the render slot of the frame it records the scene into a draw list —
@@ -109,16 +109,17 @@ private:
     gfx::Surface surface_;
     gfx::IRect view_;
     gfx::DrawList list_;
-    gfx::Surface backdrop_;           ///< painted once per view size and camera colour
+    gfx::Surface backdrop_;  ///< painted once per view size and camera colour
     Color backdropColor_{-1, -1, -1, -1};
-    bool explicitSize_ = false;       ///< false: the surface follows Input's screen (headless)
+    bool explicitSize_ = false;  ///< false: the surface follows Input's screen (headless)
     bool everyFrame_ = false;
     long long framesDrawn_ = 0;
     long long drawnAtFrame_ = -1;
     double lastDrawMs_ = 0;
     int lastCommands_ = 0;
     std::vector<std::pair<int, Overlay>> overlays_;
-    std::unordered_map<const Component*, std::pair<WeakLife, RigPoser>> implicitRigs_;  ///< plain renderers drawing a rig
+    std::unordered_map<const Component*, std::pair<WeakLife, RigPoser>>
+        implicitRigs_;  ///< plain renderers drawing a rig
     long long pruneCounter_ = 0;
     struct BodyTrack {
         WeakLife life;

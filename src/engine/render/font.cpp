@@ -67,11 +67,23 @@ std::vector<std::uint32_t> Font::decodeUtf8(std::string_view s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         std::uint32_t cp;
         int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c >> 5) == 0x6) { cp = c & 0x1F; extra = 1; }
-        else if ((c >> 4) == 0xE) { cp = c & 0x0F; extra = 2; }
-        else if ((c >> 3) == 0x1E) { cp = c & 0x07; extra = 3; }
-        else { out.push_back(0xFFFD); ++i; continue; }
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c >> 5) == 0x6) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c >> 4) == 0xE) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c >> 3) == 0x1E) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         if (i + static_cast<size_t>(extra) >= s.size()) {  // cut off in the middle of a character
             out.push_back(0xFFFD);
             break;
@@ -79,10 +91,17 @@ std::vector<std::uint32_t> Font::decodeUtf8(std::string_view s) {
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((cc >> 6) != 0x2) { ok = false; break; }
+            if ((cc >> 6) != 0x2) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         out.push_back(cp);
         i += static_cast<size_t>(extra) + 1;
     }
@@ -105,7 +124,8 @@ float Font::measure(std::string_view text, float px) const {
         w += static_cast<float>(adv) * sc;
         if (i + 1 < cps.size())
             w += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->font, static_cast<int>(cps[i]),
-                                                                  static_cast<int>(cps[i + 1]))) * sc;
+                                                                  static_cast<int>(cps[i + 1]))) *
+                 sc;
     }
     return w;
 }
@@ -211,7 +231,8 @@ void Font::draw(Surface& s, const IRect& clipIn, std::string_view text, float x,
             pen += static_cast<float>(adv) * sc;
             if (i + 1 < cps.size())
                 pen += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->font, static_cast<int>(cp),
-                                                                        static_cast<int>(cps[i + 1]))) * sc;
+                                                                        static_cast<int>(cps[i + 1]))) *
+                       sc;
         }
     }
 }

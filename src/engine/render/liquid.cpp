@@ -74,7 +74,9 @@ struct Rgb {
     float r, g, b;
 };
 inline Rgb rgbOf(const Color& c, const Color& t) { return {c.r * t.r, c.g * t.g, c.b * t.b}; }
-inline Rgb mixRgb(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+inline Rgb mixRgb(Rgb a, Rgb b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 inline Pixel pack(Rgb c) {
     auto ch = [](float v) { return static_cast<std::uint8_t>(sat(v) * 255.0f + 0.5f); };
     return packPixel(ch(c.r), ch(c.g), ch(c.b));
@@ -154,9 +156,11 @@ void LiquidDrawer::prepare(const IRect& clip, const LiquidLayer& L) {
         noise_.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh));
         for (int j = 0; j < nh; ++j)
             for (int i = 0; i < nw; ++i) {
-                const float px = static_cast<float>(region.x + i * kNoiseStep), py = static_cast<float>(region.y + j * kNoiseStep);
-                noise_[static_cast<size_t>(j * nw + i)] = nz.at(px * 0.034f + t * 0.11f, py * 0.034f + t * 0.045f) * 0.7f +
-                                                          nz.at(px * 0.09f - t * 0.07f, py * 0.09f + t * 0.05f) * 0.3f;
+                const float px = static_cast<float>(region.x + i * kNoiseStep),
+                            py = static_cast<float>(region.y + j * kNoiseStep);
+                noise_[static_cast<size_t>(j * nw + i)] =
+                    nz.at(px * 0.034f + t * 0.11f, py * 0.034f + t * 0.045f) * 0.7f +
+                    nz.at(px * 0.09f - t * 0.07f, py * 0.09f + t * 0.05f) * 0.3f;
             }
     }
     ready_ = true;
@@ -242,12 +246,14 @@ void LiquidDrawer::shade(Surface& s, const IRect& band) const {
                     // Thin wavy light lines drifting through the body.
                     float w = sn(rowY + 0.9f * sn(static_cast<float>(x) * 0.045f + t * 1.3f));
                     if (w > 0.9f) c = mixRgb(c, cRim, (w - 0.9f) * 4.5f);
-                    if (up > 0.2f && dist < 5.0f) c = mixRgb(c, cRim, (1 - dist / 5.0f) * sat((up - 0.2f) * 1.6f) * 0.85f);
+                    if (up > 0.2f && dist < 5.0f)
+                        c = mixRgb(c, cRim, (1 - dist / 5.0f) * sat((up - 0.2f) * 1.6f) * 0.85f);
                 } else {
                     const float fi = static_cast<float>(x - region.x) / kNoiseStep;
                     const int ni = std::min(static_cast<int>(fi), nw - 2);
                     const float n = nrow[static_cast<size_t>(ni)] +
-                                    (nrow[static_cast<size_t>(ni) + 1] - nrow[static_cast<size_t>(ni)]) * (fi - static_cast<float>(ni));
+                                    (nrow[static_cast<size_t>(ni) + 1] - nrow[static_cast<size_t>(ni)]) *
+                                        (fi - static_cast<float>(ni));
                     c = mixRgb(cBase, cHot, smooth(0.35f, 0.1f, n) * 0.8f);
                     float crust = smooth(0.56f, 0.62f, n);
                     float crack = 1 - sat(std::fabs(n - 0.56f) * 30.0f);
@@ -257,8 +263,10 @@ void LiquidDrawer::shade(Surface& s, const IRect& band) const {
                 }
                 if (dist < 1.8f) c = mixRgb(c, cEdge, sat(1.0f - (dist - 0.3f) / 1.5f));
                 unsigned a = static_cast<unsigned>(cover * bodyAlpha * 256.0f + 0.5f);
-                if (a >= 256) row[x] = pack(c);
-                else if (a) row[x] = Rasterizer::blend(row[x], pack(c), a);
+                if (a >= 256)
+                    row[x] = pack(c);
+                else if (a)
+                    row[x] = Rasterizer::blend(row[x], pack(c), a);
             }
         }
     }

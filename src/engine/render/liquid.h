@@ -12,10 +12,10 @@ enum class LiquidShading { Rippled, Crusted };
 // A liquid's colours; the tint of its layer multiplies them.
 struct LiquidColors {
     Color body{0.25f, 0.63f, 1, 1};
-    Color deep{0.13f, 0.44f, 0.86f, 1};  ///< the body far below the top
-    Color rim{0.77f, 0.93f, 1, 1};       ///< light on the upper surface and in the ripples (crusted: the glow)
-    Color edge{0.09f, 0.31f, 0.67f, 1};  ///< the outline
-    Color crust{0.43f, 0.12f, 0.05f, 1}; ///< crusted only
+    Color deep{0.13f, 0.44f, 0.86f, 1};   ///< the body far below the top
+    Color rim{0.77f, 0.93f, 1, 1};        ///< light on the upper surface and in the ripples (crusted: the glow)
+    Color edge{0.09f, 0.31f, 0.67f, 1};   ///< the outline
+    Color crust{0.43f, 0.12f, 0.05f, 1};  ///< crusted only
     float opacity = 1;
 };
 

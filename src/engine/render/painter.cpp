@@ -212,7 +212,9 @@ void Painter::taperedLine(const std::vector<Vec2>& pts, float w0, float w1, cons
     const size_t n = pts.size();
     if (n < 2) return;
     scratch_.clear();
-    auto widthAt = [&](size_t i) { return (w0 + (w1 - w0) * static_cast<float>(i) / static_cast<float>(n - 1)) * 0.5f; };
+    auto widthAt = [&](size_t i) {
+        return (w0 + (w1 - w0) * static_cast<float>(i) / static_cast<float>(n - 1)) * 0.5f;
+    };
     for (size_t i = 0; i + 1 < n; ++i) {
         Vec2 a = pts[i], b = pts[i + 1];
         Vec2 d = (b - a).normalized();

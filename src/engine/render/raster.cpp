@@ -7,8 +7,8 @@
 namespace eng::gfx {
 
 Affine Affine::operator*(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-            a * o.e + c * o.f + e, b * o.e + d * o.f + f};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,     a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.e + c * o.f + e, b * o.e + d * o.f + f};
 }
 
 float Affine::scaleFactor() const { return std::sqrt(std::fabs(a * d - b * c)); }
@@ -200,36 +200,38 @@ void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
             lo = prevLo_;
             hi = prevHi_;
         } else
-        for (int s = 0; s < kSubSamples; ++s) {
-            const float sy = static_cast<float>(y) + (static_cast<float>(s) + 0.5f) / kSubSamples;
-            xs_.clear();
-            for (int i : active_) {
-                const Edge& e = edges_[static_cast<size_t>(i)];
-                if (sy >= e.y0 && sy < e.y1) xs_.push_back({e.x0 + (sy - e.y0) * e.dxdy, e.dir});
-            }
-            if (xs_.size() < 2) continue;
-            // Few crossings per line: insertion sort beats the general one there.
-            if (xs_.size() > 16)
-                std::sort(xs_.begin(), xs_.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
-            else
-            for (size_t i = 1; i < xs_.size(); ++i) {
-                Crossing c = xs_[i];
-                size_t j = i;
-                while (j > 0 && xs_[j - 1].x > c.x) {
-                    xs_[j] = xs_[j - 1];
-                    --j;
+            for (int s = 0; s < kSubSamples; ++s) {
+                const float sy = static_cast<float>(y) + (static_cast<float>(s) + 0.5f) / kSubSamples;
+                xs_.clear();
+                for (int i : active_) {
+                    const Edge& e = edges_[static_cast<size_t>(i)];
+                    if (sy >= e.y0 && sy < e.y1) xs_.push_back({e.x0 + (sy - e.y0) * e.dxdy, e.dir});
                 }
-                xs_[j] = c;
+                if (xs_.size() < 2) continue;
+                // Few crossings per line: insertion sort beats the general one there.
+                if (xs_.size() > 16)
+                    std::sort(xs_.begin(), xs_.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+                else
+                    for (size_t i = 1; i < xs_.size(); ++i) {
+                        Crossing c = xs_[i];
+                        size_t j = i;
+                        while (j > 0 && xs_[j - 1].x > c.x) {
+                            xs_[j] = xs_[j - 1];
+                            --j;
+                        }
+                        xs_[j] = c;
+                    }
+                int wind = 0;
+                float spanStart = 0;
+                for (const Crossing& c : xs_) {
+                    int before = wind;
+                    wind += c.dir;
+                    if (before == 0 && wind != 0)
+                        spanStart = c.x;
+                    else if (before != 0 && wind == 0)
+                        addSpan(spanStart, c.x, ix0, width, lo, hi);
+                }
             }
-            int wind = 0;
-            float spanStart = 0;
-            for (const Crossing& c : xs_) {
-                int before = wind;
-                wind += c.dir;
-                if (before == 0 && wind != 0) spanStart = c.x;
-                else if (before != 0 && wind == 0) addSpan(spanStart, c.x, ix0, width, lo, hi);
-            }
-        }
         prevFull = full;
         if (hi < 0) {
             prevCells_.clear();
@@ -269,7 +271,8 @@ void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
             const unsigned cov256 = static_cast<unsigned>(c * 256.0f + 0.5f);
             if (rowConstant) {
                 const unsigned a = (rowA * cov256) >> 8;
-                if (a >= 256) std::fill(row + i, row + runEnd, rowPx);
+                if (a >= 256)
+                    std::fill(row + i, row + runEnd, rowPx);
                 else if (a)
                     for (int x = i; x < runEnd; ++x) row[x] = blend(row[x], rowPx, a);
                 continue;
@@ -285,8 +288,10 @@ void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
                 }
                 const size_t k = static_cast<size_t>(std::clamp(t, 0.0f, 1.0f) * 255.0f + 0.5f);
                 const unsigned a = (lutA_[k] * cov256) >> 8;
-                if (a >= 256) row[x] = lut_[k];
-                else if (a) row[x] = blend(row[x], lut_[k], a);
+                if (a >= 256)
+                    row[x] = lut_[k];
+                else if (a)
+                    row[x] = blend(row[x], lut_[k], a);
             }
         }
         for (int i : touched_)

@@ -33,11 +33,14 @@ struct Path {
     std::vector<Vec2> points;
     std::vector<int> ends;  ///< one past the last point of each contour
 
-    void clear() { points.clear(); ends.clear(); }
+    void clear() {
+        points.clear();
+        ends.clear();
+    }
     bool empty() const { return ends.empty(); }
-    void moveTo(Vec2 p);   ///< starts a contour (the previous one is closed)
+    void moveTo(Vec2 p);  ///< starts a contour (the previous one is closed)
     void lineTo(Vec2 p);
-    void close();          ///< ends the current contour; contours close themselves when filled
+    void close();  ///< ends the current contour; contours close themselves when filled
     /// A whole contour; `reverse` winds it the other way.
     void addPolygon(const Vec2* pts, int n, bool reverse = false);
     int contourCount() const { return static_cast<int>(ends.size()); }
@@ -82,7 +85,8 @@ public:
     static Pixel blend(Pixel dst, Pixel src, unsigned alpha256) {
         const unsigned inv = 256 - alpha256;
         const Pixel rb = (((src & 0x00FF00FFu) * alpha256 + (dst & 0x00FF00FFu) * inv) >> 8) & 0x00FF00FFu;
-        const Pixel ag = ((((src >> 8) & 0x00FF00FFu) * alpha256 + ((dst >> 8) & 0x00FF00FFu) * inv) >> 8) & 0x00FF00FFu;
+        const Pixel ag =
+            ((((src >> 8) & 0x00FF00FFu) * alpha256 + ((dst >> 8) & 0x00FF00FFu) * inv) >> 8) & 0x00FF00FFu;
         return rb | (ag << 8);
     }
 
@@ -104,10 +108,10 @@ private:
     std::vector<int> active_;
     std::vector<Crossing> xs_;
     std::vector<float> acc_;
-    std::vector<int> touched_;  ///< cells of acc_ that spans wrote in this row
+    std::vector<int> touched_;                      ///< cells of acc_ that spans wrote in this row
     std::vector<std::pair<int, float>> prevCells_;  ///< the last row's cells, for rows that repeat it
     int prevLo_ = 0, prevHi_ = 0;
-    std::array<Pixel, 256> lut_{};       ///< gradient colours, alpha forced opaque
+    std::array<Pixel, 256> lut_{};           ///< gradient colours, alpha forced opaque
     std::array<std::uint16_t, 256> lutA_{};  ///< gradient alphas 0..256
 };
 

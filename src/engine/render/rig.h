@@ -53,7 +53,7 @@ namespace eng {
 // from its rest angle at time 0.
 struct RigBone {
     std::string name;
-    int parent = -1;   ///< index into Rig::bones, or -1
+    int parent = -1;  ///< index into Rig::bones, or -1
     Vec2 pos;
     float rot = 0;
     std::string shape = "none";
@@ -66,19 +66,20 @@ struct RigBone {
     float outlineWidth = 0;
     int order = 0;
     bool hidden = false;
-    bool limb = false;   ///< stick form: drawn from the joint along x, with a face when it is the "head"
+    bool limb = false;  ///< stick form: drawn from the joint along x, with a face when it is the "head"
 };
 
 struct Rig {
     std::vector<RigBone> bones;
-    std::vector<int> drawOrder;   ///< bone indices, back to front
+    std::vector<int> drawOrder;  ///< bone indices, back to front
     int find(const std::string& name) const;
 
     /// Parses a rig; problems with single bones are collected in `warnings` and those bones left out
     /// (or made roots), so a bad bone never stops the character from drawing. nullptr only when the
     /// value is not a rig at all. Warnings name the file (`where`) and the field, e.g.
     /// "Anim/Walker.json: rig.bones[2].size: ...".
-    static std::shared_ptr<const Rig> fromJson(const Json& j, const std::string& where, std::vector<std::string>& warnings);
+    static std::shared_ptr<const Rig> fromJson(const Json& j, const std::string& where,
+                                               std::vector<std::string>& warnings);
 };
 
 // Per-bone animated values of one moment.

@@ -15,8 +15,8 @@ std::vector<RigClip> RigLibrary::clipsFor(const Rig* rig, const AnimatorControll
     std::vector<RigClip> clips;
     for (size_t i = 0; i < c.states().size(); ++i) {
         std::vector<std::string> warnings;
-        clips.push_back(RigClip::fromJson(rig, c.states()[i].pose, c.file(), "states[" + std::to_string(i) + "].pose",
-                                          warnings));
+        clips.push_back(
+            RigClip::fromJson(rig, c.states()[i].pose, c.file(), "states[" + std::to_string(i) + "].pose", warnings));
         for (auto& w : warnings) log::warn(w);
     }
     return clips;
@@ -60,8 +60,10 @@ AnimView animViewOf(const GameObject& o) {
 
 void RigPoser::pose(const Rig& rig, const RigClip* clip, const std::string& stateKey, float clipTime, double now,
                     float blendTime, std::vector<gfx::Affine>& out) {
-    if (clip) clip->sample(rig, clipTime, target_);
-    else RigClip{}.sample(rig, 0, target_);
+    if (clip)
+        clip->sample(rig, clipTime, target_);
+    else
+        RigClip{}.sample(rig, 0, target_);
     if (&rig != shownRig_) {
         shownRig_ = &rig;
         shown_.clear();

@@ -17,8 +17,8 @@ class GameObject;
 class RigLibrary {
 public:
     struct Entry {
-        std::shared_ptr<const Rig> rig;   ///< null when the controller has none
-        std::vector<RigClip> clips;       ///< by state index
+        std::shared_ptr<const Rig> rig;  ///< null when the controller has none
+        std::vector<RigClip> clips;      ///< by state index
     };
     static RigLibrary& shared();
     /// nullptr for a null controller.
@@ -38,7 +38,7 @@ private:
 struct AnimView {
     Animator* animator = nullptr;
     std::shared_ptr<const AnimatorController> controller;
-    int state = -1;         ///< index into the controller's states, -1 without one
+    int state = -1;  ///< index into the controller's states, -1 without one
     std::string stateName;
     float clipTime = 0;
 };
@@ -49,9 +49,11 @@ class RigPoser {
 public:
     /// Bone transforms (bone space to object space) for `clip` (null: rest) at clipTime; stateKey
     /// tells state changes apart; now is game time.
-    void pose(const Rig& rig, const RigClip* clip, const std::string& stateKey, float clipTime, double now, float blendTime,
-              std::vector<gfx::Affine>& out);
-    bool hidden(int i) const { return i >= 0 && static_cast<size_t>(i) < shown_.size() && shown_[static_cast<size_t>(i)].hidden; }
+    void pose(const Rig& rig, const RigClip* clip, const std::string& stateKey, float clipTime, double now,
+              float blendTime, std::vector<gfx::Affine>& out);
+    bool hidden(int i) const {
+        return i >= 0 && static_cast<size_t>(i) < shown_.size() && shown_[static_cast<size_t>(i)].hidden;
+    }
 
 private:
     std::vector<BonePose> shown_, from_, target_;

@@ -21,13 +21,17 @@ Bounds rigRestBounds(const Rig& rig) {
         const RigBone& bone = rig.bones[i];
         if (bone.shape == "none") continue;
         Vec2 h = bone.size * 0.5f;
-        std::vector<Vec2> corners = {bone.offset - h, bone.offset + h, {bone.offset.x - h.x, bone.offset.y + h.y},
+        std::vector<Vec2> corners = {bone.offset - h,
+                                     bone.offset + h,
+                                     {bone.offset.x - h.x, bone.offset.y + h.y},
                                      {bone.offset.x + h.x, bone.offset.y - h.y}};
         for (Vec2 p : bone.points) corners.push_back(p + bone.offset);
         for (Vec2 c : corners) {
             Vec2 w = m[i].apply(c);
-            if (!any) b = {w, w};
-            else b.encapsulate(w);
+            if (!any)
+                b = {w, w};
+            else
+                b.encapsulate(w);
             any = true;
         }
     }
@@ -50,8 +54,10 @@ const Rig* RigRenderer::currentRig() {
                            : nullptr;
             for (auto& w : warnings) log::warn(w);
             failed_ = !fileRig_;
-            if (failed_) log::error(rig + ": no \"rig\" with \"bones\" for the RigRenderer on '" + gameObject().name + "'");
-            else bounds_ = rigRestBounds(*fileRig_);
+            if (failed_)
+                log::error(rig + ": no \"rig\" with \"bones\" for the RigRenderer on '" + gameObject().name + "'");
+            else
+                bounds_ = rigRestBounds(*fileRig_);
         }
         return fileRig_.get();
     }

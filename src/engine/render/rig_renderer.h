@@ -24,7 +24,7 @@ class AnimatorController;
 class RigRenderer : public Renderer {
 public:
     std::string rig;
-    float blendTime = 0.1f;   ///< seconds
+    float blendTime = 0.1f;  ///< seconds
 
     /// The rig in use, loading it on first need; nullptr when there is none.
     const Rig* currentRig();
@@ -43,7 +43,7 @@ private:
     std::string loadedPath_;
     bool failed_ = false;
     std::shared_ptr<const AnimatorController> clipsFrom_;  ///< the controller fileClips_ were read from
-    std::vector<RigClip> fileClips_;                        ///< its clips against fileRig_
+    std::vector<RigClip> fileClips_;                       ///< its clips against fileRig_
     RigPoser poser_;
     Bounds bounds_{{-0.5f, 0}, {0.5f, 1.5f}};
 };

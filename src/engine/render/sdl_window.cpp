@@ -76,7 +76,8 @@ void translateSdlEvent(const SDL_Event& ev, Vec2 windowPoints, Vec2 drawable, st
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION:
-            w.kind = ev.type == SDL_FINGERDOWN ? K::PointerDown : (ev.type == SDL_FINGERUP ? K::PointerUp : K::PointerMove);
+            w.kind =
+                ev.type == SDL_FINGERDOWN ? K::PointerDown : (ev.type == SDL_FINGERUP ? K::PointerUp : K::PointerMove);
             w.pos = {ev.tfinger.x * drawable.x, ev.tfinger.y * drawable.y};
             // Finger ids are unique per touch device only; fold the device in.
             w.pointerId = static_cast<long long>(ev.tfinger.fingerId) * 31 + static_cast<long long>(ev.tfinger.touchId);
@@ -181,7 +182,8 @@ void SdlWindow::present(const gfx::Surface& s) {
     if (!isOpen() || s.width() <= 0 || s.height() <= 0) return;
     if (!impl_->texture || impl_->texW != s.width() || impl_->texH != s.height()) {
         if (impl_->texture) SDL_DestroyTexture(impl_->texture);
-        impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, s.width(), s.height());
+        impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                           s.width(), s.height());
         impl_->texW = s.width();
         impl_->texH = s.height();
         if (!impl_->texture) return;

@@ -15,8 +15,10 @@ Bounds ShapeRenderer::localBounds() const {
         bool any = false;
         Bounds b{};
         auto add = [&](Vec2 p) {
-            if (!any) b = {p, p};
-            else b.encapsulate(p);
+            if (!any)
+                b = {p, p};
+            else
+                b.encapsulate(p);
             any = true;
         };
         for (const auto& s : shapes) {

@@ -22,9 +22,7 @@ std::uint8_t channel(float v) {
 
 Pixel toPixel(const Color& c) { return packPixel(channel(c.r), channel(c.g), channel(c.b), channel(c.a)); }
 
-Color toColor(Pixel p) {
-    return {pixelR(p) / 255.0f, pixelG(p) / 255.0f, pixelB(p) / 255.0f, pixelA(p) / 255.0f};
-}
+Color toColor(Pixel p) { return {pixelR(p) / 255.0f, pixelG(p) / 255.0f, pixelB(p) / 255.0f, pixelA(p) / 255.0f}; }
 
 IRect IRect::intersect(const IRect& o) const {
     int x0 = std::max(x, o.x), y0 = std::max(y, o.y);

@@ -46,8 +46,8 @@ private:
     std::vector<WindowEvent> pending_;
     std::function<void()> onLeaving_;
     int maxPixels_ = 720 * 1280;
-    int width_ = 0, height_ = 0;        ///< drawing pixels
-    double cssW_ = 0, cssH_ = 0;        ///< the canvas on the page, CSS pixels
+    int width_ = 0, height_ = 0;  ///< drawing pixels
+    double cssW_ = 0, cssH_ = 0;  ///< the canvas on the page, CSS pixels
     bool hiddenSent_ = false;
     bool open_ = false;
 };

@@ -11,12 +11,17 @@ class DrawSystem;
 // What the window tells the game, free of the windowing library's types.
 struct WindowEvent {
     enum class Kind {
-        PointerDown, PointerMove, PointerUp,  // pos in window pixels (y down); pointerId: -1 mouse, else the finger
-        KeyDown, KeyUp,                       // key: the key's name ("Space", "Escape")
-        Hidden, Shown,                        // minimised or hidden / back on screen
-        FocusLost, FocusGained,               // keyboard focus
-        Resized,                              // width, height: the drawable size in pixels
-        Quit,                                 // the window was closed
+        PointerDown,
+        PointerMove,
+        PointerUp,  // pos in window pixels (y down); pointerId: -1 mouse, else the finger
+        KeyDown,
+        KeyUp,  // key: the key's name ("Space", "Escape")
+        Hidden,
+        Shown,  // minimised or hidden / back on screen
+        FocusLost,
+        FocusGained,  // keyboard focus
+        Resized,      // width, height: the drawable size in pixels
+        Quit,         // the window was closed
     };
     Kind kind = Kind::PointerMove;
     Vec2 pos;

@@ -17,7 +17,7 @@ public:
     bool interactable = false;
     Color backColor{0.2f, 0.2f, 0.2f, 1};
     Color fillColor{1, 1, 1, 1};
-    std::string look;    ///< a named slider look of the drawing module; "" is the plain bar
+    std::string look;  ///< a named slider look of the drawing module; "" is the plain bar
 
     /// Clamps into [min, max].
     void setValue(float v);

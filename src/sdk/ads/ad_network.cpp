@@ -30,8 +30,10 @@ void AdNetwork::configure(const NetworkConfig& cfg) {
 
 bool AdNetwork::fill() {
     switch (cfg_.availability) {
-        case Availability::None: return false;
-        case Availability::Always: return true;
+        case Availability::None:
+            return false;
+        case Availability::Always:
+            return true;
         case Availability::Random: {
             std::uniform_real_distribution<float> d(0.0f, 1.0f);
             return d(rng_) < cfg_.fillRate;
@@ -156,8 +158,10 @@ void AdNetwork::showInterstitial() {
         deliver(&AdNotices::interstitialOpened);
         deliver(&AdNotices::interstitialShowSucceeded);
     });
-    if (presenter_) presenter_(AdFormat::Interstitial, "");
-    else completeShow(true);
+    if (presenter_)
+        presenter_(AdFormat::Interstitial, "");
+    else
+        completeShow(true);
 }
 
 // ---- rewarded video
@@ -197,8 +201,10 @@ void AdNetwork::showRewardedVideo(const std::string& placement) {
         deliver(&AdNotices::rewardedOpened);
         deliver(&AdNotices::rewardedStarted);
     });
-    if (presenter_) presenter_(AdFormat::Rewarded, placement);
-    else completeShow(true);
+    if (presenter_)
+        presenter_(AdFormat::Rewarded, placement);
+    else
+        completeShow(true);
 }
 
 // ---- demand-only
@@ -229,8 +235,10 @@ void AdNetwork::showDemandOnlyInterstitial(const std::string& id) {
     showingFormat_ = AdFormat::InterstitialDemandOnly;
     showingWhat_ = id;
     post(0, [this, id] { deliver(&AdNotices::doInterstitialOpened, id); });
-    if (presenter_) presenter_(AdFormat::InterstitialDemandOnly, id);
-    else completeShow(true);
+    if (presenter_)
+        presenter_(AdFormat::InterstitialDemandOnly, id);
+    else
+        completeShow(true);
 }
 
 void AdNetwork::loadDemandOnlyRewardedVideo(const std::string& id) {
@@ -259,8 +267,10 @@ void AdNetwork::showDemandOnlyRewardedVideo(const std::string& id) {
     showingFormat_ = AdFormat::RewardedDemandOnly;
     showingWhat_ = id;
     post(0, [this, id] { deliver(&AdNotices::doRewardedOpened, id); });
-    if (presenter_) presenter_(AdFormat::RewardedDemandOnly, id);
-    else completeShow(true);
+    if (presenter_)
+        presenter_(AdFormat::RewardedDemandOnly, id);
+    else
+        completeShow(true);
 }
 
 // ---- end of a show

@@ -23,8 +23,8 @@ Availability availabilityFromName(const std::string& name);
 
 struct NetworkConfig {
     Availability availability = Availability::Always;
-    float loadDelay = 1.0f;    // seconds of frame time from a load request to its notice
-    float fillRate = 0.5f;     // chance of a fill under Availability::Random
+    float loadDelay = 1.0f;  // seconds of frame time from a load request to its notice
+    float fillRate = 0.5f;   // chance of a fill under Availability::Random
     std::uint64_t seed = 1;
 };
 

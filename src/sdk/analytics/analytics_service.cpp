@@ -33,8 +33,7 @@ void AnalyticsService::waitForDependencyCheck() {
 
 void AnalyticsService::logEvent(const std::string& name) { append({name, "", "", now_}); }
 
-void AnalyticsService::logEvent(const std::string& name, const std::string& paramName,
-                                const std::string& paramValue) {
+void AnalyticsService::logEvent(const std::string& name, const std::string& paramName, const std::string& paramValue) {
     append({name, paramName, paramValue, now_});
 }
 

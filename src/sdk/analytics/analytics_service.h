@@ -25,9 +25,9 @@ enum class DependencyStatus {
 
 struct Event {
     std::string name;
-    std::string paramName;   // empty when the event has no parameter
+    std::string paramName;  // empty when the event has no parameter
     std::string paramValue;
-    double time = 0;         // game seconds when it was sent
+    double time = 0;  // game seconds when it was sent
 };
 
 // A stand-in analytics service. Every event is appended as one JSON line to events.jsonl in

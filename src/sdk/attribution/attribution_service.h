@@ -19,6 +19,7 @@ public:
     // Reports an app start or resume.
     void connect();
     const std::string& apiKey() const { return apiKey_; }
+
 private:
     AttributionService& service_;
     std::string apiKey_;
@@ -37,6 +38,7 @@ public:
     AttributionClient& client(const std::string& apiKey);
     const std::deque<Connect>& connects() const { return connects_; }
     void beginFrame(float dt) override { now_ += dt; }
+
 private:
     friend class AttributionClient;
     std::map<std::string, std::unique_ptr<AttributionClient>> clients_;

@@ -10,8 +10,8 @@
 #include "engine/core/reflect.h"
 #include "support/test_engine.h"
 
-using testing_support::TestEngine;
 using testing_support::testData;
+using testing_support::TestEngine;
 
 namespace {
 
@@ -84,13 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TransitionCase{"BoolTrueWalks", {[](A& a) { a.setBool("isMove", true); }}, "Walk"},
         TransitionCase{"BoolFalseReturns",
-                       {[](A& a) { a.setBool("isMove", true); }, [](A& a) { a.setBool("isMove", false); }}, "Idle"},
+                       {[](A& a) { a.setBool("isMove", true); }, [](A& a) { a.setBool("isMove", false); }},
+                       "Idle"},
         TransitionCase{"IntEqualsActs", {[](A& a) { a.setInteger("TypeStatus", 1); }}, "Action"},
         TransitionCase{"IntOtherValueStays", {[](A& a) { a.setInteger("TypeStatus", 2); }}, "Idle"},
         TransitionCase{"FloatGreaterRuns",
-                       {[](A& a) { a.setBool("isMove", true); }, [](A& a) { a.setFloat("speedF", 3.0f); }}, "Run"},
+                       {[](A& a) { a.setBool("isMove", true); }, [](A& a) { a.setFloat("speedF", 3.0f); }},
+                       "Run"},
         TransitionCase{"FloatAtThresholdIsNotGreater",
-                       {[](A& a) { a.setBool("isMove", true); }, [](A& a) { a.setFloat("speedF", 2.5f); }}, "Walk"},
+                       {[](A& a) { a.setBool("isMove", true); }, [](A& a) { a.setFloat("speedF", 2.5f); }},
+                       "Walk"},
         TransitionCase{"FloatLessWalksAgain",
                        {[](A& a) { a.setBool("isMove", true); }, [](A& a) { a.setFloat("speedF", 3.0f); },
                         [](A& a) { a.setFloat("speedF", 1.0f); }},
@@ -105,9 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         TransitionCase{"WrongTypeIsIgnored", {[](A& a) { a.setInteger("isMove", 1); }}, "Idle"},
         TransitionCase{"AnyStateFromIdle", {[](A& a) { a.setBool("isDie", true); }}, "Die"},
         TransitionCase{"AnyStateFromWalk",
-                       {[](A& a) { a.setBool("isMove", true); }, [](A& a) { a.setBool("isDie", true); }}, "Die"},
+                       {[](A& a) { a.setBool("isMove", true); }, [](A& a) { a.setBool("isDie", true); }},
+                       "Die"},
         TransitionCase{"AnyStateFromAction",
-                       {[](A& a) { a.setInteger("TypeStatus", 1); }, [](A& a) { a.setBool("isDie", true); }}, "Die"},
+                       {[](A& a) { a.setInteger("TypeStatus", 1); }, [](A& a) { a.setBool("isDie", true); }},
+                       "Die"},
         // The any-state transition outranks the state's own: both hold, death wins.
         TransitionCase{"AnyStateFirst",
                        {[](A& a) {

@@ -55,9 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
     Recipes, RecipeLength,
     ::testing::Values(
         LengthCase{"Sine", R"({"voices":[{"type":"tone","wave":"sine","freq":440,"duration":0.25}]})", 11025},
-        LengthCase{"SquareSlide",
-                   R"({"voices":[{"type":"tone","wave":"square","freq":200,"freqEnd":800,"duration":0.5,"duty":0.25}]})",
-                   22050},
+        LengthCase{
+            "SquareSlide",
+            R"({"voices":[{"type":"tone","wave":"square","freq":200,"freqEnd":800,"duration":0.5,"duty":0.25}]})",
+            22050},
         LengthCase{"Saw", R"({"voices":[{"type":"tone","wave":"saw","freq":110,"duration":0.1}]})", 4410},
         LengthCase{"Noise", R"({"voices":[{"type":"noise","duration":0.1,"lowpass":3000}]})", 4410},
         // The clip ends with its latest voice.
@@ -155,26 +156,22 @@ TEST_P(BadRecipes, NameTheFileAndFieldAndPlayNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadRecipes,
     ::testing::Values(
-        BadRecipe{"NotJson", R"({"voices": [)", "bad.json"},
-        BadRecipe{"NoVoices", R"({"gain": 1})", "voices"},
+        BadRecipe{"NotJson", R"({"voices": [)", "bad.json"}, BadRecipe{"NoVoices", R"({"gain": 1})", "voices"},
         BadRecipe{"UnknownWave", R"({"voices":[{"type":"tone","wave":"sqare","freq":440,"duration":1}]})",
                   "voices[0].wave"},
         BadRecipe{"MissingFreq", R"({"voices":[{"type":"tone","duration":1}]})", "voices[0].freq"},
-        BadRecipe{"NegativeDuration", R"({"voices":[{"type":"tone","freq":440,"duration":-1}]})",
-                  "voices[0].duration"},
-        BadRecipe{"UnknownKey", R"({"voices":[{"type":"tone","freq":440,"duration":1,"volme":1}]})",
-                  "voices[0].volme"},
-        BadRecipe{"UnknownNote", R"({"voices":[{"type":"notes","notes":[["C4",1],["H4",1]]}]})",
-                  "voices[0].notes[1]"},
+        BadRecipe{"NegativeDuration", R"({"voices":[{"type":"tone","freq":440,"duration":-1}]})", "voices[0].duration"},
+        BadRecipe{"UnknownKey", R"({"voices":[{"type":"tone","freq":440,"duration":1,"volme":1}]})", "voices[0].volme"},
+        BadRecipe{"UnknownNote", R"({"voices":[{"type":"notes","notes":[["C4",1],["H4",1]]}]})", "voices[0].notes[1]"},
         BadRecipe{"BadSustain", R"({"voices":[{"type":"noise","duration":1,"envelope":{"sustain":2}}]})",
                   "voices[0].envelope.sustain"},
         // Bad content must not allocate hours of sound.
-        BadRecipe{"FarTooLong", R"({"voices":[{"type":"notes","tempo":1,"notes":[["C4",1000]]}]})",
-                  "voices[0].notes"},
+        BadRecipe{"FarTooLong", R"({"voices":[{"type":"notes","tempo":1,"notes":[["C4",1000]]}]})", "voices[0].notes"},
         // Nor minutes of synthesis: four voices of three minutes each sound for twelve.
         BadRecipe{"VoicesSoundingTooLong", R"({"voices":[{"type":"tone","freq":440,"duration":180},
             {"type":"tone","freq":440,"duration":180},{"type":"tone","freq":440,"duration":180},
-            {"type":"tone","freq":440,"duration":180}]})", "voices: the voices sound for 720 s in all"},
+            {"type":"tone","freq":440,"duration":180}]})",
+                  "voices: the voices sound for 720 s in all"},
         BadRecipe{"FrequencyBeyondAFloat", R"({"voices":[{"type":"tone","freq":1e39,"duration":1}]})",
                   "voices[0].freq: expected a finite number"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -13,8 +13,8 @@ TEST(Clock, TextFormRoundTripsWholeSecondsAndRejectsOtherText) {
         EXPECT_DOUBLE_EQ(*back, t);
     }
     EXPECT_EQ(eng::clock::format(eng::clock::fromParts(2026, 1, 2, 3, 4, 5)), "2026-01-02 03:04:05");
-    for (const char* bad : {"", "yesterday", "2026-13-01 00:00:00", "2026-01-01 00:00", "2026-01-01 00:00:00x",
-                            "12/22/2026 9:08:05 PM"})
+    for (const char* bad :
+         {"", "yesterday", "2026-13-01 00:00:00", "2026-01-01 00:00", "2026-01-01 00:00:00x", "12/22/2026 9:08:05 PM"})
         EXPECT_FALSE(eng::clock::parse(bad).has_value()) << bad;
 }
 

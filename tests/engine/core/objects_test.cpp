@@ -9,8 +9,8 @@
 #include "probe.h"
 #include "support/test_engine.h"
 
-using testing_support::TestEngine;
 using testing_support::testData;
+using testing_support::TestEngine;
 
 namespace {
 
@@ -28,8 +28,8 @@ TEST_F(ObjectsTest, SceneLoadRunsCreationAndActivationOfEveryObjectBeforeAnyStar
     // Inactive B1 is not created yet.
     EXPECT_EQ(Journal::indexOf("B1:create"), -1);
     t->frame(1.0f / 60);
-    int lastEnable = std::max({Journal::indexOf("A:enable"), Journal::indexOf("A1:enable"), Journal::indexOf("B:enable"),
-                               Journal::indexOf("Keeper:enable")});
+    int lastEnable = std::max({Journal::indexOf("A:enable"), Journal::indexOf("A1:enable"),
+                               Journal::indexOf("B:enable"), Journal::indexOf("Keeper:enable")});
     int firstStart = Journal::indexOf("A:start");
     for (auto n : {"A1", "B", "Keeper"}) firstStart = std::min(firstStart, Journal::indexOf(std::string(n) + ":start"));
     ASSERT_GE(lastEnable, 0);
@@ -203,7 +203,8 @@ TEST_F(ObjectsTest, ContentErrorsNameTheFileAndField) {
         {R"({"name":"X","components":[{"type":"Nope"}]})", "unknown component type 'Nope'"},
         {R"({"name":"X","components":[{"type":"HookProbe","pingz":1}]})", "unknown field 'pingz'"},
         {R"({"name":"X","components":[{"type":"HookProbe","pings":"three"}]})", "HookProbe.pings: expected an integer"},
-        {R"({"name":"X","components":[{"type":"HookProbe","buddy":"X/Missing"}]})", "reference 'X/Missing' names no object"},
+        {R"({"name":"X","components":[{"type":"HookProbe","buddy":"X/Missing"}]})",
+         "reference 'X/Missing' names no object"},
         {R"({"name":"X","colour":1})", "colour: unknown key"},
         {R"({"name":"X","layer":40})", "layer must be 0..31"},
         {R"({"name":"X","template":"Prefab/Absent"})", "cannot load 'Prefab/Absent'"},

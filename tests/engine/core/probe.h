@@ -38,7 +38,10 @@ public:
     void onDestroy() override { note("destroy"); }
     void onAppPause(bool p) override { note(p ? "pause" : "resume"); }
     void onAppQuit() override { note("quit"); }
-    void Ping() { ++pings; note("ping"); }
+    void Ping() {
+        ++pings;
+        note("ping");
+    }
     void PingBy(int n) { pings += n; }
     static void registerType() {
         eng::registry()

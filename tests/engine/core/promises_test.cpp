@@ -50,7 +50,10 @@ TEST(MixerMaster, ScalesTheWholeMixAndStaysWithinRange) {
     struct Case {
         float set, kept;
     };
-    const Case cases[] = {{0.5f, 0.5f}, {0.0f, 0.0f}, {2.0f, 1.0f}, {-1.0f, 0.0f},
+    const Case cases[] = {{0.5f, 0.5f},
+                          {0.0f, 0.0f},
+                          {2.0f, 1.0f},
+                          {-1.0f, 0.0f},
                           {std::numeric_limits<float>::quiet_NaN(), 0.0f},
                           {std::numeric_limits<float>::infinity(), 0.0f}};
     for (const Case& c : cases) {

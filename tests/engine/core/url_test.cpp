@@ -1,6 +1,8 @@
 // The URL opener: the desktop's opener gets the address as its one argument with no shell in
 // between and is reaped off the main thread; the installed opener may be swapped while other
 // threads open addresses.
+#include "engine/core/url.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -14,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/url.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -28,9 +29,9 @@ class FakeOpener {
 public:
     FakeOpener() {
         seen_ = dir_.path() / "seen";
-        const fs::path script = dir_.write("xdg-open", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" +
-                                                           seen_.string() + ".part\"\nmv \"" + seen_.string() +
-                                                           ".part\" \"" + seen_.string() + "\"\n");
+        const fs::path script =
+            dir_.write("xdg-open", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + seen_.string() + ".part\"\nmv \"" +
+                                       seen_.string() + ".part\" \"" + seen_.string() + "\"\n");
         fs::permissions(script, fs::perms::owner_all);
         const char* old = std::getenv("PATH");
         oldPath_ = old ? old : "";

@@ -12,8 +12,8 @@
 #include "support/test_engine.h"
 
 using namespace eng;
-using testing_support::TestEngine;
 using testing_support::testData;
+using testing_support::TestEngine;
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "engine/physics/detail/pair_table.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
-
-#include "engine/physics/detail/pair_table.h"
 
 namespace {
 

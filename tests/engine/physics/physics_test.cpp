@@ -20,8 +20,8 @@
 #include "support/test_engine.h"
 
 using namespace eng;
-using testing_support::TestEngine;
 using testing_support::testData;
+using testing_support::TestEngine;
 
 namespace {
 
@@ -166,13 +166,10 @@ TEST_F(PhysicsTest, CastsFromFarOrNonFinitePointsFindNothingAndNeverAbort) {
     };
     const Case cases[] = {
         {{3e11f, 0}, {3e11f, 0}, 10000},  // a press far off the map, cast outward
-        {{-3e11f, 3e11f}, {-1, 1}, 10000},
-        {{inf, inf}, {inf, inf}, 10000},
-        {{nan, 0}, {0, 1}, 10000},
-        {{2e6f, 0}, {-1, 0}, 1e38f},      // out of the world box, aimed back at the map
-        {{0, 10}, {0, -1}, 1e-30f},       // so short that its ends coincide
-        {{0, 10}, {inf, 0}, 100},
-        {{0, 10}, {0, -1}, nan},
+        {{-3e11f, 3e11f}, {-1, 1}, 10000}, {{inf, inf}, {inf, inf}, 10000},
+        {{nan, 0}, {0, 1}, 10000},         {{2e6f, 0}, {-1, 0}, 1e38f},  // out of the world box, aimed back at the map
+        {{0, 10}, {0, -1}, 1e-30f},                                      // so short that its ends coincide
+        {{0, 10}, {inf, 0}, 100},          {{0, 10}, {0, -1}, nan},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(world().raycast(c.origin, c.dir, c.distance, kAllLayers)) << c.origin.x << " " << c.distance;
@@ -402,7 +399,11 @@ TEST_F(PhysicsTest, HooksAreKnownFromTheComponentsClass) {
         {"Listener", [](GameObject* o) { return o->addComponent<Listener>(); },
          kContactBegin | kContactStay | kContactEnd | kOverlapBegin},
         {"LeftViewOnly", [](GameObject* o) { return o->addComponent<LeftViewOnly>(); }, kLeftView},
-        {"BoxCollider", [](GameObject* o) { return o->addComponent<BoxCollider>(Vec2{1, 1}); }, 0},
+        {"BoxCollider",
+         [](GameObject* o) {
+             return o->addComponent<BoxCollider>(Vec2{1, 1});
+         },
+         0},
         {"RigidBody", [](GameObject* o) { return o->addComponent<RigidBody>(); }, 0},
         // Made by name, as content makes it.
         {"BeginOnly from the registry",

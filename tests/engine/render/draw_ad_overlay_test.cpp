@@ -61,7 +61,8 @@ TEST(AdOverlay, ARewardedVideoPaysOnlyWhenWatchedToTheEnd) {
         float watched;
         std::vector<std::string> heard;
     };
-    for (const Case& c : {Case{1.0f, {"rewardedClosed"}}, Case{app::AdOverlay::kRewardedSeconds + 0.1f, {"rewarded", "rewardedClosed"}}}) {
+    for (const Case& c : {Case{1.0f, {"rewardedClosed"}},
+                          Case{app::AdOverlay::kRewardedSeconds + 0.1f, {"rewarded", "rewardedClosed"}}}) {
         SCOPED_TRACE(c.watched);
         Ads a;
         ASSERT_TRUE(a.net->isRewardedVideoAvailable());
@@ -94,7 +95,8 @@ TEST(AdOverlay, AnInterstitialClosesOnlyAfterItsCountdown) {
     a.clickClose();
     EXPECT_FALSE(a.overlay->showing());
     EXPECT_EQ(a.heard, std::vector<std::string>{"interstitialClosed"});
-    EXPECT_FALSE(a.overlay->handle(pointer(eng::WindowEvent::Kind::PointerDown, 100, 900)));  // the game has the pointer again
+    EXPECT_FALSE(
+        a.overlay->handle(pointer(eng::WindowEvent::Kind::PointerDown, 100, 900)));  // the game has the pointer again
 }
 
 TEST(AdOverlay, TheAdCoversTheWholeViewWithItsCountdownAndCloseButton) {

@@ -2,9 +2,9 @@
 
 #include "app/solution_player.h"
 #include "draw_support.h"
-#include "engine/render/camera.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
+#include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
 #include "engine/ui/ui_system.h"
 #include "support/test_engine.h"
@@ -56,12 +56,14 @@ eng::gfx::IRect rectOf(eng::Engine& e, const std::string& path) {
     if (!o) return {};
     eng::UiRect u = eng::UiSystem::current()->screenRectOf(*o);
     const auto v = eng::DrawSystem::of(e)->view();
-    return {v.x + static_cast<int>(u.min.x), v.y + v.h - static_cast<int>(u.min.y + u.size.y), static_cast<int>(u.size.x),
-            static_cast<int>(u.size.y)};
+    return {v.x + static_cast<int>(u.min.x), v.y + v.h - static_cast<int>(u.min.y + u.size.y),
+            static_cast<int>(u.size.x), static_cast<int>(u.size.y)};
 }
 
 bool whiteText(eng::gfx::Pixel p) { return near(p, {1, 1, 1, 1}, 12); }
-bool green(eng::gfx::Pixel p) { return eng::gfx::pixelG(p) > eng::gfx::pixelR(p) + 50 && eng::gfx::pixelG(p) > eng::gfx::pixelB(p) + 40; }
+bool green(eng::gfx::Pixel p) {
+    return eng::gfx::pixelG(p) > eng::gfx::pixelR(p) + 50 && eng::gfx::pixelG(p) > eng::gfx::pixelB(p) + 40;
+}
 
 }  // namespace
 
@@ -85,7 +87,9 @@ TEST(GameCaptures, MenuLevelInPlayAndVictoryShowWhatTheyMust) {
     ASSERT_TRUE(draw->saveCapture(captureDir() / "game_menu.png"));
     const auto title = rectOf(*t, "Canvas/MainUI/Title");
     ASSERT_FALSE(title.empty());
-    EXPECT_GT(fraction(draw->surface(), title, [](auto p) { return eng::gfx::pixelR(p) > 230 && eng::gfx::pixelB(p) < 120; }), 0.1);
+    EXPECT_GT(
+        fraction(draw->surface(), title, [](auto p) { return eng::gfx::pixelR(p) > 230 && eng::gfx::pixelB(p) < 120; }),
+        0.1);
     EXPECT_GT(fraction(draw->surface(), rectOf(*t, "Canvas/MainUI/BtnPlay"), green), 0.4);
 
     // Level 1 in play: the map's walls, the pins and the hero, under the HUD's caption.
@@ -98,17 +102,19 @@ TEST(GameCaptures, MenuLevelInPlayAndVictoryShowWhatTheyMust) {
     ASSERT_TRUE(hero);
     auto heroBox = worldRect(hero->transform().position().xy() + eng::Vec2{-0.2f, 0.3f},
                              hero->transform().position().xy() + eng::Vec2{0.2f, 0.7f}, {0, 0}, 8, 720, 1280);
-    EXPECT_GT(fraction(s, heroBox, [](auto p) { return eng::gfx::pixelB(p) > eng::gfx::pixelR(p) + 80; }), 0.2) << "the hero's shirt";
+    EXPECT_GT(fraction(s, heroBox, [](auto p) { return eng::gfx::pixelB(p) > eng::gfx::pixelR(p) + 80; }), 0.2)
+        << "the hero's shirt";
     // The lesson dims the rest of the puzzle; the pin it points at stays in full light.
     eng::GameObject* pin = t->find("Pin1");
     ASSERT_TRUE(pin);
     ASSERT_EQ(pin->tag, "KeyLeft");
     const eng::Vec2 pinAt = pin->transform().position().xy();
     auto pinBox = worldRect(pinAt - eng::Vec2{0.5f, 0.04f}, pinAt + eng::Vec2{0.5f, 0.04f}, {0, 0}, 8, 720, 1280);
-    EXPECT_GT(fraction(s, pinBox, [](auto p) {
-                  int r = eng::gfx::pixelR(p), g = eng::gfx::pixelG(p), b = eng::gfx::pixelB(p);
-                  return std::abs(r - g) < 30 && std::abs(g - b) < 40 && r > 120;
-              }),
+    EXPECT_GT(fraction(s, pinBox,
+                       [](auto p) {
+                           int r = eng::gfx::pixelR(p), g = eng::gfx::pixelG(p), b = eng::gfx::pixelB(p);
+                           return std::abs(r - g) < 30 && std::abs(g - b) < 40 && r > 120;
+                       }),
               0.6)
         << "the steel pin";
 

@@ -86,14 +86,22 @@ TEST(LiquidDrawing, WaterAndLavaMoveOverTimeButNeitherFlashes) {
         for (int k = 0; k < 2; ++k) mean[k].push_back(meanBrightness(s.draw->surface(), rects[k]));
     }
     for (int k = 0; k < 2; ++k) {
-        EXPECT_GT(differing(first, s.draw->surface(), rects[k]), rects[k].w * rects[k].h / 50) << "liquid " << k << " stands still";
+        EXPECT_GT(differing(first, s.draw->surface(), rects[k]), rects[k].w * rects[k].h / 50)
+            << "liquid " << k << " stands still";
         int swings = 0, dir = 0;
         double anchor = mean[k][0];
         for (double m : mean[k]) {
             // A flash is a swing of more than 4% of full brightness.
-            if (m > anchor + 10 && dir <= 0) { ++swings; dir = 1; anchor = m; }
-            else if (m < anchor - 10 && dir >= 0) { ++swings; dir = -1; anchor = m; }
-            else if ((dir > 0 && m > anchor) || (dir < 0 && m < anchor)) anchor = m;
+            if (m > anchor + 10 && dir <= 0) {
+                ++swings;
+                dir = 1;
+                anchor = m;
+            } else if (m < anchor - 10 && dir >= 0) {
+                ++swings;
+                dir = -1;
+                anchor = m;
+            } else if ((dir > 0 && m > anchor) || (dir < 0 && m < anchor))
+                anchor = m;
         }
         EXPECT_LE(swings, 12) << "liquid " << k << " flashes";  // 2 s at no more than 3 flashes (6 swings) a second
     }

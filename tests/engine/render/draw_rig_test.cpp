@@ -35,7 +35,8 @@ TEST(Rigs, BonesComposeWithTheirParentsAndPosesEaseBetweenKeys) {
     ASSERT_TRUE(rig);
     EXPECT_TRUE(w.empty());
     auto clip = eng::RigClip::fromJson(rig.get(), Json::parse(R"({ "bones": { "arm": { "rot": [[0, 0], [1, 90]] },
-        "body": { "pos": [[0, 0, 0], [1, 0, 0.5]] } }, "show": ["hat"] })"), "t.json", "pose", w);
+        "body": { "pos": [[0, 0, 0], [1, 0, 0.5]] } }, "show": ["hat"] })"),
+                                       "t.json", "pose", w);
     EXPECT_TRUE(w.empty());
     std::vector<eng::BonePose> pose;
     std::vector<eng::gfx::Affine> m;
@@ -74,7 +75,8 @@ TEST(Rigs, TheStickFormReadsLimbsNamedColoursAndAbsoluteAngles) {
         { "name": "head", "parent": "body", "position": [0.32, 0], "length": 0.16, "shape": "circle", "radius": 0.12 },
         { "name": "armFront", "parent": "body", "position": [0.28, 0], "angle": 160, "length": 0.24 },
         { "name": "armBack", "parent": "body", "position": [0.28, 0], "angle": 200, "length": 0.24 } ],
-        "colors": { "head": [1, 0.8, 0.6, 1], "default": [0.1, 0.2, 0.3, 1] } })", w);
+        "colors": { "head": [1, 0.8, 0.6, 1], "default": [0.1, 0.2, 0.3, 1] } })",
+                        w);
     ASSERT_TRUE(rig);
     EXPECT_TRUE(w.empty()) << w.front();
     const auto& head = rig->bones[static_cast<size_t>(rig->find("head"))];
@@ -94,7 +96,8 @@ TEST(Rigs, TheStickFormReadsLimbsNamedColoursAndAbsoluteAngles) {
 
     // Keys give the angle itself; a bone first named later starts from its rest angle.
     auto clip = eng::RigClip::fromJson(rig.get(), Json::parse(R"({ "keys": [
-        { "time": 0, "angles": { "body": 0 } }, { "time": 0.6, "angles": { "body": -30, "armFront": 100 } } ] })"), "t.json", "pose", w);
+        { "time": 0, "angles": { "body": 0 } }, { "time": 0.6, "angles": { "body": -30, "armFront": 100 } } ] })"),
+                                       "t.json", "pose", w);
     EXPECT_TRUE(w.empty()) << w.front();
     std::vector<eng::BonePose> pose;
     clip.sample(*rig, 0, pose);
@@ -106,8 +109,13 @@ TEST(Rigs, TheStickFormReadsLimbsNamedColoursAndAbsoluteAngles) {
 
 TEST(Rigs, ObjectPosesScaleMoveAndTintTheWholeDrawing) {
     std::vector<std::string> w;
-    auto hold = eng::RigClip::fromJson(nullptr, Json::parse(R"({ "keys": [ { "time": 0, "scale": [1.15, 1.0], "tint": [1.0, 0.9, 0.5, 1] } ] })"), "t.json", "pose", w);
-    auto shake = eng::RigClip::fromJson(nullptr, Json::parse(R"({ "keys": [ { "time": 0, "offset": [0, 0] }, { "time": 0.1, "offset": [0.06, 0] } ] })"), "t.json", "pose", w);
+    auto hold = eng::RigClip::fromJson(
+        nullptr, Json::parse(R"({ "keys": [ { "time": 0, "scale": [1.15, 1.0], "tint": [1.0, 0.9, 0.5, 1] } ] })"),
+        "t.json", "pose", w);
+    auto shake = eng::RigClip::fromJson(
+        nullptr,
+        Json::parse(R"({ "keys": [ { "time": 0, "offset": [0, 0] }, { "time": 0.1, "offset": [0.06, 0] } ] })"),
+        "t.json", "pose", w);
     EXPECT_TRUE(w.empty());
     EXPECT_TRUE(hold.movesObject());
     auto p = hold.sampleObject(5);
@@ -124,13 +132,16 @@ TEST(Rigs, BadBonesAndPosesAreReportedAndLeftOutWithoutStoppingTheRest) {
         { "shape": "box" },
         { "name": "b", "parent": "nobody", "shape": "triangle", "size": "big" },
         { "name": "a", "shape": "box" },
-        { "name": "c", "parent": "a", "colour": [1, 0, 0] } ] })", w);
+        { "name": "c", "parent": "a", "colour": [1, 0, 0] } ] })",
+                        w);
     ASSERT_TRUE(rig);
     EXPECT_EQ(rig->bones.size(), 3u);  // a, b, c
     EXPECT_EQ(rig->bones[1].parent, -1);
     EXPECT_GE(w.size(), 5u);  // nameless, unknown parent, bad shape, bad size, second "a", unknown field
     w.clear();
-    auto clip = eng::RigClip::fromJson(rig.get(), Json::parse(R"({ "bones": { "zz": { "rot": 3 }, "a": { "rot": "x", "spin": 1 } }, "hide": [7] })"), "t.json", "pose", w);
+    auto clip = eng::RigClip::fromJson(
+        rig.get(), Json::parse(R"({ "bones": { "zz": { "rot": 3 }, "a": { "rot": "x", "spin": 1 } }, "hide": [7] })"),
+        "t.json", "pose", w);
     EXPECT_EQ(w.size(), 4u);
     std::vector<eng::BonePose> pose;
     clip.sample(*rig, 0, pose);
@@ -145,10 +156,13 @@ TEST(Rigs, EveryWarningNamesTheFileAndTheFieldAndNoValueGoesNonFinite) {
         const char* says;
     };
     const Case cases[] = {
-        {R"({ "bones": [ { "name": "a", "size": [1e39, 1] } ] })", "null", "t.json: rig.bones[0].size[0]: expected a finite number"},
-        {R"({ "bones": [ { "name": "a", "rot": -1e39 } ] })", "null", "t.json: rig.bones[0].rot: expected a finite number"},
+        {R"({ "bones": [ { "name": "a", "size": [1e39, 1] } ] })", "null",
+         "t.json: rig.bones[0].size[0]: expected a finite number"},
+        {R"({ "bones": [ { "name": "a", "rot": -1e39 } ] })", "null",
+         "t.json: rig.bones[0].rot: expected a finite number"},
         {R"({ "outlineWidth": 1e300, "bones": [] })", "null", "t.json: rig.outlineWidth"},
-        {R"({ "bones": [ { "name": "a", "shape": "blob" } ] })", "null", "t.json: rig.bones[0].shape: unknown value 'blob'"},
+        {R"({ "bones": [ { "name": "a", "shape": "blob" } ] })", "null",
+         "t.json: rig.bones[0].shape: unknown value 'blob'"},
         {R"({ "bones": [ { "name": "a" } ] })", R"({ "bones": { "a": { "rot": [[1e39, 3], [0, 1]] } } })",
          "t.json: states[2].pose.bones.a.rot[0][0]: expected a finite number"},
         {R"({ "bones": [ { "name": "a" } ] })", R"({ "tint": [1e39, 1, 1] })", "t.json: states[2].pose.tint[0]"},
@@ -190,7 +204,8 @@ TEST(Rigs, TheHeroIsDrawnInTheAnimatorsStateAndChangesPoseWithIt) {
     auto* draw = eng::DrawSystem::of(*t);
     const int arm = rig->find("armFront");
     auto skin = [](eng::gfx::Pixel p) {
-        return eng::gfx::pixelR(p) > 200 && eng::gfx::pixelG(p) > 150 && eng::gfx::pixelB(p) > 100 && eng::gfx::pixelB(p) < 200;
+        return eng::gfx::pixelR(p) > 200 && eng::gfx::pixelG(p) > 150 && eng::gfx::pixelB(p) > 100 &&
+               eng::gfx::pixelB(p) < 200;
     };
     // The front hand, where the pose of each state puts it, is drawn in skin colour.
     auto handRect = [&] {
@@ -235,8 +250,10 @@ TEST(Rigs, APlainRendererUnderARiggedAnimatorDrawsTheRigNotABox) {
     auto box = worldRect({-0.3f, 0}, {0.3f, 1.0f}, {0, 0.5f}, 1.0f, 720, 1280);
     EXPECT_LT(fraction(draw->surface(), box, [](auto px) { return near(px, {0, 1, 0, 1}, 60); }), 0.01);
     // The gown's pink is there.
-    EXPECT_GT(fraction(draw->surface(), box, [](auto px) {
-                  return eng::gfx::pixelR(px) > 200 && eng::gfx::pixelB(px) > 140 && eng::gfx::pixelG(px) < 150;
-              }),
+    EXPECT_GT(fraction(draw->surface(), box,
+                       [](auto px) {
+                           return eng::gfx::pixelR(px) > 200 && eng::gfx::pixelB(px) > 140 &&
+                                  eng::gfx::pixelG(px) < 150;
+                       }),
               0.05);
 }

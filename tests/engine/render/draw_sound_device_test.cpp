@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -20,7 +19,8 @@ namespace {
 
 std::shared_ptr<const eng::AudioClip> tone(const char* name, float hz, float seconds, float level) {
     std::vector<float> s(static_cast<size_t>(seconds * eng::AudioClip::kSampleRate));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = level * std::sin(2 * eng::kPi * hz * static_cast<float>(i) / eng::AudioClip::kSampleRate);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = level * std::sin(2 * eng::kPi * hz * static_cast<float>(i) / eng::AudioClip::kSampleRate);
     return std::make_shared<eng::AudioClip>(name, std::move(s));
 }
 
@@ -66,7 +66,8 @@ TEST(SoundDevice, TheDevicePlaysExactlyWhatTheMixerMakesLoopsAndAll) {
     }
     backend->shutdown();
     ASSERT_GE(all.size(), off + want);
-    std::vector<float> got(all.begin() + static_cast<std::ptrdiff_t>(off), all.begin() + static_cast<std::ptrdiff_t>(off + want));
+    std::vector<float> got(all.begin() + static_cast<std::ptrdiff_t>(off),
+                           all.begin() + static_cast<std::ptrdiff_t>(off + want));
 
     eng::Mixer reference;
     startSounds(reference);

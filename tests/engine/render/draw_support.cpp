@@ -28,13 +28,14 @@ std::filesystem::path captureDir() {
 
 eng::Vec2 worldToPixel(eng::Vec2 world, eng::Vec2 cam, float ortho, int w, int h) {
     const float ppu = static_cast<float>(h) / (ortho * 2);
-    return {static_cast<float>(w) * 0.5f + (world.x - cam.x) * ppu, static_cast<float>(h) * 0.5f - (world.y - cam.y) * ppu};
+    return {static_cast<float>(w) * 0.5f + (world.x - cam.x) * ppu,
+            static_cast<float>(h) * 0.5f - (world.y - cam.y) * ppu};
 }
 
 eng::gfx::IRect worldRect(eng::Vec2 mn, eng::Vec2 mx, eng::Vec2 cam, float ortho, int w, int h) {
     eng::Vec2 a = worldToPixel({mn.x, mx.y}, cam, ortho, w, h), b = worldToPixel({mx.x, mn.y}, cam, ortho, w, h);
-    return {static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)), static_cast<int>(std::lround(b.x - a.x)),
-            static_cast<int>(std::lround(b.y - a.y))};
+    return {static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
+            static_cast<int>(std::lround(b.x - a.x)), static_cast<int>(std::lround(b.y - a.y))};
 }
 
 double fraction(const eng::gfx::Surface& s, const eng::gfx::IRect& rIn, const std::function<bool(Pixel)>& pred) {
@@ -55,7 +56,8 @@ int differing(const eng::gfx::Surface& a, const eng::gfx::Surface& b, const eng:
     for (int y = r.y; y < r.bottom(); ++y)
         for (int x = r.x; x < r.right(); ++x) {
             Pixel p = a.at(x, y), q = b.at(x, y);
-            if (std::abs(eng::gfx::pixelR(p) - eng::gfx::pixelR(q)) > tol || std::abs(eng::gfx::pixelG(p) - eng::gfx::pixelG(q)) > tol ||
+            if (std::abs(eng::gfx::pixelR(p) - eng::gfx::pixelR(q)) > tol ||
+                std::abs(eng::gfx::pixelG(p) - eng::gfx::pixelG(q)) > tol ||
                 std::abs(eng::gfx::pixelB(p) - eng::gfx::pixelB(q)) > tol)
                 ++n;
         }
@@ -86,7 +88,8 @@ bool lavaish(Pixel p) {
 
 bool near(Pixel p, eng::Color c, int tol) {
     Pixel q = eng::gfx::toPixel(c);
-    return std::abs(eng::gfx::pixelR(p) - eng::gfx::pixelR(q)) <= tol && std::abs(eng::gfx::pixelG(p) - eng::gfx::pixelG(q)) <= tol &&
+    return std::abs(eng::gfx::pixelR(p) - eng::gfx::pixelR(q)) <= tol &&
+           std::abs(eng::gfx::pixelG(p) - eng::gfx::pixelG(q)) <= tol &&
            std::abs(eng::gfx::pixelB(p) - eng::gfx::pixelB(q)) <= tol;
 }
 

@@ -48,8 +48,8 @@ struct Popup {
     eng::gfx::IRect screenRect(const eng::GameObject& o) const {
         eng::UiRect r = eng::UiSystem::current()->screenRectOf(o);
         const auto v = draw->view();
-        return {v.x + static_cast<int>(r.min.x), v.y + v.h - static_cast<int>(r.min.y + r.size.y), static_cast<int>(r.size.x),
-                static_cast<int>(r.size.y)};
+        return {v.x + static_cast<int>(r.min.x), v.y + v.h - static_cast<int>(r.min.y + r.size.y),
+                static_cast<int>(r.size.x), static_cast<int>(r.size.y)};
     }
 };
 
@@ -115,9 +115,12 @@ TEST(UiDrawing, ASurfaceOfAnotherShapeGetsBarsAroundTheNineBySixteenView) {
         EXPECT_EQ(v.w, c.view.w);
         EXPECT_EQ(v.h, c.view.h);
         // Input's screen is the view, so pointer and layout agree with what is drawn.
-        EXPECT_EQ(s.t->module<eng::Input>()->screenSize(), (eng::Vec2{static_cast<float>(v.w), static_cast<float>(v.h)}));
+        EXPECT_EQ(s.t->module<eng::Input>()->screenSize(),
+                  (eng::Vec2{static_cast<float>(v.w), static_cast<float>(v.h)}));
         auto bar = [](auto p) { return near(p, eng::looks::Library::shared().theme().letterbox, 2); };
-        const eng::gfx::IRect bars[] = {{0, 0, v.x, c.h}, {v.right(), 0, c.w - v.right(), c.h}, {0, 0, c.w, v.y},
+        const eng::gfx::IRect bars[] = {{0, 0, v.x, c.h},
+                                        {v.right(), 0, c.w - v.right(), c.h},
+                                        {0, 0, c.w, v.y},
                                         {0, v.bottom(), c.w, c.h - v.bottom()}};
         for (const auto& b : bars) {
             if (!b.empty()) {

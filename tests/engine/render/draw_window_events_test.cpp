@@ -86,10 +86,19 @@ TEST(WindowEvents, WindowChangesReachEveryComponentAsApplicationNotices) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     const Case cases[] = {
-        {"minimise and restore", {windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_RESTORED)}, {"pause", "resume"}, false},
-        {"hidden, then minimised too: one pause", {windowEvent(SDL_WINDOWEVENT_HIDDEN), windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_SHOWN)},
-         {"pause", "resume"}, false},
-        {"focus lost and back", {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, {"blur", "focus"}, false},
+        {"minimise and restore",
+         {windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_RESTORED)},
+         {"pause", "resume"},
+         false},
+        {"hidden, then minimised too: one pause",
+         {windowEvent(SDL_WINDOWEVENT_HIDDEN), windowEvent(SDL_WINDOWEVENT_MINIMIZED),
+          windowEvent(SDL_WINDOWEVENT_SHOWN)},
+         {"pause", "resume"},
+         false},
+        {"focus lost and back",
+         {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {"blur", "focus"},
+         false},
         {"focus gained while focused says nothing", {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, {}, false},
         {"close button", {windowEvent(SDL_WINDOWEVENT_CLOSE)}, {"quit"}, true},
         {"quit from the system, told once", {quit, windowEvent(SDL_WINDOWEVENT_CLOSE)}, {"quit"}, true},
@@ -128,14 +137,20 @@ TEST(WindowEvents, MouseAndTouchMakeTheSamePointerEvents) {
             w.t->runFrames(1);
             seen.push_back(in->pointer());
         };
-        if (touch) w.send(finger(SDL_FINGERDOWN, 0.25f, 0.25f));
-        else w.send(mouseButton(SDL_MOUSEBUTTONDOWN, 135, 240));
+        if (touch)
+            w.send(finger(SDL_FINGERDOWN, 0.25f, 0.25f));
+        else
+            w.send(mouseButton(SDL_MOUSEBUTTONDOWN, 135, 240));
         frame();
-        if (touch) w.send(finger(SDL_FINGERMOTION, 0.5f, 0.75f));
-        else w.send(mouseMove(270, 720));
+        if (touch)
+            w.send(finger(SDL_FINGERMOTION, 0.5f, 0.75f));
+        else
+            w.send(mouseMove(270, 720));
         frame();
-        if (touch) w.send(finger(SDL_FINGERUP, 0.5f, 0.75f));
-        else w.send(mouseButton(SDL_MOUSEBUTTONUP, 270, 720));
+        if (touch)
+            w.send(finger(SDL_FINGERUP, 0.5f, 0.75f));
+        else
+            w.send(mouseButton(SDL_MOUSEBUTTONUP, 270, 720));
         frame();
         frame();
         return seen;
@@ -162,7 +177,7 @@ TEST(WindowEvents, OnlyTheFirstFingerPointsAndTouchesAreNotCountedTwiceAsMouse) 
     Window w;
     auto* in = w.t->module<eng::Input>();
     w.send(finger(SDL_FINGERDOWN, 0.25f, 0.25f, 1));
-    w.send(finger(SDL_FINGERDOWN, 0.75f, 0.75f, 2));   // a second finger is ignored
+    w.send(finger(SDL_FINGERDOWN, 0.75f, 0.75f, 2));                        // a second finger is ignored
     w.send(mouseButton(SDL_MOUSEBUTTONDOWN, 400, 800, SDL_TOUCH_MOUSEID));  // SDL's copy of the touch
     w.send(mouseMove(400, 800, SDL_TOUCH_MOUSEID));
     w.t->runFrames(1);

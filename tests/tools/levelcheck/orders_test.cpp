@@ -17,7 +17,8 @@ TEST(OrderedSubsets, EveryOrderOfEverySubsetOnceByLength) {
         EXPECT_EQ(all.size(), orderedSubsetCount(n)) << n;
         std::set<std::vector<int>> unique(all.begin(), all.end());
         EXPECT_EQ(unique.size(), all.size()) << n << ": an order repeats";
-        EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); }));
+        EXPECT_TRUE(
+            std::is_sorted(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); }));
         for (const auto& o : all) {
             std::set<int> pins(o.begin(), o.end());
             EXPECT_EQ(pins.size(), o.size()) << "a pin twice in one order";
@@ -60,11 +61,11 @@ TEST_P(Levels, ParseOrRefuse) {
     EXPECT_EQ(got.empty(), !error.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, Levels,
-    ::testing::Values(LevelsCase{"7", {7}}, LevelsCase{"3,1,3", {1, 3}}, LevelsCase{"9-12", {9, 10, 11, 12}},
-                      LevelsCase{"1-20/5", {1, 6, 11, 16}}, LevelsCase{"124-125,1", {1, 124, 125}},
-                      LevelsCase{"0", {}}, LevelsCase{"120-126", {}}, LevelsCase{"5-3", {}}, LevelsCase{"x", {}},
-                      LevelsCase{"", {}}, LevelsCase{"1-10/0", {}}, LevelsCase{"1,,2", {}}));
+INSTANTIATE_TEST_SUITE_P(Lists, Levels,
+                         ::testing::Values(LevelsCase{"7", {7}}, LevelsCase{"3,1,3", {1, 3}},
+                                           LevelsCase{"9-12", {9, 10, 11, 12}}, LevelsCase{"1-20/5", {1, 6, 11, 16}},
+                                           LevelsCase{"124-125,1", {1, 124, 125}}, LevelsCase{"0", {}},
+                                           LevelsCase{"120-126", {}}, LevelsCase{"5-3", {}}, LevelsCase{"x", {}},
+                                           LevelsCase{"", {}}, LevelsCase{"1-10/0", {}}, LevelsCase{"1,,2", {}}));
 
 }  // namespace

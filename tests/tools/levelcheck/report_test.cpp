@@ -54,8 +54,9 @@ TEST(MapFigures, CountFullOrdersTrapsAndTheShortestWin) {
 
 TEST(MapFigures, SlidingPinsPulledTwiceStillMakeOneFullOrder) {
     // S slides: S S A pulls every pin, as does S A.
-    const std::vector<PlayedOrder> runs{{{"S", "A"}, "lose", ""}, {{"S", "S", "A"}, "win", ""}, {{"S", "S"}, "timeout", ""},
-                                {{"A", "S"}, "lose", ""}, {{"S"}, "timeout", ""}, {{"A"}, "timeout", ""}};
+    const std::vector<PlayedOrder> runs{{{"S", "A"}, "lose", ""},    {{"S", "S", "A"}, "win", ""},
+                                        {{"S", "S"}, "timeout", ""}, {{"A", "S"}, "lose", ""},
+                                        {{"S"}, "timeout", ""},      {{"A"}, "timeout", ""}};
     const auto f = figuresOf(1, "", {"S", "A"}, {"S"}, runs);
     EXPECT_EQ(f.full, 3u);
     EXPECT_EQ(f.fullWins, 1u);

@@ -9,9 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/physics/detail/pair_table.h"
-
 #include "engine/physics/collider.h"
+#include "engine/physics/detail/pair_table.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
@@ -47,21 +46,21 @@ struct BodyRec;
 struct ColliderRec {
     Collider* collider = nullptr;  // nullptr once the component is gone
     WeakLife life;
-    std::uint32_t id = 0;           // stable, for pair keys
-    BodyRec* body = nullptr;        // attached body, nullptr when out of physics
+    std::uint32_t id = 0;     // stable, for pair keys
+    BodyRec* body = nullptr;  // attached body, nullptr when out of physics
     std::vector<b2Fixture*> fixtures;
     int layer = 0;
     bool sensor = false;
-    bool wanted = false;            // enabled and active: should be in physics
-    bool queued = false;            // in the pending list
-    bool dirty = false;             // shapes must be rebuilt
-    int pairCount = 0;              // pair records naming it
-    float minExtent = 1e30f;        // metres: the thinnest solid part (tunnelling guard)
-    size_t index = 0;               // in Impl::colliders
+    bool wanted = false;      // enabled and active: should be in physics
+    bool queued = false;      // in the pending list
+    bool dirty = false;       // shapes must be rebuilt
+    int pairCount = 0;        // pair records naming it
+    float minExtent = 1e30f;  // metres: the thinnest solid part (tunnelling guard)
+    size_t index = 0;         // in Impl::colliders
     // The contact hooks the object's components override (learnt again when they change).
     size_t componentsSeen = static_cast<size_t>(-1);
     std::uint8_t hooks = kAllHooks;
-    GameObject* obj = nullptr;      // the collider's object, while the collider lives
+    GameObject* obj = nullptr;  // the collider's object, while the collider lives
     // Every way a collider goes passes through forget(), which clears `collider`.
     GameObject* object() const { return collider ? obj : nullptr; }
 };
@@ -74,16 +73,16 @@ inline ColliderRec* recOf(const b2Fixture* f) {
 struct BodyRec {
     GameObject* object = nullptr;
     WeakLife life;
-    RigidBody* rb = nullptr;        // nullptr: a static body made for colliders alone
+    RigidBody* rb = nullptr;  // nullptr: a static body made for colliders alone
     b2Body* body = nullptr;
     std::vector<ColliderRec*> colliders;
-    Vec2 pos;                       // the pose last read from or written to the object
+    Vec2 pos;  // the pose last read from or written to the object
     float rot = 0;
     Vec3 scale{1, 1, 1};
-    bool driven = false;            // kinematic: moving toward a transform target this step
-    bool autoKinematic = false;     // a static body the game moves through its transform
-    float minExtent = 1e30f;        // metres: the thinnest solid collider on it
-    size_t index = 0;               // in Impl::bodies
+    bool driven = false;         // kinematic: moving toward a transform target this step
+    bool autoKinematic = false;  // a static body the game moves through its transform
+    float minExtent = 1e30f;     // metres: the thinnest solid collider on it
+    size_t index = 0;            // in Impl::bodies
     // The contact hooks the body's object's components override, as on ColliderRec.
     size_t componentsSeen = static_cast<size_t>(-1);
     std::uint8_t hooks = kAllHooks;
@@ -95,11 +94,11 @@ struct Pair {
     std::uint64_t key = 0;
     int touching = 0;
     std::vector<b2Contact*> contacts;
-    bool notified = false;          // begin (or overlap) delivered, end still owed
+    bool notified = false;  // begin (or overlap) delivered, end still owed
     bool dirty = false;
-    bool live = false;              // slot in use
+    bool live = false;  // slot in use
     long long begunStep = -1;
-    int touchIndex = -1;            // in Impl::touching (solid pairs only)
+    int touchIndex = -1;  // in Impl::touching (solid pairs only)
 };
 
 // The world pose of an object's parent, remembered while many children are read.
@@ -115,6 +114,7 @@ public:
     explicit Listener(PhysicsWorld::Impl& w) : w_(w) {}
     void BeginContact(b2Contact* c) override;
     void EndContact(b2Contact* c) override;
+
 private:
     PhysicsWorld::Impl& w_;
 };
@@ -123,6 +123,7 @@ class Filter : public b2ContactFilter {
 public:
     explicit Filter(PhysicsWorld::Impl& w) : w_(w) {}
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+
 private:
     PhysicsWorld::Impl& w_;
 };
@@ -154,13 +155,13 @@ struct PhysicsWorld::Impl {
     physics_detail::PairTable pairOf;
     std::vector<int> dirtyPairs;
     std::vector<int> dirtyScratch;
-    std::vector<int> touching;      // notified solid pairs
+    std::vector<int> touching;  // notified solid pairs
     long long stepCount = 0;
-    bool needSweep = false;         // this step uses continuous collision
+    bool needSweep = false;  // this step uses continuous collision
     bool sweptLastStep = true;
-    float minDynamicExtent = 1e30f; // metres, thinnest dynamic body seen
+    float minDynamicExtent = 1e30f;  // metres, thinnest dynamic body seen
     bool dispatching = false;
-    bool garbage = false;           // some collider record may be freed
+    bool garbage = false;  // some collider record may be freed
 
     // Parent frame memo for pose reads and write-backs.
     const GameObject* memoObj = nullptr;
