@@ -27,6 +27,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "level/LevelSolution.h"
+#include "level/Tags.h"
 #include "sdk/ads/ad_network.h"
 
 namespace {
@@ -191,16 +192,16 @@ private:
         eng::Camera* cam = eng::Camera::main(*engine_);
         const auto v = draw_->view();
         const float swipe = 0.12f * static_cast<float>(v.h);
-        for (const char* tag : {"KeyTop", "KeyBottom", "KeyLeft", "KeyRight"}) {
+        for (const char* tag : {tags::kKeyTop, tags::kKeyBottom, tags::kKeyLeft, tags::kKeyRight}) {
             for (eng::GameObject* pin : engine_->findAllWithTag(tag)) {
                 auto p = cam ? app::pressPointOf(*engine_, *pin) : std::nullopt;
                 if (!p) continue;
                 const eng::Vec2 s = cam->worldToScreen(*p);
                 const std::string t = tag;
-                const eng::Vec2 dir = t == "KeyTop"      ? eng::Vec2{0, 1}
-                                      : t == "KeyBottom" ? eng::Vec2{0, -1}
-                                      : t == "KeyRight"  ? eng::Vec2{1, 0}
-                                                         : eng::Vec2{-1, 0};
+                const eng::Vec2 dir = t == tags::kKeyTop      ? eng::Vec2{0, 1}
+                                      : t == tags::kKeyBottom ? eng::Vec2{0, -1}
+                                      : t == tags::kKeyRight  ? eng::Vec2{1, 0}
+                                                              : eng::Vec2{-1, 0};
                 pins.push_back({{"name", pin->name},
                                 {"tag", t},
                                 {"press", toPage(s)},
