@@ -5,6 +5,7 @@
 #include "engine/render/looks.h"
 #include "looks/looks.h"
 #include "looks/palette.h"
+#include "looks/pin_proportions.h"
 
 namespace looks {
 
@@ -308,19 +309,19 @@ void drawPin(Painter& p, const Shape& s, const Style& st) {
     const float L = alongX ? size.x : size.y, T = std::max(alongX ? size.y : size.x, 1e-3f);
     const Vec2 axis = alongX ? Vec2{1, 0} : Vec2{0, 1};
     const Vec2 across = alongX ? Vec2{0, 1} : Vec2{-1, 0};
-    const Color steel = tinted(palette().steel, st), light = tinted(palette().steelLight, st),
-                dark = tinted(palette().steelDark, st);
+    const Color light = tinted(palette().steelLight, st), dark = tinted(palette().steelDark, st);
     const Color grip = tinted(palette().grip, st), gripDark = tinted(palette().gripDark, st);
     const float ow = outlineFor(p, st, T * 0.14f, 1.5f);
 
     // Handle ring beyond the rod's end.
     if (st.handleEnd != 0) {
         const float dir = st.handleEnd > 0 ? 1.0f : -1.0f;
-        const float R = T * 1.45f;
-        const Vec2 hc = c + axis * (dir * (L * 0.5f + R * 0.75f));
+        const float R = T * pin::kRingSize;
+        const Vec2 hc = c + axis * (dir * (L * 0.5f + R * pin::kRingOffset));
         p.capsule(c + axis * (dir * L * 0.5f), hc - axis * (dir * R * 0.6f), T * 0.42f, Paint::solid(gripDark));
-        p.strokeCircle(hc, R * 0.72f, R * 0.5f + ow * 2, Paint::solid(colors::shade(gripDark, 0.7f)));
-        p.strokeCircle(hc, R * 0.72f, R * 0.5f,
+        p.strokeCircle(hc, R * pin::kRingMid, R * pin::kRingWidth + ow * 2,
+                       Paint::solid(colors::shade(gripDark, 0.7f)));
+        p.strokeCircle(hc, R * pin::kRingMid, R * pin::kRingWidth,
                        Paint::linear(hc + across * R, colors::lighten(grip, 0.3f), hc - across * R, grip));
         p.strokeCircle(hc + across * (R * 0.05f), R * 0.72f, R * 0.12f,
                        Paint::solid(colors::withAlpha({1, 1, 1, 1}, 0.45f)));
@@ -332,7 +333,6 @@ void drawPin(Painter& p, const Shape& s, const Style& st) {
     const Vec2 hiC = c + across * (T * 0.18f);
     p.roundBox(hiC, alongX ? Vec2{L - T, T * 0.16f} : Vec2{T * 0.16f, L - T}, T * 0.08f,
                Paint::solid(colors::withAlpha({1, 1, 1, 1}, 0.7f)));
-    (void)steel;
 }
 
 // A sliding pin's rail along the longer axis: a dark groove with a light lip, and a stop at each

@@ -5,6 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/render/shape_renderer.h"
+#include "looks/pin_proportions.h"
 
 namespace {
 
@@ -37,18 +38,12 @@ std::optional<PinShape> PinShape::of(eng::GameObject& pin) {
     p.halfLength = (alongX ? size.x : size.y) * 0.5f;
     p.halfThickness = std::max(alongX ? size.y : size.x, 1e-3f) * 0.5f;
     if (sr->handleEnd != 0) {
-        const float ring = p.halfThickness * 2 * kRingSize;
+        const float ring = p.halfThickness * 2 * looks::pin::kRingSize;
         p.hasRing = true;
-        p.ringCentre = p.centre + p.axis * (p.halfLength + ring * kRingOffset);
-        p.ringRadius = ring * kRingOuter;
+        p.ringCentre = p.centre + p.axis * (p.halfLength + ring * looks::pin::kRingOffset);
+        p.ringRadius = ring * looks::pin::kRingOuter;
     }
     return p;
-}
-
-bool PinShape::onBar(eng::Vec2 q) const {
-    const eng::Vec2 d = q - centre;
-    const eng::Vec2 across{-axis.y, axis.x};
-    return std::fabs(dot(d, axis)) <= halfLength && std::fabs(dot(d, across)) <= halfThickness;
 }
 
 float PinShape::distanceTo(eng::Vec2 q) const {

@@ -18,18 +18,11 @@ struct PinShape {
     eng::Vec2 ringCentre;
     float ringRadius = 0;  // outer edge of the ring
 
-    // Ring proportions of the pin look, in bar thicknesses and ring sizes.
-    static constexpr float kRingSize = 1.45f;    // ring size per bar thickness
-    static constexpr float kRingOffset = 0.75f;  // ring centre beyond the bar's end, in ring sizes
-    static constexpr float kRingOuter = 0.97f;   // outer radius, in ring sizes
-
     // The drawing of the pin from the "pin" shape on it or below it; nullopt without one.
     static std::optional<PinShape> of(eng::GameObject& pin);
 
     // Distance from a world point to the drawn bar or ring; 0 on either.
     float distanceTo(eng::Vec2 p) const;
-    // Whether the point lies on the drawn bar itself.
-    bool onBar(eng::Vec2 p) const;
     // The unit direction from the bar's centre toward the ring; the bar's axis without a ring.
     eng::Vec2 towardHandle() const { return axis; }
 };
