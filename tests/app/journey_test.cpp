@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "app/solution_player.h"
 #include "data/DataParam.h"
@@ -27,6 +29,7 @@ using testing_support::TestEngine;
 // The whole loop a player goes through, with the real scenes, content and input.
 class Journey : public ::testing::Test {
 protected:
+    explicit Journey(std::uint64_t seed = 1) : t(testing_support::gameContent(), seed) {}
     TestEngine t;
 
     bool runUntil(const std::function<bool()>& done, float seconds) {
@@ -126,9 +129,12 @@ TEST_F(Journey, MenuPlayWinNextAndHomeAdvanceTheLevelLineAndTheStore) {
 }
 
 // The levels whose pins lie close together: each is won from the menu by its stored solution,
-// every pin pressed at the middle of its drawn bar and swiped toward its grip.
-class CloseLevels : public Journey, public ::testing::WithParamInterface<int> {
+// every pin pressed at the middle of its drawn bar and swiped toward its grip. Gas drifts and
+// tumbles by the engine's random draws, so each level is played with a few seeds.
+class CloseLevels : public Journey, public ::testing::WithParamInterface<std::tuple<int, std::uint64_t>> {
 protected:
+    CloseLevels() : Journey(std::get<1>(GetParam())) {}
+
     bool pull(const std::string& pinName) {
         eng::GameObject* pin = MapController::Instance ? MapController::Instance->gameObject().find(pinName) : nullptr;
         if (!pin) return false;
@@ -160,7 +166,7 @@ protected:
 };
 
 TEST_P(CloseLevels, WonFromTheMenuByPressingEachPinWhereItIsDrawn) {
-    const int level = GetParam();
+    const int level = std::get<0>(GetParam());
     // A player who has come this far: not a first run, the lesson done, hearts to spare.
     t->prefs().setString(DataParam::USERNAME, DataParam::kFirstRunUserName);
     t->prefs().setInt(DataParam::CURRENTLEVEL, level - 1);
@@ -185,9 +191,8 @@ TEST_P(CloseLevels, WonFromTheMenuByPressingEachPinWhereItIsDrawn) {
         << "after " << t->time().time << " s, cause " << static_cast<int>(LevelLoss::cause());
 }
 
-// 102 and 105 are left out while their maps are remade: 102's solution depends on the gas's
-// drift (the checker loses it with seeds 2 and 4), and 105's guard catches the hero when the
-// level is reached from the menu.
-INSTANTIATE_TEST_SUITE_P(Levels, CloseLevels, ::testing::Values(68, 71, 76, 84, 91, 92, 98, 114, 117, 124));
+INSTANTIATE_TEST_SUITE_P(Levels, CloseLevels,
+                         ::testing::Combine(::testing::Values(68, 71, 76, 84, 91, 92, 98, 102, 105, 114, 117, 124),
+                                            ::testing::Values(1u, 2u, 3u)));
 
 }  // namespace

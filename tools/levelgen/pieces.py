@@ -607,3 +607,23 @@ def add_decoy(m, kind, x0=2.4, x1=4.05, y0=Y0):
             m.gas(x0 + 0.4 + 0.5 * i, y0 - 1.1, sinking=False, time_fly=4)
     m.tags.add("never")
     m.losing = ["PinLid"]
+
+
+def gas_chamber(m, c0, c1, pin, direction="right"):
+    """A low chamber of weightless gas across the way from c0 to c1, its roof a pin pulled
+    `direction`, a chimney above it.
+
+    The roof hangs so low that even the smallest cloud pressed up against it reaches down into
+    the hero's head height: shut, the gas is in the way. The clouds' first drift lasts a minute,
+    so they rise straight up the chimney whenever the roof goes, however long the player
+    thought first; a tumbling cloud could wander back down into the way."""
+    # the chimney runs up to the ceiling, its walls hanging a little below the roof so that the
+    # clouds pressed under it stay over the way
+    block(m, c0 - 0.2, c0, Y0 + 1.25, 5.2)
+    block(m, c1, c1 + 0.2, Y0 + 1.25, 5.2)
+    shelf_pin(m, pin, c0 - 0.05, c1 + 0.05, Y0 + 1.45, direction)
+    n = 3 if c1 - c0 > 1.6 else 2
+    step = (c1 - c0) / n
+    for i in range(n):
+        m.gas(c0 + step * (i + 0.5), Y0 + 0.95, sinking=False, time_fly=60)
+    return []

@@ -5,8 +5,8 @@ along the corridor; the order they need, and how their steps depend on each othe
 """
 
 from ideas.registry import idea
-from pieces import (HERO_X, WALL, Y0, Map, add_decoy, basin, block, count_for, crate, gate, hfloor, pit, place_goal,
-                    right_floor, shelf_pin, tank, wakeful)
+from pieces import (HERO_X, WALL, Y0, Map, add_decoy, basin, block, count_for, crate, gas_chamber, gate, hfloor, pit,
+                    place_goal, right_floor, shelf_pin, tank, wakeful)
 
 GATE_X = 2.6
 
@@ -26,10 +26,12 @@ def dip(m, x0, x1, pin, tank_y=0.3, run=0.7):
 
 
 def crushed_guard(m, x, pin, y=1.4, direction="left"):
-    """A guard standing at x with a boulder on a short pin high over it."""
+    """A guard standing at x with a boulder on a short pin high over it. The boulder sits in a
+    cup whose sides stand higher than its top: the pin flying out drags it sideways, and over
+    a low rim it would tip onto the wall beside the slot instead of falling."""
     m.enemy(x, Y0, "right")
-    block(m, x - 0.95, x - 0.45, y - 0.1, y + 0.15)
-    block(m, x + 0.45, x + 0.95, y - 0.1, y + 0.15)
+    block(m, x - 0.95, x - 0.45, y - 0.1, y + 0.8)
+    block(m, x + 0.45, x + 0.95, y - 0.1, y + 0.8)
     shelf_pin(m, pin, x - 0.45, x + 0.45, y, direction)
     wakeful(m.stone(x, y + 0.35))
     return []
@@ -46,19 +48,6 @@ def crate_hole(m, x, pin):
     shelf_pin(m, pin, h0 - 0.1, h1 + 0.1, 0.7, "left")
     crate(m, x, 1.2, 0.8, 0.8)
     return [(h0, h1)]
-
-
-def gas_chamber(m, c0, c1, pin):
-    """A low chamber of weightless gas across the way, its roof a pin, a chimney above it."""
-    # the chimney runs up to the ceiling: a tumbling cloud finds no way back out sideways
-    block(m, c0 - 0.2, c0, Y0 + 1.5, 5.2)
-    block(m, c1, c1 + 0.2, Y0 + 1.5, 5.2)
-    shelf_pin(m, pin, c0 - 0.05, c1 + 0.05, Y0 + 2.1, "right")
-    n = 3 if c1 - c0 > 1.6 else 2
-    step = (c1 - c0) / n
-    for i in range(n):
-        m.gas(c0 + step * (i + 0.5), Y0 + 1.3, sinking=False, time_fly=4)
-    return []
 
 
 def trap_guard(m, x, pin, direction="left"):

@@ -1,7 +1,7 @@
 """Poison gas, sinking and weightless."""
 
 from ideas.registry import idea
-from pieces import Map, WALL, Y0, HERO_X, hfloor, block, gate, shelf_pin, place_goal
+from pieces import Map, WALL, Y0, HERO_X, hfloor, block, gas_chamber, gate, shelf_pin, place_goal
 
 
 @idea("Open the gate and leave the gas pocket by the hero shut.")
@@ -95,12 +95,7 @@ def gas_chimney(m: Map, goal="gold"):
     y0 = Y0
     c0, c1 = -1.6, 0.8
     hfloor(m, -WALL, WALL, y0)
-    # the chamber: lintels hang from its roof, the roof is a pin, the chimney rises above it
-    block(m, c0 - 0.2, c0, y0 + 1.5, y0 + 5.0)
-    block(m, c1, c1 + 0.2, y0 + 1.5, y0 + 5.0)
-    shelf_pin(m, "PinVent", c0 - 0.05, c1 + 0.05, y0 + 2.1, "left")
-    for i in range(3):
-        m.gas(c0 + 0.5 + 0.7 * i, y0 + 1.3, sinking=False, time_fly=4)
+    gas_chamber(m, c0, c1, "PinVent", "left")
     m.hero(HERO_X, y0, "left")
     place_goal(m, goal, -3.6, y0)
     gate(m, "PinWay", 1.8, y0, y0 + 2.0)
