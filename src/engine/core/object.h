@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,7 +27,12 @@ struct Contact {
     Collider* collider = nullptr;  ///< this object's collider
     Vec2 point;                    ///< a world point of the touch (first manifold point)
     Vec2 normal;                   ///< from this object toward the other
-    Vec2 relativeVelocity;         ///< other's velocity minus this one's
+    Vec2 relativeVelocity;         ///< other's velocity minus this one's, after the step
+    /// Other's velocity minus this one's as the touch began, before the step resolved it: how
+    /// hard they met. Begin and stay notices only.
+    Vec2 approachVelocity;
+    /// How fast the two were closing along the normal as the touch began (0 when parting).
+    float impactSpeed() const { return std::max(0.0f, -dot(approachVelocity, normal)); }
 };
 
 // Hooks a component's class overrides, as bits: the physics module sends a contact notice (and

@@ -32,6 +32,7 @@ int PhysicsWorld::Impl::pairIndex(ColliderRec* a, ColliderRec* b) {
     p.live = true;
     p.begunStep = -1;
     p.touchIndex = -1;
+    p.approach = {};
     ++a->pairCount;
     ++b->pairCount;
     pairOf.insert(key, idx);
@@ -70,6 +71,14 @@ void PhysicsWorld::Impl::contactChanged(b2Contact* c, int delta) {
     }
     Pair& p = pairs[static_cast<size_t>(idx)];
     if (delta > 0) {
+        // Box2D reports new touches before it solves the step, so the bodies still move as they
+        // did before they met.
+        if (p.touching == 0 && !p.notified) {
+            b2Body* ba = c->GetFixtureA()->GetBody();
+            b2Body* bb = c->GetFixtureB()->GetBody();
+            const b2Vec2 rel = bb->GetLinearVelocity() - ba->GetLinearVelocity();
+            p.approach = recOf(c->GetFixtureA()) == p.a ? fromB2(rel) : fromB2(-rel);
+        }
         ++p.touching;
         p.contacts.push_back(c);
     } else {
@@ -177,6 +186,7 @@ PhysicsWorld::Impl::Touch PhysicsWorld::Impl::touchOf(const Pair& p) {
     } else if (ba && bb) {
         t.relative = fromB2(bb->GetLinearVelocity() - ba->GetLinearVelocity());
     }
+    t.approach = p.approach;
     return t;
 }
 
@@ -224,6 +234,7 @@ void PhysicsWorld::Impl::deliver(const Notice& n) {
                 ct.point = touch.point;
                 ct.normal = side == 0 ? touch.normal : -touch.normal;
                 ct.relativeVelocity = side == 0 ? touch.relative : -touch.relative;
+                ct.approachVelocity = side == 0 ? touch.approach : -touch.approach;
             }
             // Objects are freed only through their colliders' records (forget), so these
             // tell whether a handler's scene change took `t` away.

@@ -246,6 +246,40 @@ TEST_F(PhysicsTest, RestingContactBeginsOnceThenStaysEveryStep) {
     EXPECT_EQ(Journal::countPrefix("Crate:end"), 0);
 }
 
+// The begin notice tells how hard the touch began, measured before the step's solver stops the
+// fall; the velocity after the step has lost it. Each side sees the same closing speed.
+TEST_F(PhysicsTest, BeginNoticeTellsTheSpeedTheBodiesMetAt) {
+    const float g = std::fabs(world().gravity().y);
+    const std::vector<float> drops = {0.3f, 1.5f, 4.0f};
+    struct Seen {
+        std::optional<Contact> crate, ground;
+    };
+    std::vector<Seen> seen(drops.size());
+    for (size_t i = 0; i < drops.size(); ++i) {
+        const float x = 20.0f * static_cast<float>(i);  // far apart: three separate drops
+        auto* gl = box("Ground" + std::to_string(i), {x, 0}, {10, 1})->addComponent<Listener>();
+        auto* cl =
+            box("Crate" + std::to_string(i), {x, 1.0f + drops[i]}, {1, 1}, BodyType::Dynamic)->addComponent<Listener>();
+        cl->onBegin = [&seen, i](Listener&, const Contact& c) {
+            if (!seen[i].crate) seen[i].crate = c;
+        };
+        gl->onBegin = [&seen, i](Listener&, const Contact& c) {
+            if (!seen[i].ground) seen[i].ground = c;
+        };
+    }
+    steps(100);
+    for (size_t i = 0; i < drops.size(); ++i) {
+        SCOPED_TRACE("drop " + std::to_string(drops[i]));
+        ASSERT_TRUE(seen[i].crate && seen[i].ground);
+        const Contact& c = *seen[i].crate;
+        const float expected = std::sqrt(2 * g * drops[i]);
+        EXPECT_NEAR(c.impactSpeed(), expected, 0.15f * expected + 0.2f);
+        EXPECT_NEAR(seen[i].ground->impactSpeed(), c.impactSpeed(), 1e-4f);
+        // After the step the crate rests: what it hit with is only in the approach.
+        EXPECT_LT(std::fabs(dot(c.relativeVelocity, c.normal)), 0.5f * expected);
+    }
+}
+
 TEST_F(PhysicsTest, TakingAColliderOutWhileTouchingEndsItsContacts) {
     const std::vector<std::pair<const char*, std::function<void(GameObject*)>>> ways = {
         {"switched off", [](GameObject* o) { o->getComponent<BoxCollider>()->setEnabled(false); }},

@@ -99,6 +99,9 @@ struct Pair {
     bool live = false;  // slot in use
     long long begunStep = -1;
     int touchIndex = -1;  // in Impl::touching (solid pairs only)
+    // b's velocity minus a's when the pair first touched, before the step's solver took the
+    // impact out of it: how hard the touch began.
+    Vec2 approach;
 };
 
 // The world pose of an object's parent, remembered while many children are read.
@@ -214,6 +217,7 @@ struct PhysicsWorld::Impl {
     int staysLastStep = 0;
     struct Touch {
         Vec2 point, normal, relative;  // normal from a toward b; b's velocity minus a's
+        Vec2 approach;                 // b's velocity minus a's as the touch began
     };
     Touch touchOf(const physics_detail::Pair& p);
 
