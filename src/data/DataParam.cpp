@@ -5,9 +5,9 @@
 
 #include "engine/core/log.h"
 
-const std::array<DataParam::Entry, 9>& DataParam::entries() {
+const std::array<DataParam::Entry, 10>& DataParam::entries() {
     constexpr std::int32_t kNoLimit = std::numeric_limits<std::int32_t>::max();
-    static const std::array<Entry, 9> table = {{
+    static const std::array<Entry, 10> table = {{
         {CURRENTLEVEL, &currentlevel, 0, 0, kLastLevelIndex},
         {PROCESSINGAME, &currenProcess, 0, 0, kProcessSteps - 1},
         {COUNTHEALTH, &healthcount, kMaxHearts, 0, kMaxHearts},
@@ -18,6 +18,7 @@ const std::array<DataParam::Entry, 9>& DataParam::entries() {
         // Stage 3 is what a lesson whose last step ran twice has reached; it counts as finished.
         {TUTORIAL, &tutorial, 0, 0, 3},
         {RATE, &rate, 0, 0, 1},
+        {REDUCEMOTION, &reduceMotion, 0, 0, 1},
     }};
     return table;
 }

@@ -21,6 +21,7 @@ public:
     static constexpr const char* GOLD = "gold";
     static constexpr const char* TUTORIAL = "tutorial";
     static constexpr const char* RATE = "rate";
+    static constexpr const char* REDUCEMOTION = "reducemotion";
 
     // The value of "username" written on the first run; it only marks a store as set up.
     static constexpr const char* kFirstRunUserName = "Quenwyl";
@@ -39,8 +40,9 @@ public:
     static inline std::int32_t healthcount = 0;    // hearts 0..3
     static inline std::int32_t timeheart = 0;      // seconds left on the heart countdown
     static inline std::int32_t totalGold = 0;
-    static inline std::int32_t tutorial = 0;  // 0 not begun, 1 first step done, 2 finished
-    static inline std::int32_t rate = 0;      // 1 once the rating prompt has been offered
+    static inline std::int32_t tutorial = 0;      // 0 not begun, 1 first step done, 2 finished
+    static inline std::int32_t rate = 0;          // 1 once the rating prompt has been offered
+    static inline std::int32_t reduceMotion = 0;  // 1 = no screen shake
 
     // A won level whose advance the player has not taken yet (its victory panel is up). Saves
     // store the record as it will be once taken, so a game killed on that panel keeps the win.
@@ -60,7 +62,7 @@ public:
         std::int32_t max;
     };
     // Every stored integer, in load order.
-    static const std::array<Entry, 9>& entries();
+    static const std::array<Entry, 10>& entries();
 
     // Brings every loaded value into its range (hearts 0..3, level 0..124, strip 0..4, gold
     // from 0, switches 0..1, ...), with one log line per value that had to change.

@@ -127,6 +127,7 @@ bool PlayerRecord::save(eng::PrefStore& prefs) {
     prefs.setInt(DataParam::SOUNDSETTING, DataParam::sound);
     prefs.setInt(DataParam::GOLD, gold);
     prefs.setInt(DataParam::RATE, DataParam::rate);
+    prefs.setInt(DataParam::REDUCEMOTION, DataParam::reduceMotion);
     // Stored as the stage worth keeping; the lesson in play goes on where it is, so a save in
     // its middle (a pause) does not leave it unable to finish.
     prefs.setInt(DataParam::TUTORIAL, DataParam::keptTutorial(DataParam::tutorial));

@@ -7,6 +7,8 @@
 #include "frontend/MenuController.h"
 #include "frontend/MenuStatus.h"
 #include "frontend/MusicManager.h"
+#include "frontend/ReduceMotionSwitch.h"
+#include "frontend/ScreenShake.h"
 #include "frontend/screenshot.h"
 #include "game_registry.h"
 
@@ -86,6 +88,17 @@ void registerFrontendComponents() {
         .field("slCountTurn", &TimeHeart::slCountTurn)
         .field("myObject", &TimeHeart::myObject)
         .op("AddHeart", &TimeHeart::AddHeart);
+
+    r.component<ScreenShake>("ScreenShake")
+        .field("minImpact", &ScreenShake::minImpact)
+        .field("fullImpact", &ScreenShake::fullImpact)
+        .field("amplitude", &ScreenShake::amplitude)
+        .field("duration", &ScreenShake::duration);
+    r.component<ReduceMotionSwitch>("ReduceMotionSwitch")
+        .field("onMotion", &ReduceMotionSwitch::onMotion)
+        .field("offMotion", &ReduceMotionSwitch::offMotion)
+        .op("Toggle", &ReduceMotionSwitch::Toggle)
+        .op("Refresh", &ReduceMotionSwitch::Refresh);
 
     r.component<screenshot>("screenshot").field("TakeAShot", &screenshot::TakeAShot);
 }

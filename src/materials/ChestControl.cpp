@@ -18,6 +18,7 @@ void ChestControl::InitData() { isDie = false; }
 void ChestControl::onContactBegin(const eng::Contact& c) {
     if (!c.other) return;
     eng::GameObject& self = gameObject();
+    materials::noteLanding(c);
     // A chest hanging on a rope stays deadly until it touches something else.
     if ((self.compareTag(tags::kStoneDrop) || self.compareTag(tags::kWallBorder)) &&
         !c.other->compareTag(tags::kCord)) {

@@ -17,6 +17,7 @@ void StoneDrop::onContactBegin(const eng::Contact& c) {
     if (!c.other) return;
     eng::GameObject& other = *c.other;
     eng::GameObject& self = gameObject();
+    materials::noteLanding(c);
     // The rules are tested one after another; a touch can match more than one.
     if (other.layer == layers::kPin || other.compareTag(tags::kStone)) {
         self.tag = tags::kUntagged;

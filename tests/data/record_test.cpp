@@ -131,8 +131,8 @@ TEST(RecordOnChange, AWinIsStoredAtOnceWithItsGoldAndTheAdvance) {
 
 // The record a player built up; every case spoils one entry of it.
 nlohmann::json goodInts() {
-    return {{"currentlevel", 3}, {"processingame", 2}, {"counthealth", 2},  {"timeheart", 0},   {"gold", 50},
-            {"tutorial", 2},     {"rate", 1},          {"musicsetting", 1}, {"soundsetting", 0}};
+    return {{"currentlevel", 3}, {"processingame", 2}, {"counthealth", 2},  {"timeheart", 0},    {"gold", 50},
+            {"tutorial", 2},     {"rate", 1},          {"musicsetting", 1}, {"soundsetting", 0}, {"reducemotion", 1}};
 }
 
 std::string levelLine(eng::Engine& e) {
@@ -164,6 +164,7 @@ TEST(RecordDamaged, OneBadEntryIsReplacedAloneAndTheRestKept) {
         {"tutorial far beyond", "tutorial", 2147483647, 3, "2147483647"},
         {"negative gold", "gold", -40, 0, "-40"},
         {"music switch 5", "musicsetting", 5, 1, "5"},
+        {"reduce motion -1", "reducemotion", -1, 0, "-1"},
         {"level beyond the last", "currentlevel", 400, 124, "400"},
         {"countdown beyond one heart", "timeheart", 90000, 1200, "90000"},
     };

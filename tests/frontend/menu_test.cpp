@@ -49,9 +49,9 @@ TEST(MenuFirstRun, FreshInstallShowsLevelOneAndTheFirstPauseStoresEveryKey) {
     eng::PrefStore onDisk(t->prefs().file());
     onDisk.load();
     EXPECT_EQ(onDisk.getString("username"), "Quenwyl");
-    const std::map<std::string, std::int32_t> expected{{"currentlevel", 0}, {"processingame", 0}, {"counthealth", 3},
-                                                       {"timeheart", 0},    {"gold", 0},          {"tutorial", 0},
-                                                       {"rate", 0},         {"musicsetting", 0},  {"soundsetting", 0}};
+    const std::map<std::string, std::int32_t> expected{
+        {"currentlevel", 0}, {"processingame", 0}, {"counthealth", 3},  {"timeheart", 0},    {"gold", 0},
+        {"tutorial", 0},     {"rate", 0},          {"musicsetting", 0}, {"soundsetting", 0}, {"reducemotion", 0}};
     EXPECT_EQ(onDisk.ints(), expected);
 
     int saves = t->prefs().saveCount();

@@ -12,6 +12,9 @@ public:
     float orthographicSize = 5;  ///< half the view height, world units
     Color background{0, 0, 0, 1};
     int depth = 0;  ///< cameras draw in ascending depth
+    /// World units added to the camera's position for drawing only (a shake): picking,
+    /// screenToWorld, worldToScreen and the view test keep the still view.
+    Vec2 drawOffset;
 
     /// The first active camera tagged "MainCamera", else the first active camera; nullptr if none.
     static Camera* main();  ///< of Engine::current()

@@ -229,7 +229,7 @@ public:
 
     void beginCamera(const Camera& cam, const IRect& view) {
         const float ppu = static_cast<float>(view.h) / (cam.orthographicSize * 2);
-        const Vec2 cp = cam.transform().position().xy();
+        const Vec2 cp = cam.transform().position().xy() + cam.drawOffset;
         worldToPixel_ = Affine{ppu,
                                0,
                                0,
