@@ -39,6 +39,8 @@ const std::pair<const char*, eng::Color Palette::*> kMembers[] = {{"skyTop", &Pa
                                                                   {"gas", &Palette::gas},
                                                                   {"gasDark", &Palette::gasDark},
                                                                   {"gasLight", &Palette::gasLight},
+                                                                  {"steam", &Palette::steam},
+                                                                  {"steamShade", &Palette::steamShade},
                                                                   {"stone", &Palette::stone},
                                                                   {"stoneDark", &Palette::stoneDark},
                                                                   {"stoneLight", &Palette::stoneLight},

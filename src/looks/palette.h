@@ -51,6 +51,10 @@ struct Palette {
     eng::Color gasDark;
     eng::Color gasLight;
 
+    // Steam where water meets lava: white, shaded toward a cool grey underneath.
+    eng::Color steam;
+    eng::Color steamShade;
+
     // Stones, gold, chest.
     eng::Color stone;
     eng::Color stoneDark;

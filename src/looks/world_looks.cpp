@@ -387,6 +387,29 @@ void drawSlideGrip(Painter& p, const Shape& s, const Style& st) {
               Paint::linear(c + across * (T * 0.5f), colors::lighten(grip, 0.3f), c - across * (T * 0.5f), grip));
 }
 
+// A puff of steam: a few soft round billows as one fill, white above and cooler below; the
+// style's alpha fades the whole puff.
+void drawSteam(Painter& p, const Shape& s, const Style& st) {
+    const Extent e = extentOf(s);
+    const Vec2 c = (e.min + e.max) * 0.5f;
+    const float r = std::max(std::min(e.max.x - e.min.x, e.max.y - e.min.y) * 0.5f, 1e-3f);
+    const float fade = std::clamp(st.color.a, 0.0f, 1.0f);
+    if (fade <= 0.01f) return;
+    const Color top = palette().steam, under = palette().steamShade;
+    static const float kBillows[][3] = {
+        {0, 0.1f, 0.55f}, {-0.45f, -0.15f, 0.42f}, {0.45f, -0.12f, 0.44f}, {-0.1f, 0.5f, 0.36f}};
+    const float lean = (hash(st.seed, 3.0f) - 0.5f) * 0.3f;
+    Path cloud;
+    for (const auto& b : kBillows) {
+        const float br = b[2] * r;
+        Painter::addEllipse(cloud, c + Vec2{(b[0] + lean * b[1]) * r, b[1] * r}, {br, br},
+                            std::max(10, p.circleSegments(br)));
+    }
+    p.path(std::move(cloud), Paint::linear({0, c.y + r}, colors::withAlpha(top, top.a * fade), {0, c.y - r},
+                                           colors::withAlpha(under, under.a * fade)));
+    p.circle(c + Vec2{-0.2f * r, 0.3f * r}, 0.22f * r, Paint::solid({1, 1, 1, 0.45f * fade}));
+}
+
 void drawGas(Painter& p, const Shape& s, const Style& st, double time) {
     const Extent e = extentOf(s);
     const Vec2 c = (e.min + e.max) * 0.5f;
@@ -493,6 +516,7 @@ void registerWorldLooks(eng::looks::Library& lib) {
     lib.addShape("chest", [](Painter& p, const Shape& s, const Style& st, double) { drawChest(p, s, st); });
     lib.addShape("pin", [](Painter& p, const Shape& s, const Style& st, double) { drawPin(p, s, st); });
     lib.addShape("gas", drawGas);
+    lib.addShape("steam", [](Painter& p, const Shape& s, const Style& st, double) { drawSteam(p, s, st); });
     lib.addShape("rail", [](Painter& p, const Shape& s, const Style& st, double) { drawRail(p, s, st); });
     lib.addShape("slideGrip", [](Painter& p, const Shape& s, const Style& st, double) { drawSlideGrip(p, s, st); });
     lib.addShape("glass", [](Painter& p, const Shape& s, const Style& st, double) { drawGlass(p, s, st); });

@@ -5,6 +5,7 @@
 #include "level/ObjectPooler.h"
 #include "level/Tags.h"
 #include "materials/MaterialRules.h"
+#include "materials/SteamPuffs.h"
 
 void WaterCollison::onContactBegin(const eng::Contact& c) {
     eng::GameObject* other = c.other;
@@ -12,6 +13,7 @@ void WaterCollison::onContactBegin(const eng::Contact& c) {
     // Several touches can be reported from one physics step; a particle that has already
     // turned into stone must not make a second stone at the same place.
     if (!gameObject().activeInHierarchy() || !other->activeInHierarchy()) return;
+    SteamPuffs::at((other->transform().position().xy() + transform().position().xy()) * 0.5f);
     InssStone(other->transform());
     InssStone(transform());
     if (MusicManager::Instance) MusicManager::Instance->LavaXwater();

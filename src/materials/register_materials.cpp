@@ -5,6 +5,7 @@
 #include "materials/GasControl.h"
 #include "materials/GoldCollison.h"
 #include "materials/GroundMap.h"
+#include "materials/SteamPuffs.h"
 #include "materials/StoneDrop.h"
 #include "materials/WaterCollison.h"
 
@@ -24,4 +25,11 @@ void registerMaterialsComponents() {
     r.component<DestroyObject>("DestroyObject")
         .field("timeOff", &DestroyObject::timeOff)
         .op("OffGameOject", &DestroyObject::OffGameOject);
+    r.component<SteamPuffs>("SteamPuffs")
+        .field("lifetime", &SteamPuffs::lifetime)
+        .field("startSize", &SteamPuffs::startSize)
+        .field("endSize", &SteamPuffs::endSize)
+        .field("rise", &SteamPuffs::rise)
+        .field("spacing", &SteamPuffs::spacing)
+        .field("sortingOrder", &SteamPuffs::sortingOrder);
 }
