@@ -53,7 +53,7 @@ DrawSystem& installDrawing(Engine& engine) {
         const RigClip& clip = lib->clips[static_cast<size_t>(anim.state)];
         if (!clip.movesObject()) return std::nullopt;
         const ObjectPose op = clip.sampleObject(anim.clipTime);
-        return ui_layout::Pose{op.offset, op.scale};
+        return ui_layout::Pose{op.offset, op.scale, op.tint};
     });
     // Resolved at call time, so the writer never outlives the engine it draws.
     capture::setWriter([](const std::filesystem::path& file, int scale) {

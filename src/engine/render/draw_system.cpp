@@ -397,7 +397,7 @@ public:
 
     void image(Image& img, const UiDrawItem& item) override {
         const Frame f = frameOf(img, item);
-        if (img.color.a <= 0.001f) return;
+        if (img.color.a * item.tint.a <= 0.001f) return;
         Button* faceOf = f.ownButton;
         std::string sprite = img.sprite;
         if (sprite.empty()) {
@@ -434,7 +434,9 @@ public:
     void text(Text& tx, const UiDrawItem& item) override {
         const Frame f = frameOf(tx, item);
         const looks::UiBox& box = f.box;
-        if (!font_.loaded() || tx.text.empty() || tx.color.a <= 0) return;
+        // Text goes to the draw list directly, past the painter's tint.
+        Color color = colors::tint(tx.color, item.tint);
+        if (!font_.loaded() || tx.text.empty() || color.a <= 0) return;
         std::vector<std::string> lines;
         size_t start = 0;
         while (true) {
@@ -458,7 +460,6 @@ public:
         const float asc = font_.ascent(px), desc = font_.descent(px);
         const bool light = luminance(tx.color) > 0.55f;
         const Color rim = lib_.theme().textRim;
-        Color color = tx.color;
         if (f.disabled) color = colors::mix(color, {0.6f, 0.6f, 0.6f, color.a}, 0.6f);
         for (size_t i = 0; i < lines.size(); ++i) {
             const float lw = font_.measure(lines[i], px);
@@ -510,6 +511,7 @@ private:
         if (inPressed && pressedObj != &w.gameObject()) f.box.min.y += std::min(7 * f.k, 60.0f) * 0.7f;
         f.disabled = f.ownButton && !f.ownButton->interactable;
         p_.setTransform({});
+        p_.setTint(item.tint);
         return f;
     }
 

@@ -59,7 +59,7 @@ void fillShapeShifted(Painter& p, const Shape& s, const Color& c, Vec2 pixelShif
     shapePath(p, s, path);
     if (path.empty()) return;
     path.transform(gfx::Affine::translation(pixelShift) * p.transform());
-    p.list().fill(std::move(path), Paint::solid(c));
+    p.list().fill(std::move(path), Paint::solid(p.tinted(c)));
 }
 
 void strokeShape(Painter& p, const Shape& s, float w, const Paint& paint, float opacity) {

@@ -92,6 +92,8 @@ Paint Painter::mapped(const Paint& p) const {
     q.p0 = m_.apply(p.p0);
     q.p1 = m_.apply(p.p1);
     q.radius = p.radius * pixelScale();
+    q.c0 = tinted(p.c0);
+    q.c1 = tinted(p.c1);
     return q;
 }
 

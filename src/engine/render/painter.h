@@ -18,6 +18,9 @@ public:
     const Affine& transform() const { return m_; }
     /// Pixels per local unit of the current transform.
     float pixelScale() const { return m_.scaleFactor(); }
+    /// Multiplies the colours of every paint from here on (a faded or coloured UI group).
+    void setTint(const Color& t) { tint_ = t; }
+    Color tinted(const Color& c) const { return {c.r * tint_.r, c.g * tint_.g, c.b * tint_.b, c.a * tint_.a}; }
 
     // ---- filled
     void box(Vec2 centre, Vec2 size, const Paint& p, float opacity = 1);
@@ -54,6 +57,7 @@ private:
 
     DrawList& list_;
     Affine m_;
+    Color tint_{1, 1, 1, 1};
     Path scratch_;
 };
 

@@ -10,13 +10,16 @@ namespace eng::ui_layout {
 struct Frame {
     UiRect rect;  ///< reference pixels
     Vec2 scale;   ///< accumulated transform scale, passed on to the children
+    Color tint;   ///< accumulated pose tint, passed on to the children
 };
 
 // An object's animated pose on top of its transform: an offset in reference pixels and a scale
-// about its pivot, passed on to its children like the transform's.
+// about its pivot, passed on to its children like the transform's, and a tint that multiplies
+// the colours of everything drawn by it and its children.
 struct Pose {
     Vec2 offset;
     Vec2 scale{1, 1};
+    Color tint;
 };
 // Where poses come from (the drawing module reads the object's own animator); none by default.
 using PoseSource = std::function<std::optional<Pose>(const GameObject&)>;

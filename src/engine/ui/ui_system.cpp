@@ -67,7 +67,7 @@ struct Collect {
         for (auto& comp : obj.components()) {
             auto* w = dynamic_cast<Widget*>(comp.get());
             if (!w || !w->enabled()) continue;
-            items.push_back({{w, {ui.refToScreen(f.rect.min), f.rect.size * k}, f.scale * k}, order});
+            items.push_back({{w, {ui.refToScreen(f.rect.min), f.rect.size * k}, f.scale * k, f.tint}, order});
         }
         for (auto& ch : obj.children()) visit(*ch, f, order);
     }

@@ -16,6 +16,7 @@ struct UiDrawItem {
     Widget* widget = nullptr;
     UiRect rect;      ///< screen pixels, y up
     Vec2 pixelScale;  ///< screen pixels per reference pixel of this widget (fit and transform scales)
+    Color tint;       ///< multiplies the widget's colours: the animated poses of it and its parents
 };
 
 // The UI module: fits the reference area to the screen, lays widgets out, and turns pointer

@@ -31,18 +31,21 @@ PoseSource& poseSource() {
 
 void setPoseSource(PoseSource source) { poseSource() = std::move(source); }
 
-Frame referenceFrame() { return {{{0, 0}, {UiSystem::kRefWidth, UiSystem::kRefHeight}}, {1, 1}}; }
+Frame referenceFrame() { return {{{0, 0}, {UiSystem::kRefWidth, UiSystem::kRefHeight}}, {1, 1}, {1, 1, 1, 1}}; }
 
 Frame place(const Frame& parent, const GameObject& obj) {
     if (obj.getComponent<Canvas>()) return referenceFrame();
     const Transform& t = obj.transform();
     Vec3 lp = t.localPosition();
     Vec3 ls = t.localScale();
+    Color tint = parent.tint;
     // A panel or bar moved by its animation state: its hit area moves with its picture.
     if (const PoseSource& source = poseSource()) {
         if (std::optional<Pose> pose = source(obj)) {
             lp = {lp.x + pose->offset.x, lp.y + pose->offset.y, lp.z};
             ls = {ls.x * pose->scale.x, ls.y * pose->scale.y, ls.z};
+            const Color& k = pose->tint;
+            tint = {tint.r * k.r, tint.g * k.g, tint.b * k.b, tint.a * k.a};
         }
     }
     const Vec2 scale{parent.scale.x * ls.x, parent.scale.y * ls.y};
@@ -65,7 +68,7 @@ Frame place(const Frame& parent, const GameObject& obj) {
     at += Vec2{(pos.x + lp.x) * parent.scale.x, (pos.y + lp.y) * parent.scale.y};
     // A negative scale mirrors the rect; keep min at the lower-left corner for hit tests.
     const UiRect r = UiRect{{at.x - pivot.x * sz.x, at.y - pivot.y * sz.y}, sz}.normalized();
-    return {r, scale};
+    return {r, scale, tint};
 }
 
 Frame frameOf(const GameObject& obj) {

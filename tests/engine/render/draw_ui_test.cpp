@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "draw_support.h"
+#include "engine/anim/animator.h"
 #include "engine/input/input.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/looks.h"
@@ -90,6 +94,58 @@ TEST(UiDrawing, AHeldButtonShowsItsPressedLookAndLetsGoOfIt) {
     s.t->runFrames(2);
     s.draw->drawNow();
     EXPECT_EQ(differing(up, s.draw->surface(), box, 2), 0);
+}
+
+TEST(UiDrawing, APosesTintColoursTheWidgetAndEverythingOnIt) {
+    // A plain card held faded to a quarter, its green and blue halved, with a spot on it. Each
+    // channel of a patch then lies a quarter of the way from what is behind it to the tinted
+    // colour: on the card's own face, and on the spot it carries (drawn with the card's face
+    // left out, so that what is behind the spot is the backdrop).
+    const double keep[] = {1.0, 0.5, 0.5};
+    const double alpha = 0.25;
+    using Channel = std::uint8_t (*)(eng::gfx::Pixel);
+    const Channel channels[] = {eng::gfx::pixelR, eng::gfx::pixelG, eng::gfx::pixelB};
+    for (const bool onTheSpot : {false, true}) {
+        SCOPED_TRACE(onTheSpot ? "the spot on the card" : "the card's face");
+        TestEngine t{testData("engine/render/data")};
+        eng::GameObject* canvas = t->createObject("Canvas");
+        canvas->addComponent<eng::Canvas>();
+        eng::GameObject* card = t->createObject("Card", canvas);
+        auto* face = card->addComponent<eng::Image>();
+        face->size = {240, 240};
+        face->color = {0.95f, 0.85f, 0.3f, onTheSpot ? 0.0f : 1.0f};
+        auto* spot = t->createObject("Spot", card)->addComponent<eng::Image>();
+        spot->size = {100, 100};
+        spot->color = {0.9f, 0.9f, 0.95f, 1};
+        auto* anim = card->addComponent<eng::Animator>();
+        anim->controller = "Anim/FadedPanel";
+        eng::DrawSystem* draw = eng::DrawSystem::of(*t);
+        t->runFrames(1);
+        ASSERT_EQ(anim->currentStateName(), "Faded");
+        draw->drawNow();
+        const eng::gfx::Surface faded = draw->surface();
+        anim->setEnabled(false);
+        draw->drawNow();
+        const eng::gfx::Surface plain = draw->surface();
+        card->setActive(false);
+        draw->drawNow();
+        const eng::gfx::Surface bare = draw->surface();
+
+        // The card is centred in the 720 x 1280 view; the spot on its middle.
+        const eng::gfx::IRect r = onTheSpot ? eng::gfx::IRect{340, 620, 40, 40} : eng::gfx::IRect{250, 530, 40, 40};
+        for (int c = 0; c < 3; ++c) {
+            auto mean = [&](const eng::gfx::Surface& surf) {
+                double sum = 0;
+                for (int y = r.y; y < r.y + r.h; ++y)
+                    for (int x = r.x; x < r.x + r.w; ++x) sum += channels[c](surf.at(x, y));
+                return sum / (r.w * r.h);
+            };
+            const double behind = mean(bare), own = mean(plain);
+            SCOPED_TRACE("channel " + std::to_string(c));
+            ASSERT_GT(std::fabs(own - behind), 20.0) << "the patch shows the widget over its backdrop";
+            EXPECT_NEAR(mean(faded), behind + alpha * (keep[c] * own - behind), 3.0);
+        }
+    }
 }
 
 TEST(UiDrawing, ASurfaceOfAnotherShapeGetsBarsAroundTheNineBySixteenView) {
