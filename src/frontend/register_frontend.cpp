@@ -4,6 +4,7 @@
 #include "engine/core/reflect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "frontend/CoinFlight.h"
 #include "frontend/MenuController.h"
 #include "frontend/MenuStatus.h"
 #include "frontend/MusicManager.h"
@@ -89,6 +90,13 @@ void registerFrontendComponents() {
         .field("myObject", &TimeHeart::myObject)
         .op("AddHeart", &TimeHeart::AddHeart);
 
+    r.component<CoinFlight>("CoinFlight")
+        .field("from", &CoinFlight::from)
+        .field("to", &CoinFlight::to)
+        .field("txtCounter", &CoinFlight::txtCounter)
+        .field("flightTime", &CoinFlight::flightTime)
+        .field("interval", &CoinFlight::interval)
+        .field("coinSize", &CoinFlight::coinSize);
     r.component<ScreenShake>("ScreenShake")
         .field("minImpact", &ScreenShake::minImpact)
         .field("fullImpact", &ScreenShake::fullImpact)
