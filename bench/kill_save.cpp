@@ -2,10 +2,13 @@
 // checks after each kill that the store on disk is readable, whole, and holds at least the last
 // save that completed. Run on demand:
 //
-//   bench_kill_save [--trials N] [--writer atomic|naive] [--seed S] [--dir D]
+//   bench_kill_save [--trials N] [--writer atomic|background|naive] [--seed S] [--dir D]
 //
-// "naive" writes the file in place, without the temporary file and the renames, to show that
-// the check does catch a writer that is not safe. Exit status 0 when nothing was lost.
+// "atomic" saves on the caller's thread; "background" hands each save to the store's writer
+// thread, four saves to each write's time, so that saves are coalesced as they are when they
+// come faster than the disk; a save counts as completed once the writer reports it on disk,
+// and the reports must never go back. "naive" writes the file in place, without the temporary file and the renames, to
+// show that the check does catch a writer that is not safe. Exit status 0 when nothing was lost.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
@@ -58,13 +62,33 @@ bool naiveSave(const eng::PrefStore& s) {
     return static_cast<bool>(out);
 }
 
-[[noreturn]] void saveForever(const fs::path& file, bool naive, int report) {
+enum class Writer { Atomic, Background, Naive };
+const char* nameOf(Writer w) {
+    return w == Writer::Atomic ? "atomic" : w == Writer::Background ? "background" : "naive";
+}
+
+[[noreturn]] void saveForever(const fs::path& file, Writer writer, int report, double saveSeconds) {
     eng::log::setLevel(eng::LogLevel::Off);
     eng::PrefStore s(file);
     s.load();
-    for (int n = s.getInt("counter") + 1;; ++n) {
+    const int first = s.getInt("counter") + 1;
+    if (writer == Writer::Background) {
+        s.writeInBackground(true);
+        // Save k of this store holds payload first + k - 1.
+        s.onWritten([&](int k) {
+            const int n = first + k - 1;
+            if (write(report, &n, sizeof n) != sizeof n) _exit(1);
+        });
+    }
+    const auto pace = std::chrono::duration<double>(saveSeconds / 4);
+    for (int n = first;; ++n) {
         fillPayload(s, n);
-        const bool ok = naive ? naiveSave(s) : s.save();
+        if (writer == Writer::Background) {
+            s.save();
+            std::this_thread::sleep_for(pace);
+            continue;
+        }
+        const bool ok = writer == Writer::Naive ? naiveSave(s) : s.save();
         if (ok && write(report, &n, sizeof n) != sizeof n) _exit(1);
     }
 }
@@ -73,7 +97,7 @@ bool naiveSave(const eng::PrefStore& s) {
 
 int main(int argc, char** argv) {
     int trials = 1000;
-    bool naive = false;
+    Writer writer = Writer::Atomic;
     unsigned seed = 12;
     fs::path dir;
     for (int i = 1; i < argc; ++i) {
@@ -81,14 +105,24 @@ int main(int argc, char** argv) {
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
         if (a == "--trials")
             trials = std::atoi(next().c_str());
-        else if (a == "--writer")
-            naive = next() == "naive";
-        else if (a == "--seed")
+        else if (a == "--writer") {
+            const std::string w = next();
+            if (w == "naive")
+                writer = Writer::Naive;
+            else if (w == "background")
+                writer = Writer::Background;
+            else if (w != "atomic") {
+                std::fprintf(stderr, "bench_kill_save: unknown writer '%s'\n", w.c_str());
+                return 2;
+            }
+        } else if (a == "--seed")
             seed = static_cast<unsigned>(std::atoi(next().c_str()));
         else if (a == "--dir")
             dir = next();
         else {
-            std::fprintf(stderr, "usage: bench_kill_save [--trials N] [--writer atomic|naive] [--seed S] [--dir D]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_kill_save [--trials N] [--writer atomic|background|naive] [--seed S] [--dir D]\n");
             return 2;
         }
     }
@@ -105,31 +139,39 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         for (int n = 1; n <= 20; ++n) {
             fillPayload(s, n);
-            naive ? naiveSave(s) : s.save();
+            writer == Writer::Naive ? naiveSave(s) : s.save();
         }
         saveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / 20;
     }
     const int maxDelayUs = static_cast<int>(std::max(200.0, 4e6 * saveSeconds));
-    std::printf("writer %s, one save %.3f ms, kills at 0..%d us after the start\n", naive ? "naive" : "atomic",
-                saveSeconds * 1e3, maxDelayUs);
+    std::printf("writer %s, one save %.3f ms, kills at 0..%d us after the start\n", nameOf(writer), saveSeconds * 1e3,
+                maxDelayUs);
 
     std::mt19937 rng(seed);
     int lastCompleted = 0;  // the highest save number that returned, over all trials
-    int lost = 0, unreadable = 0, mixed = 0, landedInFlight = 0;
+    int lost = 0, unreadable = 0, mixed = 0, landedInFlight = 0, backwards = 0, saves = 0;
     for (int trial = 0; trial < trials; ++trial) {
         int fds[2];
         if (pipe(fds) != 0) return 3;
         pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
-            saveForever(file, naive, fds[1]);
+            saveForever(file, writer, fds[1], saveSeconds);
         }
         close(fds[1]);
         usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, maxDelayUs)(rng)));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        for (int n; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);)
+        int reported = 0;
+        for (int n; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) {
+            if (n <= reported) {
+                ++backwards;
+                std::printf("trial %d: save %d reported after save %d\n", trial, n, reported);
+            }
+            reported = n;
+            ++saves;
             lastCompleted = std::max(lastCompleted, n);
+        }
         close(fds[0]);
 
         eng::log::setLevel(eng::LogLevel::Off);
@@ -160,8 +202,11 @@ int main(int argc, char** argv) {
             lastCompleted = n;
         }
     }
-    std::printf("trials %d, last save %d, lost saves %d, unreadable %d, not whole %d, in-flight saves kept %d\n",
-                trials, lastCompleted, lost, unreadable, mixed, landedInFlight);
+    std::printf(
+        "trials %d, saves completed %d, last save %d, lost saves %d, unreadable %d, not whole %d, older after newer "
+        "%d, "
+        "in-flight saves kept %d\n",
+        trials, saves, lastCompleted, lost, unreadable, mixed, backwards, landedInFlight);
     if (ownDir) fs::remove_all(dir);
-    return lost == 0 && unreadable == 0 && mixed == 0 ? 0 : 1;
+    return lost == 0 && unreadable == 0 && mixed == 0 && backwards == 0 ? 0 : 1;
 }

@@ -134,6 +134,7 @@ private:
         const int saves = engine_->prefs().saveCount();
         if (saves == saves_) return;
         saves_ = saves;
+        engine_->prefs().flush();  // the file is whole on the page's disk before it is kept
         const auto& file = engine_->prefs().file();
         eng::webstore::persist(file);
         eng::webstore::persist(file.string() + ".bak");

@@ -181,6 +181,24 @@ TEST(KilledGame, AWinSurvivesAKillRightAfterIt) {
     EXPECT_EQ(s.getInt("counthealth", -1), 3);
 }
 
+// The quit's save is written off the frame: the game still ends only once it is on disk. A
+// fresh store has nothing on disk before that save.
+TEST(EndedGame, TheQuitSaveIsOnDiskWhenTheProcessEnds) {
+    for (const char* scene : {"MainMenu", "PlayGame"}) {
+        SCOPED_TRACE(scene);
+        TempDir d;
+        Child game = start({"--headless", "--scene", scene, "--data-dir", d.path().string(), "--frames", "20"},
+                           d.path() / "run.err");
+        ASSERT_GT(game.pid, 0);
+        const int status = finish(game);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(d.path() / "run.err");
+        auto s = onDisk(d);
+        EXPECT_EQ(s.getString("username"), "Quenwyl");
+        EXPECT_EQ(s.getInt("counthealth", -1), 3);
+        EXPECT_FALSE(std::filesystem::exists(d.path() / "prefs.json.tmp")) << "no save left half done";
+    }
+}
+
 // Under a file-size limit every write fails: the game plays on, says so once per file, and the
 // store on disk is the one it started with.
 TEST(LimitedGame, AFileSizeLimitNeitherKillsTheGameNorTouchesTheStore) {

@@ -297,6 +297,9 @@ TEST(RecordCountdown, APauseAndAKillDoNotCountTheTimeBeforeThePauseTwice) {
                 run.engine->frame(0.1f);
             }
             run.engine->notifyPause(true);
+            // The pause's save is written off the frame, within a write's time; a paused app
+            // has that long before it may be killed.
+            ASSERT_TRUE(run.engine->prefs().flush());
             // The kill: the files as they are now; nothing the engine does afterwards counts.
             for (const char* f : {"prefs.json", "prefs.json.bak"})
                 if (std::filesystem::exists(d.path() / f)) std::filesystem::copy_file(d.path() / f, killed.path() / f);

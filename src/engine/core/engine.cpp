@@ -51,6 +51,8 @@ Engine::Engine(EngineConfig cfg) : config_(std::move(cfg)), settings_(config_.fr
     resources_ = std::make_unique<Resources>(config_.contentDir);
     prefs_ = std::make_unique<PrefStore>(dataDir_ / "prefs.json");
     prefs_->load();
+    // A save must not hold up the frame that asks for it (the sync alone takes milliseconds).
+    prefs_->writeInBackground(true);
 }
 
 Engine::~Engine() {
@@ -66,6 +68,8 @@ Engine::~Engine() {
     survivorRoots_.clear();
     modules_.clear();
     if (pendingLoad_ && pendingLoad_->parsed_.valid()) pendingLoad_->parsed_.wait();
+    // What the last frames and the destroy hooks saved is on disk before the process may end.
+    prefs_->flush();
     g_current = previous_;
 }
 

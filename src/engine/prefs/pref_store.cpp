@@ -1,8 +1,5 @@
 #include "engine/prefs/pref_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -14,43 +11,14 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/threads.h"
+#include "engine/prefs/pref_writer.h"
 
 namespace eng {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 namespace {
-// errno of the failed step, 0 when everything was written and flushed.
-int writeAllAndSync(const fs::path& p, const std::string& data) {
-    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
-    const char* d = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, d, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return err;
-        }
-        d += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return err;
-    }
-    return ::close(fd) == 0 ? 0 : errno;
-}
-void syncDir(const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 // A value as a log line shows it: short, on one line. Arrays and objects are only described,
 // since writing out one nested deep enough would take more stack than there is.
 std::string shown(const Json& v) {
@@ -72,18 +40,6 @@ std::optional<fs::file_time_type> modified(const fs::path& p) {
     if (ec) return std::nullopt;
     return t;
 }
-// Replaces `to` by a hard link to `from` (the rename makes it atomic), or a copy where links fail.
-void keepCopy(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::path staging = to.string() + ".tmp";
-    fs::remove(staging, ec);
-    if (::link(from.c_str(), staging.c_str()) == 0) {
-        fs::rename(staging, to, ec);
-        if (!ec) return;
-        fs::remove(staging, ec);
-    }
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-}
 }  // namespace
 
 struct PrefStore::Parsed {
@@ -97,7 +53,12 @@ struct PrefStore::Parsed {
     bool clean() const { return usable && problems.empty(); }
 };
 
-PrefStore::PrefStore(fs::path file) : file_(std::move(file)) {}
+PrefStore::PrefStore(fs::path file) : file_(std::move(file)), writer_(std::make_unique<PrefWriter>(file_)) {}
+PrefStore::~PrefStore() = default;
+PrefStore::PrefStore(PrefStore&&) noexcept = default;
+PrefStore& PrefStore::operator=(PrefStore&&) noexcept = default;
+
+bool PrefStore::isCleanFile(const fs::path& f) { return readFile(f).clean(); }
 
 fs::path PrefStore::defaultDataDir(const std::string& appName) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -201,6 +162,7 @@ void PrefStore::adopt(Parsed& p) {
 }
 
 void PrefStore::load() {
+    PrefWriter::waitForWrites(file_);
     loadedFileDamaged_ = false;
     ints_.clear();
     strings_.clear();
@@ -259,43 +221,22 @@ void PrefStore::load() {
 }
 
 bool PrefStore::save() {
-    Json j;
-    j["ints"] = Json::object();
-    j["strings"] = Json::object();
-    for (auto& [k, v] : ints_) j["ints"][k] = v;
-    for (auto& [k, v] : strings_) j["strings"][k] = v;
-    const std::string data = j.dump(1, ' ', false, Json::error_handler_t::replace);
-    auto fail = [&](const std::string& what) {
-        if (!failing_)
-            log::error("preferences: " + what + "; the file on disk is left as it was (further failures not logged)");
-        failing_ = true;
-        return false;
-    };
-    // Never write what load would refuse.
-    if (data.size() > kMaxFileBytes)
-        return fail("the store would be over 1 MB (" + std::to_string(data.size()) + " bytes)");
-    std::error_code ec;
-    if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
-    const fs::path tmp = file_.string() + ".tmp";
-    if (int err = writeAllAndSync(tmp, data)) {
-        fs::remove(tmp, ec);
-        return fail("cannot write " + tmp.string() + ": " + std::strerror(err));
-    }
-    // The old file stays in place until the new one replaces it. A good one becomes the backup;
-    // a damaged one is kept aside, so that it never pushes the last good backup out.
-    if (fs::exists(file_, ec)) {
-        const bool good = !loadedFileDamaged_ && readFile(file_).clean();
-        keepCopy(file_, file_.string() + (good ? ".bak" : ".damaged"));
-    }
-    fs::rename(tmp, file_, ec);
-    if (ec) return fail("cannot replace " + file_.string() + ": " + ec.message());
-    syncDir(file_.has_parent_path() ? file_.parent_path() : fs::path("."));
+    PrefSnapshot s{ints_, strings_, loadedFileDamaged_, ++saves_};
+    // The writer keeps a damaged file's fate until a write succeeds.
     loadedFileDamaged_ = false;
-    if (failing_) log::info("preferences: saving " + file_.string() + " works again");
-    failing_ = false;
-    ++saves_;
+    if (!background_) return writer_->write(std::move(s));
+    writer_->post(std::move(s));
     return true;
 }
+
+void PrefStore::writeInBackground(bool on) {
+    background_ = on && kThreadsAvailable;
+    if (!background_) writer_->flush();
+}
+
+bool PrefStore::flush() { return writer_->flush(); }
+int PrefStore::writtenCount() const { return writer_->written(); }
+void PrefStore::onWritten(std::function<void(int)> f) { writer_->onWritten(std::move(f)); }
 
 std::int32_t PrefStore::getInt(const std::string& key, std::int32_t fallback) const {
     auto it = ints_.find(key);

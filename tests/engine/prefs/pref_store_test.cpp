@@ -6,9 +6,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "support/test_engine.h"
@@ -143,42 +149,45 @@ TEST(PrefStore, AKeyInBothSectionsKeepsTheIntegerWithOneLine) {
 // The damaged main file goes aside; the backup stays the last good save.
 TEST(PrefStore, ADamagedMainFileIsKeptAsideAndNeverBecomesTheBackup) {
     const std::string damaged[] = {"{\"ints\":{\"gold\":5},\"str", withEntry("ints", "\"gold\": 12.5")};
-    for (const std::string& text : damaged) {
-        SCOPED_TRACE(text);
-        TempDir d;
-        auto file = d.path() / "prefs.json";
-        {
+    for (bool background : {false, true})
+        for (const std::string& text : damaged) {
+            SCOPED_TRACE(text + (background ? " (in the background)" : ""));
+            TempDir d;
+            auto file = d.path() / "prefs.json";
+            {
+                PrefStore s(file);
+                s.setInt("gold", 1);
+                ASSERT_TRUE(s.save());
+                s.setInt("gold", 2);
+                ASSERT_TRUE(s.save());
+            }
+            const auto readAll = [](const std::filesystem::path& p) {
+                std::ifstream in(p, std::ios::binary);
+                return std::string(std::istreambuf_iterator<char>(in), {});
+            };
+            const std::string goodBackup = readAll(file.string() + ".bak");
+            std::ofstream(file, std::ios::trunc) << text;
             PrefStore s(file);
-            s.setInt("gold", 1);
+            s.writeInBackground(background);
+            {
+                eng::LogCapture quiet;
+                s.load();
+            }
+            s.setInt("gold", 3);
             ASSERT_TRUE(s.save());
-            s.setInt("gold", 2);
-            ASSERT_TRUE(s.save());
+            ASSERT_TRUE(s.flush());
+            EXPECT_EQ(readAll(file.string() + ".bak"), goodBackup);
+            EXPECT_EQ(readAll(file.string() + ".damaged"), text);
+            PrefStore r(file);
+            r.load();
+            EXPECT_EQ(r.getInt("gold"), 3);
+            // A good main file becomes the backup again on the next save.
+            r.setInt("gold", 4);
+            ASSERT_TRUE(r.save());
+            PrefStore b(file.string() + ".bak");
+            b.load();
+            EXPECT_EQ(b.getInt("gold"), 3);
         }
-        const auto readAll = [](const std::filesystem::path& p) {
-            std::ifstream in(p, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        };
-        const std::string goodBackup = readAll(file.string() + ".bak");
-        std::ofstream(file, std::ios::trunc) << text;
-        PrefStore s(file);
-        {
-            eng::LogCapture quiet;
-            s.load();
-        }
-        s.setInt("gold", 3);
-        ASSERT_TRUE(s.save());
-        EXPECT_EQ(readAll(file.string() + ".bak"), goodBackup);
-        EXPECT_EQ(readAll(file.string() + ".damaged"), text);
-        PrefStore r(file);
-        r.load();
-        EXPECT_EQ(r.getInt("gold"), 3);
-        // A good main file becomes the backup again on the next save.
-        r.setInt("gold", 4);
-        ASSERT_TRUE(r.save());
-        PrefStore b(file.string() + ".bak");
-        b.load();
-        EXPECT_EQ(b.getInt("gold"), 3);
-    }
 }
 
 // What a save that died between its renames leaves: the complete new content in the temporary
@@ -293,77 +302,221 @@ TEST(PrefStore, AStoreTooBigToLoadIsNotWritten) {
 }
 
 // A disk that refuses writes: each save fails, the file stays as it was, one line says so.
+// Written in the background the save is taken and the failure shows in the flush.
 TEST(PrefStore, AFailingWriteIsLoggedOnceAndLeavesTheFileAsItWas) {
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background ? "in the background" : "at once");
+        TempDir d;
+        auto file = d.path() / "prefs.json";
+        PrefStore s(file);
+        s.writeInBackground(background);
+        auto saved = [&] {
+            const bool taken = s.save();
+            return background ? taken && s.flush() : taken;
+        };
+        s.setInt("gold", 1);
+        ASSERT_TRUE(saved());
+        // The temporary file's place taken by a folder makes every write fail.
+        std::filesystem::create_directories(file.string() + ".tmp/in-the-way");
+        eng::LogCapture log;
+        for (int i = 2; i < 6; ++i) {
+            s.setInt("gold", i);
+            EXPECT_FALSE(saved());
+        }
+        EXPECT_EQ(log.count("preferences"), 1);
+        PrefStore r(file);
+        r.load();
+        EXPECT_EQ(r.getInt("gold"), 1);
+        std::filesystem::remove_all(file.string() + ".tmp");
+        EXPECT_TRUE(saved());
+        EXPECT_EQ(log.count("works again"), 1);
+        r.load();
+        EXPECT_EQ(r.getInt("gold"), 5);
+    }
+}
+
+// ---------------------------------------------------------------- writing in the background
+
+// Holds the writer in the report of its first write, as a slow disk would, so that saves pile
+// up behind it; records the number of every save that reached the disk.
+class HeldWriter {
+public:
+    explicit HeldWriter(PrefStore& s) {
+        s.onWritten([this](int n) {
+            std::unique_lock lock(m_);
+            written_.push_back(n);
+            changed_.notify_all();
+            if (written_.size() == 1) changed_.wait(lock, [&] { return released_; });
+        });
+    }
+    void waitForFirst() {
+        std::unique_lock lock(m_);
+        changed_.wait(lock, [&] { return !written_.empty(); });
+    }
+    void release() {
+        std::lock_guard lock(m_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    // Releases from another thread a little later, while this one waits on the store.
+    std::thread releaseSoon() {
+        return std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            release();
+        });
+    }
+    std::vector<int> written() {
+        std::lock_guard lock(m_);
+        return written_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable changed_;
+    bool released_ = false;
+    std::vector<int> written_;
+};
+
+int goldOnDisk(const std::filesystem::path& file) {
+    PrefStore r(file);
+    r.load();
+    return r.getInt("gold", -1);
+}
+
+// Saves faster than the disk: the newest waiting save replaces the older ones, and nothing
+// older is written after it.
+TEST(PrefStoreInBackground, SavesFasterThanTheDiskAreCoalescedNewestLast) {
     TempDir d;
     auto file = d.path() / "prefs.json";
     PrefStore s(file);
+    s.writeInBackground(true);
+    ASSERT_TRUE(s.writesInBackground());
+    HeldWriter held(s);
     s.setInt("gold", 1);
     ASSERT_TRUE(s.save());
-    // The temporary file's place taken by a folder makes every write fail.
-    std::filesystem::create_directories(file.string() + ".tmp/in-the-way");
-    eng::LogCapture log;
-    for (int i = 2; i < 6; ++i) {
+    held.waitForFirst();
+    for (int i = 2; i <= 200; ++i) {
         s.setInt("gold", i);
-        EXPECT_FALSE(s.save());
+        ASSERT_TRUE(s.save());
     }
-    EXPECT_EQ(log.count("preferences"), 1);
-    PrefStore r(file);
-    r.load();
-    EXPECT_EQ(r.getInt("gold"), 1);
-    std::filesystem::remove_all(file.string() + ".tmp");
+    {
+        // Read as bytes: a load would wait for the held writer.
+        std::ifstream in(file);
+        EXPECT_EQ(nlohmann::json::parse(in, nullptr, false)["ints"]["gold"], 1) << "nothing more while it is held";
+    }
+    held.release();
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(held.written(), (std::vector<int>{1, 200}));
+    EXPECT_EQ(s.writtenCount(), 200);
+    EXPECT_EQ(s.saveCount(), 200);
+    EXPECT_EQ(goldOnDisk(file), 200);
+    PrefStore b(file.string() + ".bak");
+    b.load();
+    EXPECT_EQ(b.getInt("gold"), 1) << "the save before is the backup";
+}
+
+// What was handed over is on disk once the store is gone, and a load of the same file in this
+// process (another store, as a second engine or a test reads it) waits for it.
+TEST(PrefStoreInBackground, TheDestructorAndALoadOfTheFileWaitForWhatWasHandedOver) {
+    for (bool byDestructor : {false, true}) {
+        SCOPED_TRACE(byDestructor ? "destructor" : "load");
+        TempDir d;
+        auto file = d.path() / "prefs.json";
+        std::thread releaser;
+        {
+            auto s = std::make_unique<PrefStore>(file);
+            s->writeInBackground(true);
+            HeldWriter held(*s);
+            s->setInt("gold", 1);
+            s->save();
+            held.waitForFirst();
+            s->setInt("gold", 2);
+            s->save();
+            releaser = held.releaseSoon();
+            if (byDestructor) {
+                s.reset();
+            } else {
+                EXPECT_EQ(goldOnDisk(file), 2);
+            }
+            releaser.join();
+        }
+        EXPECT_EQ(goldOnDisk(file), 2);
+    }
+}
+
+// Switching back to writing at once writes after what was handed over, never before it.
+TEST(PrefStoreInBackground, WritingAtOnceAgainComesAfterWhatWasHandedOver) {
+    TempDir d;
+    auto file = d.path() / "prefs.json";
+    PrefStore s(file);
+    s.writeInBackground(true);
+    HeldWriter held(s);
+    s.setInt("gold", 1);
+    s.save();
+    held.waitForFirst();
+    s.setInt("gold", 2);
+    s.save();
+    std::thread releaser = held.releaseSoon();
+    s.writeInBackground(false);
+    s.setInt("gold", 3);
     EXPECT_TRUE(s.save());
-    EXPECT_EQ(log.count("works again"), 1);
-    r.load();
-    EXPECT_EQ(r.getInt("gold"), 5);
+    releaser.join();
+    EXPECT_EQ(held.written(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(goldOnDisk(file), 3);
 }
 
 // A process killed at random moments while saving leaves the last or the previous complete save.
+// Written in the background, the first save is waited for before the kill can come.
 TEST(PrefStore, KilledWhileSavingNeverLeavesAMixOrNothing) {
-    TempDir d;
-    auto file = d.path() / "prefs.json";
-    std::mt19937 rng(1234);
-    int lastSeen = -1;
-    const std::string pad(2000, 'x');
-    for (int round = 0; round < 60; ++round) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(ready[0]);
-            eng::log::setLevel(eng::LogLevel::Off);
-            PrefStore s(file);
-            s.load();
-            int i = s.getInt("counter") + 1;
-            for (bool first = true;; first = false, ++i) {
-                s.setInt("counter", i);
-                s.setString("check", std::to_string(i) + pad + std::to_string(i));
-                for (int k = 0; k < 20; ++k) s.setInt("k" + std::to_string(k), i * 31 + k);
-                s.save();
-                if (first) {
-                    char c = 1;
-                    (void)!write(ready[1], &c, 1);
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background ? "in the background" : "at once");
+        TempDir d;
+        auto file = d.path() / "prefs.json";
+        std::mt19937 rng(1234);
+        int lastSeen = -1;
+        const std::string pad(2000, 'x');
+        for (int round = 0; round < 60; ++round) {
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(ready[0]);
+                eng::log::setLevel(eng::LogLevel::Off);
+                PrefStore s(file);
+                s.writeInBackground(background);
+                s.load();
+                int i = s.getInt("counter") + 1;
+                for (bool first = true;; first = false, ++i) {
+                    s.setInt("counter", i);
+                    s.setString("check", std::to_string(i) + pad + std::to_string(i));
+                    for (int k = 0; k < 20; ++k) s.setInt("k" + std::to_string(k), i * 31 + k);
+                    s.save();
+                    if (first && s.flush()) {
+                        char c = 1;
+                        (void)!write(ready[1], &c, 1);
+                    }
                 }
             }
-        }
-        close(ready[1]);
-        char c;
-        ASSERT_EQ(read(ready[0], &c, 1), 1);
-        close(ready[0]);
-        usleep(std::uniform_int_distribution<int>(0, 4000)(rng));
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
+            close(ready[1]);
+            char c;
+            ASSERT_EQ(read(ready[0], &c, 1), 1);
+            close(ready[0]);
+            usleep(std::uniform_int_distribution<int>(0, 4000)(rng));
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
 
-        PrefStore r(file);
-        r.load();
-        ASSERT_TRUE(r.hasKey("counter")) << "round " << round;
-        int n = r.getInt("counter");
-        EXPECT_EQ(r.getString("check"), std::to_string(n) + pad + std::to_string(n)) << "round " << round;
-        for (int k = 0; k < 20; ++k) EXPECT_EQ(r.getInt("k" + std::to_string(k)), n * 31 + k);
-        // The child's first save in this round completed, so progress never goes back.
-        EXPECT_GT(n, lastSeen) << "round " << round;
-        lastSeen = n;
+            PrefStore r(file);
+            r.load();
+            ASSERT_TRUE(r.hasKey("counter")) << "round " << round;
+            int n = r.getInt("counter");
+            EXPECT_EQ(r.getString("check"), std::to_string(n) + pad + std::to_string(n)) << "round " << round;
+            for (int k = 0; k < 20; ++k) EXPECT_EQ(r.getInt("k" + std::to_string(k)), n * 31 + k);
+            // The child's first save in this round completed, so progress never goes back.
+            EXPECT_GT(n, lastSeen) << "round " << round;
+            lastSeen = n;
+        }
     }
 }
 
