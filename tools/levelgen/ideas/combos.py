@@ -62,11 +62,16 @@ def trap_guard(m, x, pin, direction="left"):
     return [(p0, p1)]
 
 
-def bridge_gap(m, x, pin):
-    """A gap over lava with a sliding bridge parked in the floor to its right."""
+def bridge_gap(m, x, pin, lava_h=0.3):
+    """A gap over lava with a sliding bridge parked in the floor to its right. Where water may
+    spill into the gap, its lava is deeper (`lava_h`): a thin crust of stone over a shallow pool
+    would catch a hero who falls in alive at the bottom of the pit, walking against its wall."""
     g0, g1 = x - 0.7, x + 0.7
-    pit(m, g0, g1, Y0 - 1.6, Y0 - 0.45)
-    m.lava(x, Y0 - 1.45, 1.3, 0.3, count_for(1.3, 0.3))
+    # the pit's walls rise flush with the floor's top: a wall's top edge anywhere below it on the
+    # gap's face is a ledge that holds a hero who falls as the bridge slides away under him,
+    # walking against the floor's end for ever
+    pit(m, g0, g1, Y0 - 1.6, Y0)
+    m.lava(x, Y0 - 1.6 + lava_h / 2, 1.3, lava_h, count_for(1.3, lava_h))
     m.slider(pin, "h", g1 + 0.8, Y0 - 0.08, 1.6, 1.5, "left")
     return [(g0, g1)]
 
@@ -251,7 +256,7 @@ def drown_and_crate(m: Map, goal="gold", decoy=None):
 def drown_and_bridge(m: Map, goal="gold", decoy=None):
     m.comment = "Lava, water, bridge, then the gate."
     m.frame()
-    cuts = bridge_gap(m, -2.4, "Bridge") + drowned_guard(m, -0.2, 2.3, "PinLava", "PinWater", run=0.6)
+    cuts = bridge_gap(m, -2.4, "Bridge", lava_h=0.7) + drowned_guard(m, -0.2, 2.3, "PinLava", "PinWater", run=0.6)
     finish(m, cuts, ["Bridge", "PinLava", "PinWater"], ["PinLava", "Bridge", "PinWay"], goal, decoy)
 
 
