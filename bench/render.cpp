@@ -1,113 +1,314 @@
-// Drawing cost: one frame of a map with 800 liquid particles (water over lava beside it, walls,
-// pins, goals, characters and the HUD) into a 720 x 1280 off-screen surface, after the liquids
-// have settled. Each repetition draws once; the counters give the median and the 99th percentile
-// over the samples. Cases: the frame as the game draws it (bands on up to four threads), on one
-// thread, and without the liquids.
-#include <benchmark/benchmark.h>
+// Drawing cost on 1, 2 and 4 threads: real game pictures (the menu, maps played by their stored
+// solutions and caught at their heaviest pour) and the test showcase of 800 particles, drawn
+// again and again into an off-screen surface. Prints per scene the median time per picture on
+// each thread count, the speed-up and efficiency of 4 threads over 1, and where the 4-thread
+// picture spends its time: recording the list (on the calling thread alone), playing it on one
+// thread, and on four: the wall time of playing, the work of all threads together (against one
+// thread's playing it shows what running side by side costs) and the busiest thread's share.
+//
+//   bench_render [--levels 1,40,97,117] [--size 720x1280] [--repeats 7] [--draws 15] [--no-menu]
+//                [--no-showcase] [--capture DIR] [--only 1|2|4]
+//
+// --only draws on that thread count alone (to profile it).
+// Run it on quiet cores: `taskset -c 11-14 bench_render`. The one-thread pictures are drawn
+// with the process narrowed to the first of its cores, the others with all of them; thread
+// counts take turns within every repeat, so a disturbance on the machine spreads over all.
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/solution_player.h"
+#include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/liquid_renderer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kSamples = 300;
+constexpr int kThreadCounts[] = {1, 2, 4};
+constexpr int kCounts = 3;
 
-double percentile(std::vector<double> v, double q) {
-    std::sort(v.begin(), v.end());
-    size_t i = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size())));
-    return v[std::min(v.size() - 1, i > 0 ? i - 1 : 0)];
-}
-
-struct Scene {
-    std::unique_ptr<eng::Engine> engine;
-    eng::DrawSystem* draw = nullptr;
-    int particles = 0;
-    Scene() {
-        eng::log::setLevel(eng::LogLevel::Error);
-        app::Options opt;
-        opt.headless = true;
-        opt.contentDir =
-            (std::filesystem::path(PINFOLD_BENCH_DIR) / ".." / "tests" / "engine" / "render" / "data").string();
-        opt.dataDir = (std::filesystem::temp_directory_path() / "pinfold-bench-render").string();
-        engine = app::makeEngine(opt);
-        engine->loadSceneNow("Showcase");
-        engine->runSeconds(2.0f);  // the pools settle
-        draw = eng::DrawSystem::of(*engine);
-        draw->setSurfaceSize(720, 1280);
-        engine->forEachRoot([&](eng::GameObject& r) {
-            particles += static_cast<int>(r.getComponentsInChildren<eng::LiquidRenderer>().size());
-        });
-    }
+struct Args {
+    std::vector<int> levels{1, 40, 97, 117};
+    int width = 720, height = 1280;
+    int repeats = 7;
+    int draws = 15;
+    bool menu = true, showcase = true;
+    std::string captureDir;  ///< a PNG of every scene measured, when given
+    int onlyThreads = 0;     ///< draw on this count alone (for a profiler), 0: all
 };
 
-Scene& scene() {
-    static Scene s;
-    return s;
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) * 0.5;
 }
 
-void BM_DrawFrame800Particles(benchmark::State& state) {
-    Scene& s = scene();
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        s.draw->drawNow();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        benchmark::DoNotOptimize(s.draw->surface().data());
-    }
-    state.counters["particles"] = s.particles;
-    state.counters["median_ms"] = percentile(ms, 0.5);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
-    state.counters["commands"] = s.draw->lastCommandCount();
-}
-BENCHMARK(BM_DrawFrame800Particles)->Iterations(kSamples)->Unit(benchmark::kMillisecond);
-
-// The same frame drawn by one thread alone.
-void BM_DrawFrame800ParticlesOneThread(benchmark::State& state) {
-    Scene& s = scene();
-    s.draw->setDrawThreads(1);
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        s.draw->drawNow();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    s.draw->setDrawThreads(eng::gfx::DrawList::defaultThreads());
-    state.counters["median_ms"] = percentile(ms, 0.5);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
-}
-BENCHMARK(BM_DrawFrame800ParticlesOneThread)->Iterations(kSamples)->Unit(benchmark::kMillisecond);
-
-// The same frame with the liquids hidden: what the rest of the picture costs.
-void BM_DrawFrameWithoutLiquids(benchmark::State& state) {
-    Scene& s = scene();
-    std::vector<eng::LiquidRenderer*> all;
-    s.engine->forEachRoot([&](eng::GameObject& r) {
-        for (auto* l : r.getComponentsInChildren<eng::LiquidRenderer>()) all.push_back(l);
+// Liquid particles shown, and of those the ones moving faster than a unit a second (pouring).
+int liquidParticles(eng::Engine& e, int* moving = nullptr) {
+    int n = 0, m = 0;
+    e.forEachRoot([&](eng::GameObject& r) {
+        for (auto* l : r.getComponentsInChildren<eng::LiquidRenderer>()) {
+            if (!l->visible || !l->gameObject().activeInHierarchy()) continue;
+            ++n;
+            if (auto* body = l->getComponent<eng::RigidBody>(); body && body->velocity().sqrLength() > 1) ++m;
+        }
     });
-    for (auto* l : all) l->visible = false;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        s.draw->drawNow();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    for (auto* l : all) l->visible = true;
-    state.counters["median_ms"] = percentile(ms, 0.5);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
+    if (moving) *moving = m;
+    return n;
 }
-BENCHMARK(BM_DrawFrameWithoutLiquids)->Iterations(kSamples)->Unit(benchmark::kMillisecond);
+
+struct Result {
+    std::string name;
+    int particles = 0, commands = 0;
+    double ms[kCounts] = {};
+    double recordMs = 0, play1Ms = 0, playMs = 0, workMs = 0, busiestMs = 0;
+};
+
+// The process's cores (as taskset gave them) and the first of them alone.
+struct Cores {
+    cpu_set_t all{}, first{};
+    bool ok = false;
+    Cores() {
+        CPU_ZERO(&all);
+        CPU_ZERO(&first);
+        if (sched_getaffinity(0, sizeof all, &all) != 0) return;
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &all)) {
+                CPU_SET(c, &first);
+                break;
+            }
+        ok = true;
+    }
+    // Threads started later inherit the calling thread's cores: the band workers start with the
+    // first picture after a thread-count change, so they get what is set here.
+    void use(bool one) const {
+        if (ok) sched_setaffinity(0, sizeof(cpu_set_t), one ? &first : &all);
+    }
+    int count() const { return CPU_COUNT(&all); }
+};
+
+// Draws the engine's current state on every thread count in turn and keeps the figures.
+Result measure(const std::string& name, eng::Engine& engine, const Args& a, const Cores& cores) {
+    // The sounds are made on a thread of their own from the start: it would share the cores.
+    eng::ClipLibrary::shared().waitIdle(std::chrono::seconds(60));
+    Result r;
+    r.name = name;
+    r.particles = liquidParticles(engine);
+    eng::DrawSystem* draw = eng::DrawSystem::of(engine);
+    draw->setSurfaceSize(a.width, a.height);
+    std::vector<double> perRepeat[kCounts];
+    std::vector<double> rec, play1, play, work, busiest;
+    for (int rep = -1; rep < a.repeats; ++rep) {
+        for (int k = 0; k < kCounts; ++k) {
+            // Each repeat starts with another count, so no count always follows the same one.
+            const int ci = (k + std::max(rep, 0)) % kCounts;
+            const int threads = kThreadCounts[ci];
+            if (a.onlyThreads && threads != a.onlyThreads) continue;
+            cores.use(threads == 1);
+            draw->setDrawThreads(threads);
+            draw->drawNow();  // takes up the new count (workers start) and warms the caches
+            std::vector<double> ms;
+            for (int d = 0; d < a.draws; ++d) {
+                const auto t0 = Clock::now();
+                draw->drawNow();
+                ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                const auto& t = draw->drawList().lastTimings();
+                if (threads == 1) play1.push_back(t.prepareMs + t.playMs);
+                if (threads == 4) {
+                    rec.push_back(draw->lastRecordMs());
+                    play.push_back(t.prepareMs + t.playMs);
+                    double mx = 0, sum = 0;
+                    for (double b : t.busyMs) {
+                        mx = std::max(mx, b);
+                        sum += b;
+                    }
+                    busiest.push_back(mx);
+                    work.push_back(sum);
+                }
+            }
+            if (rep >= 0) perRepeat[ci].push_back(median(ms));
+        }
+    }
+    cores.use(false);
+    if (!a.captureDir.empty()) {
+        std::string file = name;
+        std::replace(file.begin(), file.end(), ' ', '-');
+        draw->surface().writePng(std::filesystem::path(a.captureDir) / (file + ".png"));
+    }
+    for (int k = 0; k < kCounts; ++k) r.ms[k] = median(perRepeat[k]);
+    r.commands = draw->lastCommandCount();
+    r.recordMs = median(rec);
+    r.play1Ms = median(play1);
+    r.playMs = median(play);
+    r.workMs = median(work);
+    r.busiestMs = median(busiest);
+    return r;
+}
+
+void print(const Result& r) {
+    const double speedup = r.ms[2] > 0 ? r.ms[0] / r.ms[2] : 0;
+    std::printf("%-18s %5d %5d  %6.3f %6.3f %6.3f  %5.2fx %4.0f%%  %6.3f  %6.3f  %6.3f %6.3f %6.3f\n", r.name.c_str(),
+                r.particles, r.commands, r.ms[0], r.ms[1], r.ms[2], speedup, speedup / 4 * 100, r.recordMs, r.play1Ms,
+                r.playMs, r.workMs, r.busiestMs);
+    std::fflush(stdout);
+}
+
+// The level played by its stored solution twice: once to find the frame with the most liquid
+// pouring after the map's arrival (plays are deterministic; without liquid: the frame 3 s in), once to draw it.
+bool measureLevel(int level, const Args& a, const Cores& cores, Result& out, std::string& error) {
+    app::PlayerConfig cfg;
+    auto info = app::inspectLevel(cfg, level, error);
+    if (!info) return false;
+    if (info->solution.empty()) {
+        error = "level " + std::to_string(level) + " has no stored solution";
+        return false;
+    }
+    app::PullPlan plan;
+    plan.pins = info->solution;
+    long long bestFrame = -1, laterFrame = -1;
+    int most = 0;
+    cfg.onFrame = [&](eng::Engine& e) {
+        // The map and its liquids arrive in the first second or two; the pours come after.
+        if (e.time().time < 2.0) return;
+        int moving = 0;
+        liquidParticles(e, &moving);
+        if (moving > most) {
+            most = moving;
+            bestFrame = e.time().frameCount;
+        }
+        if (laterFrame < 0 && e.time().time >= 3.0) laterFrame = e.time().frameCount;
+    };
+    app::playLevel(cfg, level, plan);
+    if (bestFrame < 0) bestFrame = laterFrame;
+    if (bestFrame < 0) {
+        error = "level " + std::to_string(level) + " played no frame";
+        return false;
+    }
+    bool done = false;
+    cfg.onFrame = [&](eng::Engine& e) {
+        if (done || e.time().frameCount != bestFrame) return;
+        done = true;
+        out = measure("level " + std::to_string(level) + " f" + std::to_string(bestFrame), e, a, cores);
+    };
+    app::playLevel(cfg, level, plan);
+    if (!done) error = "level " + std::to_string(level) + " did not reach frame " + std::to_string(bestFrame);
+    return done;
+}
+
+std::unique_ptr<eng::Engine> sceneEngine(const std::string& contentDir, const std::string& scene, float seconds) {
+    app::Options opt;
+    opt.headless = true;
+    opt.contentDir = contentDir;
+    opt.dataDir = (std::filesystem::temp_directory_path() / "pinfold-bench-render").string();
+    auto engine = app::makeEngine(opt);
+    if (!eng::DrawSystem::of(*engine)) eng::installDrawing(*engine);
+    if (!engine->loadSceneNow(scene)) return nullptr;
+    engine->runSeconds(seconds);
+    return engine;
+}
+
+bool parse(int argc, char** argv, Args& a) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string s = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (s == "--levels" && v) {
+            a.levels.clear();
+            for (const char* p = v; *p;) {
+                char* end = nullptr;
+                const long n = std::strtol(p, &end, 10);
+                if (end == p || n < 1 || n > 125) return false;
+                a.levels.push_back(static_cast<int>(n));
+                p = *end == ',' ? end + 1 : end;
+                if (*end && *end != ',') return false;
+            }
+            ++i;
+        } else if (s == "--size" && v) {
+            if (std::sscanf(v, "%dx%d", &a.width, &a.height) != 2 || a.width < 16 || a.height < 16) return false;
+            ++i;
+        } else if (s == "--repeats" && v) {
+            a.repeats = std::atoi(v);
+            if (a.repeats < 1) return false;
+            ++i;
+        } else if (s == "--draws" && v) {
+            a.draws = std::atoi(v);
+            if (a.draws < 1) return false;
+            ++i;
+        } else if (s == "--only" && v) {
+            a.onlyThreads = std::atoi(v);
+            if (a.onlyThreads != 1 && a.onlyThreads != 2 && a.onlyThreads != 4) return false;
+            ++i;
+        } else if (s == "--capture" && v) {
+            a.captureDir = v;
+            ++i;
+        } else if (s == "--no-menu") {
+            a.menu = false;
+        } else if (s == "--no-showcase") {
+            a.showcase = false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Args a;
+    if (!parse(argc, argv, a)) {
+        std::fprintf(stderr,
+                     "usage: bench_render [--levels 1,40,97,117] [--size WxH] [--repeats N] [--draws N] [--no-menu] "
+                     "[--no-showcase] [--capture DIR] [--only 1|2|4]\n");
+        return 2;
+    }
+    eng::log::setLevel(eng::LogLevel::Error);
+    const Cores cores;
+    std::printf("%dx%d, %d repeats of %d pictures per thread count, on %d cores (one thread: the first)\n", a.width,
+                a.height, a.repeats, a.draws, cores.count());
+    std::printf("%-18s %5s %5s  %6s %6s %6s  %6s %5s  %6s  %6s  %6s %6s %6s\n", "", "", "", "ms per picture", "", "",
+                "4t/1t", "", "record", "play", "play", "4t", "");
+    std::printf("%-18s %5s %5s  %6s %6s %6s  %6s %5s  %6s  %6s  %6s %6s %6s\n", "scene", "drops", "cmds", "1t", "2t",
+                "4t", "speed", "eff", "4t", "1t", "4t", "work", "most");
+    std::vector<Result> all;
+    if (a.menu) {
+        if (auto e = sceneEngine(app::defaultContentDir(), "MainMenu", 2.0f)) {
+            all.push_back(measure("menu", *e, a, cores));
+            print(all.back());
+        } else {
+            std::fprintf(stderr, "bench_render: the menu did not load\n");
+        }
+    }
+    for (int level : a.levels) {
+        Result r;
+        std::string error;
+        if (measureLevel(level, a, cores, r, error)) {
+            all.push_back(r);
+            print(r);
+        } else {
+            std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+        }
+    }
+    if (a.showcase) {
+        const auto dir = std::filesystem::path(PINFOLD_BENCH_DIR) / ".." / "tests" / "engine" / "render" / "data";
+        if (auto e = sceneEngine(dir.string(), "Showcase", 2.0f)) {
+            all.push_back(measure("showcase", *e, a, cores));
+            print(all.back());
+        }
+    }
+    return all.empty() ? 1 : 0;
+}

@@ -1,6 +1,7 @@
 #include "engine/render/draw_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -8,6 +9,11 @@
 #include "engine/render/font.h"
 
 namespace eng::gfx {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+}  // namespace
 
 DrawList::DrawList() { rasters_.push_back(std::make_unique<Rasterizer>()); }
 
@@ -52,8 +58,9 @@ void DrawList::workerLoop(int id, long long seen) {
             if (stop_) return;
             seen = generation_;
         }
-        for (int b = nextBand_.fetch_add(1); b < static_cast<int>(bands_.size()); b = nextBand_.fetch_add(1))
-            playBand(*target_, bands_[static_cast<size_t>(b)], *rasters_[static_cast<size_t>(id)]);
+        const auto t0 = Clock::now();
+        playShare(*target_, *rasters_[static_cast<size_t>(id)]);
+        timings_.busyMs[static_cast<size_t>(id)] = msSince(t0);
         {
             std::lock_guard lock(mutex_);
             if (--busy_ == 0) finished_.notify_all();
@@ -99,7 +106,7 @@ void DrawList::fill(Path path, const Paint& paint, float opacity) {
         f.opacity = opacity;
         f.box = box;
     } else {
-        fills_.push_back({std::move(path), paint, opacity, box});
+        fills_.push_back({std::move(path), paint, opacity, box, {}});
     }
     cmds_.push_back({Kind::Fill, static_cast<int>(fillUsed_++)});
 }
@@ -126,9 +133,12 @@ int DrawList::liquidCount() const { return static_cast<int>(liquids_.size()); }
 
 void DrawList::playBand(Surface& s, const IRect& band, Rasterizer& raster) {
     raster.setTarget(&s);
+    const int top = band.y, bottom = band.bottom();
     for (size_t n = 0; n < cmds_.size(); ++n) {
+        // Most commands miss most bands: the rows each can reach are settled once per picture.
+        const RowSpan rows = cmdRows_[n];
+        if (rows.y1 <= top || rows.y0 >= bottom) continue;
         const Cmd& c = cmds_[n];
-        if (c.kind == Kind::Clip) continue;
         const IRect clip = cmdClip_[n].intersect(band);
         if (clip.empty()) continue;
         const size_t i = static_cast<size_t>(c.index);
@@ -136,16 +146,11 @@ void DrawList::playBand(Surface& s, const IRect& band, Rasterizer& raster) {
             case Kind::Clip:
                 break;
             case Kind::Fill:
-                if (fills_[i].box.intersect(clip).empty()) break;
                 raster.setClip(clip);
-                raster.fill(fills_[i].path, fills_[i].paint, fills_[i].opacity);
+                raster.fill(fills_[i].prepared);
                 break;
             case Kind::Text: {
                 const TextCmd& t = texts_[i];
-                // Glyphs reach about a line above the baseline and half a line below.
-                const int top = static_cast<int>(t.pen.y - t.px * 1.2f - t.outline) - 2;
-                const int bottom = static_cast<int>(t.pen.y + t.px * 0.6f + t.outline) + 2;
-                if (bottom < clip.y || top > clip.bottom()) break;
                 t.font->draw(s, clip, t.text, t.pen.x, t.pen.y, t.px, t.color, t.outline, t.outlineColor);
                 break;
             }
@@ -165,6 +170,37 @@ void DrawList::playBand(Surface& s, const IRect& band, Rasterizer& raster) {
     }
 }
 
+void DrawList::prepareTask(int task) {
+    const int liquids = static_cast<int>(liquids_.size());
+    if (task < liquids) {
+        const size_t i = static_cast<size_t>(task);
+        liquidDrawers_[i]->prepare(cmdClip_[static_cast<size_t>(liquidCmd_[i])], liquids_[i]);
+        return;
+    }
+    FillCmd& f = fills_[static_cast<size_t>(task - liquids)];
+    Rasterizer::prepare(f.path, f.paint, f.opacity, f.prepared);
+}
+
+void DrawList::playShare(Surface& s, Rasterizer& raster) {
+    // Fills are small jobs: taken a few at a time. Liquids (a field each) go one by one, first.
+    constexpr int kChunk = 8;
+    const int liquids = static_cast<int>(liquids_.size());
+    for (;;) {
+        const int first = nextTask_.load(std::memory_order_relaxed);
+        if (first >= tasks_) break;
+        const int take = first < liquids ? 1 : kChunk;
+        int got = nextTask_.fetch_add(take, std::memory_order_relaxed);
+        if (got >= tasks_) break;
+        const int end = std::min(tasks_, got + take);
+        for (int t = got; t < end; ++t) prepareTask(t);
+        tasksDone_.fetch_add(end - got, std::memory_order_acq_rel);
+    }
+    // Every band may need every preparation: wait until the last one is made.
+    while (tasksDone_.load(std::memory_order_acquire) < tasks_) std::this_thread::yield();
+    for (int b = nextBand_.fetch_add(1); b < static_cast<int>(bands_.size()); b = nextBand_.fetch_add(1))
+        playBand(s, bands_[static_cast<size_t>(b)], raster);
+}
+
 void DrawList::execute(Surface& s) {
     // Workers start with the first picture, so engines that never draw never start them; a new
     // count is taken up here, between pictures, when no worker is playing.
@@ -174,9 +210,13 @@ void DrawList::execute(Surface& s) {
         threads_ = wanted;
         startWorkers();
     }
-    // What every band needs settled first: the clip at each command, each liquid's field, and
-    // the glyphs of every text.
+    const auto t0 = Clock::now();
+    timings_.busyMs.assign(static_cast<size_t>(threads_), 0.0);
+    // What the caller settles alone: the clip at each command and the glyphs of every text (the
+    // font's cache is not shared between threads).
     cmdClip_.resize(cmds_.size());
+    cmdRows_.resize(cmds_.size());
+    liquidCmd_.resize(liquids_.size());
     IRect clip = s.rect();
     while (liquidDrawers_.size() < liquids_.size()) liquidDrawers_.push_back(std::make_unique<LiquidDrawer>());
     for (size_t n = 0; n < cmds_.size(); ++n) {
@@ -184,11 +224,41 @@ void DrawList::execute(Surface& s) {
         const size_t i = static_cast<size_t>(c.index);
         if (c.kind == Kind::Clip) clip = clips_[i].intersect(s.rect());
         cmdClip_[n] = clip;
-        if (c.kind == Kind::Liquid) liquidDrawers_[i]->prepare(clip, liquids_[i]);
-        if (c.kind == Kind::Text) texts_[i].font->prepare(texts_[i].text, texts_[i].px, texts_[i].outline);
+        IRect reach = clip;  // liquids: their whole clip (the field is made later)
+        switch (c.kind) {
+            case Kind::Clip:
+                reach = {};
+                break;
+            case Kind::Fill:
+                reach = fills_[i].box.intersect(clip);
+                break;
+            case Kind::Text: {
+                const TextCmd& t = texts_[i];
+                t.font->prepare(t.text, t.px, t.outline);
+                // Glyphs reach about a line above the baseline and half a line below.
+                const int y0 = static_cast<int>(t.pen.y - t.px * 1.2f - t.outline) - 2;
+                const int y1 = static_cast<int>(t.pen.y + t.px * 0.6f + t.outline) + 2;
+                reach = IRect{clip.x, y0, clip.w, y1 - y0 + 1}.intersect(clip);
+                break;
+            }
+            case Kind::Liquid:
+                liquidCmd_[i] = static_cast<int>(n);
+                break;
+            case Kind::Image: {
+                const ImageCmd& im = images_[i];
+                reach = IRect{im.x, im.y, im.picture->width(), im.picture->height()}.intersect(clip);
+                break;
+            }
+        }
+        cmdRows_[n] = reach.empty() ? RowSpan{0, 0} : RowSpan{reach.y, reach.bottom()};
     }
-    // Bands of at least 32 rows, a few per thread so a thread that finishes early takes another.
-    const int count = std::clamp(s.height() / 32, 1, threads_ * 4);
+    tasks_ = static_cast<int>(liquids_.size() + fillUsed_);
+    nextTask_ = 0;
+    tasksDone_ = 0;
+    // Thin bands, whatever the thread count: a band's pixels stay in the core's cache while every
+    // command that reaches it is played, and many small bands even out the threads' shares (a
+    // thread that is done takes the next).
+    const int count = std::max(1, (s.height() + kBandRows / 2) / kBandRows);
     bands_.clear();
     for (int b = 0; b < count; ++b) {
         const int y0 = s.height() * b / count, y1 = s.height() * (b + 1) / count;
@@ -196,6 +266,8 @@ void DrawList::execute(Surface& s) {
     }
     target_ = &s;
     nextBand_ = 0;
+    const auto t1 = Clock::now();
+    timings_.prepareMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
     if (!workers_.empty()) {
         {
             std::lock_guard lock(mutex_);
@@ -204,12 +276,13 @@ void DrawList::execute(Surface& s) {
         }
         wake_.notify_all();
     }
-    for (int b = nextBand_.fetch_add(1); b < static_cast<int>(bands_.size()); b = nextBand_.fetch_add(1))
-        playBand(s, bands_[static_cast<size_t>(b)], *rasters_[0]);
+    playShare(s, *rasters_[0]);
+    timings_.busyMs[0] = msSince(t1);
     if (!workers_.empty()) {
         std::unique_lock lock(mutex_);
         finished_.wait(lock, [&] { return busy_ == 0; });
     }
+    timings_.playMs = msSince(t1);
     target_ = nullptr;
 }
 

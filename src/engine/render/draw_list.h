@@ -58,6 +58,15 @@ public:
     /// The machine's cores, at most four.
     static int defaultThreads();
 
+    /// Where the last execute() spent its time: settling what every band shares (on the calling
+    /// thread alone), then playing the bands, and each thread's share of that playing.
+    struct Timings {
+        double prepareMs = 0;
+        double playMs = 0;
+        std::vector<double> busyMs;  ///< per thread, the caller's first
+    };
+    const Timings& lastTimings() const { return timings_; }
+
     int commandCount() const { return static_cast<int>(cmds_.size()); }
     int liquidCount() const;
 
@@ -72,12 +81,18 @@ private:
         Paint paint;
         float opacity;
         IRect box;  ///< pixels the path can touch
+        PreparedFill prepared;
     };
     struct ImageCmd {
         const Surface* picture;
         int x, y;
     };
     void playBand(Surface& s, const IRect& band, Rasterizer& raster);
+    /// Both steps of a picture, run by the caller and every worker alike: first the preparations
+    /// (each fill's edges and colours, each liquid's field) are shared out, then, once all of them
+    /// are done, the bands.
+    void playShare(Surface& s, Rasterizer& raster);
+    void prepareTask(int task);
     void startWorkers();
     void stopWorkers();
     void workerLoop(int id, long long seen);
@@ -90,6 +105,11 @@ private:
     std::vector<ImageCmd> images_;
     size_t fillUsed_ = 0;         ///< fills_ keeps its paths' memory from frame to frame
     std::vector<IRect> cmdClip_;  ///< the clip in force at each command
+    struct RowSpan {
+        int y0, y1;
+    };
+    std::vector<RowSpan> cmdRows_;  ///< rows each command can reach in this picture
+    static constexpr int kBandRows = 16;
     std::vector<std::unique_ptr<LiquidDrawer>> liquidDrawers_;
 
     /// The band workers. threads_ is what runs (changed only by execute()); wanted_ is what was
@@ -106,6 +126,11 @@ private:
     Surface* target_ = nullptr;
     std::vector<IRect> bands_;
     std::atomic<int> nextBand_{0};
+    std::vector<int> liquidCmd_;  ///< the command of each liquid, for its clip
+    int tasks_ = 0;               ///< preparations in this picture: liquids first, then fills
+    std::atomic<int> nextTask_{0};
+    std::atomic<int> tasksDone_{0};
+    Timings timings_;
 };
 
 }  // namespace eng::gfx

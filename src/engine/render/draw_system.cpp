@@ -587,6 +587,7 @@ void DrawSystem::drawNow() {
         }
     }
     record();
+    lastRecordMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     lastCommands_ = list_.commandCount();
     list_.execute(surface_);
     ++framesDrawn_;

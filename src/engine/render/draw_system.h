@@ -81,6 +81,8 @@ public:
     void setDrawThreads(int n) { list_.setThreads(n); }
     /// Milliseconds the last draw took (record and play), and its command count.
     double lastDrawMs() const { return lastDrawMs_; }
+    /// Of that, the milliseconds spent recording the draw list (before it is played).
+    double lastRecordMs() const { return lastRecordMs_; }
     int lastCommandCount() const { return lastCommands_; }
     const gfx::DrawList& drawList() const { return list_; }
 
@@ -116,6 +118,7 @@ private:
     long long framesDrawn_ = 0;
     long long drawnAtFrame_ = -1;
     double lastDrawMs_ = 0;
+    double lastRecordMs_ = 0;
     int lastCommands_ = 0;
     std::vector<std::pair<int, Overlay>> overlays_;
     std::unordered_map<const Component*, std::pair<WeakLife, RigPoser>>

@@ -72,17 +72,6 @@ void Rasterizer::setTarget(Surface* s) {
 
 void Rasterizer::setClip(const IRect& r) { clip_ = target_ ? r.intersect(target_->rect()) : IRect{}; }
 
-void Rasterizer::buildLut(const Paint& paint, float opacity) {
-    for (int i = 0; i < 256; ++i) {
-        float t = i / 255.0f;
-        Color c{paint.c0.r + (paint.c1.r - paint.c0.r) * t, paint.c0.g + (paint.c1.g - paint.c0.g) * t,
-                paint.c0.b + (paint.c1.b - paint.c0.b) * t, 1};
-        float a = (paint.c0.a + (paint.c1.a - paint.c0.a) * t) * opacity;
-        lut_[static_cast<size_t>(i)] = toPixel(c);
-        lutA_[static_cast<size_t>(i)] = static_cast<std::uint16_t>(std::clamp(a, 0.0f, 1.0f) * 256.0f + 0.5f);
-    }
-}
-
 void Rasterizer::addSpan(float xa, float xb, int x0, int width, int& lo, int& hi) {
     xa -= static_cast<float>(x0);
     xb -= static_cast<float>(x0);
@@ -106,10 +95,15 @@ void Rasterizer::addSpan(float xa, float xb, int x0, int width, int& lo, int& hi
 
 void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
     if (!target_ || clip_.empty() || path.empty()) return;
-    opacity = std::clamp(opacity, 0.0f, 1.0f);
-    if (opacity <= 0) return;
+    prepare(path, paint, opacity, scratch_);
+    fill(scratch_);
+}
 
-    edges_.clear();
+void Rasterizer::prepare(const Path& path, const Paint& paint, float opacity, PreparedFill& out) {
+    out.edges.clear();
+    opacity = std::clamp(opacity, 0.0f, 1.0f);
+    if (opacity <= 0 || path.empty()) return;
+    auto& edges = out.edges;
     float minx = 1e30f, miny = 1e30f, maxx = -1e30f, maxy = -1e30f;
     int start = 0;
     for (int end : path.ends) {
@@ -118,7 +112,10 @@ void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
             for (int i = 0; i < n; ++i) {
                 Vec2 p = path.points[static_cast<size_t>(start + i)];
                 Vec2 q = path.points[static_cast<size_t>(start + (i + 1) % n)];
-                if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // a broken pose draws nothing
+                if (!std::isfinite(p.x) || !std::isfinite(p.y)) {  // a broken pose draws nothing
+                    edges.clear();
+                    return;
+                }
                 minx = std::min(minx, p.x);
                 maxx = std::max(maxx, p.x);
                 miny = std::min(miny, p.y);
@@ -126,66 +123,95 @@ void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
                 if (p.y == q.y) continue;
                 int dir = q.y > p.y ? 1 : -1;
                 if (dir < 0) std::swap(p, q);
-                edges_.push_back({p.x, p.y, q.y, (q.x - p.x) / (q.y - p.y), dir});
+                edges.push_back({p.x, p.y, q.y, (q.x - p.x) / (q.y - p.y), dir});
             }
         }
         start = end;
     }
-    if (edges_.empty()) return;
-    const int iy0 = std::max(clip_.y, static_cast<int>(std::floor(miny)));
-    const int iy1 = std::min(clip_.bottom(), static_cast<int>(std::ceil(maxy)));
-    const int ix0 = std::max(clip_.x, static_cast<int>(std::floor(minx)));
-    const int ix1 = std::min(clip_.right(), static_cast<int>(std::ceil(maxx)));
-    if (iy1 <= iy0 || ix1 <= ix0) return;
-    const int width = ix1 - ix0;
-
-    std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-    acc_.assign(static_cast<size_t>(width) + 2, 0.0f);
-    active_.clear();
-
-    const bool solid = paint.kind == Paint::Kind::Solid;
-    Pixel solidPx = 0;
-    unsigned solidA = 0;
-    if (solid) {
+    if (edges.empty()) return;
+    out.minx = minx;
+    out.miny = miny;
+    out.maxx = maxx;
+    out.maxy = maxy;
+    out.paint = paint;
+    out.solid = paint.kind == Paint::Kind::Solid;
+    if (out.solid) {
         Color c = paint.c0;
-        solidA = static_cast<unsigned>(std::clamp(c.a * opacity, 0.0f, 1.0f) * 256.0f + 0.5f);
+        out.solidA = static_cast<unsigned>(std::clamp(c.a * opacity, 0.0f, 1.0f) * 256.0f + 0.5f);
         c.a = 1;
-        solidPx = toPixel(c);
-        if (solidA == 0) return;
+        out.solidPx = toPixel(c);
+        if (out.solidA == 0) {
+            edges.clear();
+            return;
+        }
     } else {
-        buildLut(paint, opacity);
+        out.lut.resize(256);
+        out.lutA.resize(256);
+        for (int i = 0; i < 256; ++i) {
+            float t = i / 255.0f;
+            Color c{paint.c0.r + (paint.c1.r - paint.c0.r) * t, paint.c0.g + (paint.c1.g - paint.c0.g) * t,
+                    paint.c0.b + (paint.c1.b - paint.c0.b) * t, 1};
+            float a = (paint.c0.a + (paint.c1.a - paint.c0.a) * t) * opacity;
+            out.lut[static_cast<size_t>(i)] = toPixel(c);
+            out.lutA[static_cast<size_t>(i)] = static_cast<std::uint16_t>(std::clamp(a, 0.0f, 1.0f) * 256.0f + 0.5f);
+        }
     }
     // Gradient parameter t = dot(p - p0, g), stepping by g.x per pixel.
-    Vec2 g{};
+    out.g = {};
     if (paint.kind == Paint::Kind::Linear) {
         Vec2 d = paint.p1 - paint.p0;
         float l2 = d.sqrLength();
-        g = l2 > 1e-9f ? d / l2 : Vec2{};
+        out.g = l2 > 1e-9f ? d / l2 : Vec2{};
     }
-    const float invR = paint.radius > 1e-6f ? 1.0f / paint.radius : 0.0f;
+    out.invR = paint.radius > 1e-6f ? 1.0f / paint.radius : 0.0f;
+    std::sort(edges.begin(), edges.end(),
+              [](const PreparedFill::Edge& a, const PreparedFill::Edge& b) { return a.y0 < b.y0; });
+}
+
+void Rasterizer::fill(const PreparedFill& f) {
+    if (!target_ || clip_.empty() || f.empty()) return;
+    const auto& edges = f.edges;
+    const Paint& paint = f.paint;
+    const int iy0 = std::max(clip_.y, static_cast<int>(std::floor(f.miny)));
+    const int iy1 = std::min(clip_.bottom(), static_cast<int>(std::ceil(f.maxy)));
+    const int ix0 = std::max(clip_.x, static_cast<int>(std::floor(f.minx)));
+    const int ix1 = std::min(clip_.right(), static_cast<int>(std::ceil(f.maxx)));
+    if (iy1 <= iy0 || ix1 <= ix0) return;
+    const int width = ix1 - ix0;
+
+    acc_.assign(static_cast<size_t>(width) + 2, 0.0f);
+    active_.clear();
+
+    const bool solid = f.solid;
+    const Pixel solidPx = f.solidPx;
+    const unsigned solidA = f.solidA;
+    const Vec2 g = f.g;
+    const float invR = f.invR;
 
     size_t next = 0;
     bool prevFull = false;  // the last row lay wholly inside straight vertical edges
     for (int y = iy0; y < iy1; ++y) {
         const size_t before = active_.size();
         bool changed = false;
-        while (next < edges_.size() && edges_[next].y0 < static_cast<float>(y + 1)) {
-            active_.push_back(static_cast<int>(next++));
+        // Edges that end above the row are never taken (a clip starting low skips most of them).
+        while (next < edges.size() && edges[next].y0 < static_cast<float>(y + 1)) {
+            if (edges[next].y1 > static_cast<float>(y)) active_.push_back(static_cast<int>(next));
+            ++next;
             changed = true;
         }
         active_.erase(std::remove_if(active_.begin(), active_.end(),
-                                     [&](int i) { return edges_[static_cast<size_t>(i)].y1 <= static_cast<float>(y); }),
+                                     [&](int i) { return edges[static_cast<size_t>(i)].y1 <= static_cast<float>(y); }),
                       active_.end());
         changed = changed || active_.size() != before;
         if (active_.empty()) {
             prevFull = false;
-            if (next >= edges_.size()) break;
+            if (next >= edges.size()) break;
             continue;
         }
         // Between the corners of boxes and bars every row covers the same cells as the last one.
         bool full = true;
         for (int i : active_) {
-            const Edge& e = edges_[static_cast<size_t>(i)];
+            const auto& e = edges[static_cast<size_t>(i)];
             if (e.dxdy != 0 || e.y0 > static_cast<float>(y) || e.y1 < static_cast<float>(y + 1)) {
                 full = false;
                 break;
@@ -204,7 +230,7 @@ void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
                 const float sy = static_cast<float>(y) + (static_cast<float>(s) + 0.5f) / kSubSamples;
                 xs_.clear();
                 for (int i : active_) {
-                    const Edge& e = edges_[static_cast<size_t>(i)];
+                    const auto& e = edges[static_cast<size_t>(i)];
                     if (sy >= e.y0 && sy < e.y1) xs_.push_back({e.x0 + (sy - e.y0) * e.dxdy, e.dir});
                 }
                 if (xs_.size() < 2) continue;
@@ -256,8 +282,8 @@ void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
         if (!solid && rowConstant) {
             const float t = (0.5f - paint.p0.x) * g.x + (py - paint.p0.y) * g.y;
             const size_t k = static_cast<size_t>(std::clamp(t, 0.0f, 1.0f) * 255.0f + 0.5f);
-            rowPx = lut_[k];
-            rowA = lutA_[k];
+            rowPx = f.lut[k];
+            rowA = f.lutA[k];
         }
         float cov = 0;
         for (size_t n = 0; n < touched_.size(); ++n) {
@@ -287,11 +313,11 @@ void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
                     t = std::sqrt(dx * dx + dy * dy) * invR;
                 }
                 const size_t k = static_cast<size_t>(std::clamp(t, 0.0f, 1.0f) * 255.0f + 0.5f);
-                const unsigned a = (lutA_[k] * cov256) >> 8;
+                const unsigned a = (f.lutA[k] * cov256) >> 8;
                 if (a >= 256)
-                    row[x] = lut_[k];
+                    row[x] = f.lut[k];
                 else if (a)
-                    row[x] = blend(row[x], lut_[k], a);
+                    row[x] = blend(row[x], f.lut[k], a);
             }
         }
         for (int i : touched_)

@@ -65,10 +65,32 @@ struct Paint {
     }
 };
 
+// A path made ready to fill: its edges sorted top to bottom, its bounds and its paint's colours.
+// Made once, it may be filled into any number of clips, from several threads at once.
+struct PreparedFill {
+    struct Edge {
+        float x0, y0, y1, dxdy;
+        int dir;
+    };
+    std::vector<Edge> edges;  ///< by y0; none: nothing to draw
+    float minx = 0, miny = 0, maxx = 0, maxy = 0;
+    Paint paint;
+    bool solid = true;
+    Pixel solidPx = 0;                ///< solid: the colour, alpha forced opaque
+    unsigned solidA = 0;              ///< solid: alpha 0..256
+    std::vector<Pixel> lut;           ///< gradients: 256 colours, alpha forced opaque
+    std::vector<std::uint16_t> lutA;  ///< gradients: 256 alphas 0..256
+    Vec2 g;                           ///< linear: the gradient's parameter per pixel
+    float invR = 0;                   ///< radial: 1 / radius
+    bool empty() const { return edges.empty(); }
+};
+
 // Fills paths into a surface with anti-aliased edges: several sub-scanlines per pixel row, each
 // span's ends weighted by the exact horizontal coverage, accumulated as differences and summed
 // across the row. Everything the game draws, except text and liquids, goes through fill().
-class Rasterizer {
+// Aligned to a cache line: one per drawing thread, and its scratch is written all the time, so
+// two of them must never share a line.
+class alignas(64) Rasterizer {
 public:
     static constexpr int kSubSamples = 5;
 
@@ -80,6 +102,9 @@ public:
 
     /// Paths in surface pixels (y down). opacity multiplies the paint's alpha.
     void fill(const Path& path, const Paint& paint, float opacity = 1);
+    /// The same in two steps: prepare() once, then fill() into as many clips as needed.
+    static void prepare(const Path& path, const Paint& paint, float opacity, PreparedFill& out);
+    void fill(const PreparedFill& f);
 
     /// Coverage-weighted blend of one pixel (used by the text and liquid painters too).
     static Pixel blend(Pixel dst, Pixel src, unsigned alpha256) {
@@ -91,28 +116,21 @@ public:
     }
 
 private:
-    struct Edge {
-        float x0, y0, y1, dxdy;
-        int dir;
-    };
     struct Crossing {
         float x;
         int dir;
     };
     void addSpan(float xa, float xb, int x0, int width, int& lo, int& hi);
-    void buildLut(const Paint& paint, float opacity);
 
     Surface* target_ = nullptr;
     IRect clip_;
-    std::vector<Edge> edges_;
+    PreparedFill scratch_;  ///< fill(path, ...)'s
     std::vector<int> active_;
     std::vector<Crossing> xs_;
     std::vector<float> acc_;
     std::vector<int> touched_;                      ///< cells of acc_ that spans wrote in this row
     std::vector<std::pair<int, float>> prevCells_;  ///< the last row's cells, for rows that repeat it
     int prevLo_ = 0, prevHi_ = 0;
-    std::array<Pixel, 256> lut_{};           ///< gradient colours, alpha forced opaque
-    std::array<std::uint16_t, 256> lutA_{};  ///< gradient alphas 0..256
 };
 
 }  // namespace eng::gfx
