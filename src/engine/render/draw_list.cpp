@@ -27,17 +27,16 @@ int DrawList::defaultThreads() {
 
 void DrawList::setThreads(int n) { wanted_ = kThreadsAvailable ? std::clamp(n, 1, 16) : 1; }
 
-void DrawList::startWorkers() {
+void DrawList::addWorkers(int count) {
     long long now;
     {
         std::lock_guard lock(mutex_);
-        stop_ = false;
-        busy_ = 0;
         now = generation_;
     }
-    while (static_cast<int>(rasters_.size()) < threads_) rasters_.push_back(std::make_unique<Rasterizer>());
+    while (static_cast<int>(rasters_.size()) < count + 1) rasters_.push_back(std::make_unique<Rasterizer>());
     // A new worker waits for the next picture, not for one of the pictures before it was born.
-    for (int i = 1; i < threads_; ++i) workers_.emplace_back([this, i, now] { workerLoop(i, now); });
+    for (int i = static_cast<int>(workers_.size()) + 1; i <= count; ++i)
+        workers_.emplace_back([this, i, now] { workerLoop(i, now); });
 }
 
 void DrawList::stopWorkers() {
@@ -57,13 +56,16 @@ void DrawList::workerLoop(int id, long long seen) {
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_) return;
             seen = generation_;
+            // Workers beyond the count in force sit this picture out.
+            if (id >= playing_) continue;
         }
         const auto t0 = Clock::now();
         playShare(*target_, *rasters_[static_cast<size_t>(id)]);
         timings_.busyMs[static_cast<size_t>(id)] = msSince(t0);
-        {
+        if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // Under the lock, so the caller cannot miss it between its test and its wait.
             std::lock_guard lock(mutex_);
-            if (--busy_ == 0) finished_.notify_all();
+            finished_.notify_all();
         }
     }
 }
@@ -203,13 +205,10 @@ void DrawList::playShare(Surface& s, Rasterizer& raster) {
 
 void DrawList::execute(Surface& s) {
     // Workers start with the first picture, so engines that never draw never start them; a new
-    // count is taken up here, between pictures, when no worker is playing.
-    const int wanted = wanted_.load();
-    if (wanted != threads_ || static_cast<int>(workers_.size()) != threads_ - 1) {
-        stopWorkers();
-        threads_ = wanted;
-        startWorkers();
-    }
+    // count is taken up here, between pictures, when no worker is playing. Workers stay alive
+    // when the count drops (they sit the pictures out), so changing it back costs nothing.
+    threads_ = wanted_.load();
+    if (static_cast<int>(workers_.size()) < threads_ - 1) addWorkers(threads_ - 1);
     const auto t0 = Clock::now();
     timings_.busyMs.assign(static_cast<size_t>(threads_), 0.0);
     // What the caller settles alone: the clip at each command and the glyphs of every text (the
@@ -268,19 +267,23 @@ void DrawList::execute(Surface& s) {
     nextBand_ = 0;
     const auto t1 = Clock::now();
     timings_.prepareMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    if (!workers_.empty()) {
+    const bool helped = threads_ > 1;
+    if (helped) {
+        pending_.store(threads_ - 1, std::memory_order_relaxed);
         {
             std::lock_guard lock(mutex_);
-            busy_ = static_cast<int>(workers_.size());
+            playing_ = threads_;
             ++generation_;
         }
         wake_.notify_all();
     }
     playShare(s, *rasters_[0]);
     timings_.busyMs[0] = msSince(t1);
-    if (!workers_.empty()) {
+    if (helped) {
+        // The others are usually a band away from done: a short spin saves a sleep and a wake-up.
+        for (int i = 0; i < 2000 && pending_.load(std::memory_order_acquire) > 0; ++i) std::this_thread::yield();
         std::unique_lock lock(mutex_);
-        finished_.wait(lock, [&] { return busy_ == 0; });
+        finished_.wait(lock, [&] { return pending_.load(std::memory_order_acquire) == 0; });
     }
     timings_.playMs = msSince(t1);
     target_ = nullptr;

@@ -93,7 +93,7 @@ private:
     /// are done, the bands.
     void playShare(Surface& s, Rasterizer& raster);
     void prepareTask(int task);
-    void startWorkers();
+    void addWorkers(int count);  ///< up to `count` workers
     void stopWorkers();
     void workerLoop(int id, long long seen);
 
@@ -113,7 +113,7 @@ private:
     std::vector<std::unique_ptr<LiquidDrawer>> liquidDrawers_;
 
     /// The band workers. threads_ is what runs (changed only by execute()); wanted_ is what was
-    /// asked for.
+    /// asked for; playing_ is the count of the picture in play (workers 1..playing_-1 take part).
     int threads_ = 1;
     std::atomic<int> wanted_{1};
     std::vector<std::thread> workers_;
@@ -121,7 +121,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
     long long generation_ = 0;
-    int busy_ = 0;
+    int playing_ = 1;
+    std::atomic<int> pending_{0};  ///< workers still playing the picture
     bool stop_ = false;
     Surface* target_ = nullptr;
     std::vector<IRect> bands_;
