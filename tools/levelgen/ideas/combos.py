@@ -256,7 +256,14 @@ def drown_and_crate(m: Map, goal="gold", decoy=None):
 def drown_and_bridge(m: Map, goal="gold", decoy=None):
     m.comment = "Lava, water, bridge, then the gate."
     m.frame()
-    cuts = bridge_gap(m, -2.4, "Bridge", lava_h=0.7) + drowned_guard(m, -0.2, 2.3, "PinLava", "PinWater", run=0.6)
+    cuts = bridge_gap(m, -2.6, "Bridge", lava_h=0.7) + drowned_guard(m, -0.15, 2.3, "PinLava", "PinWater", run=0.6)
+    # a drain between the parked bridge and the dip: water spilled toward the gap falls into a
+    # cellar instead of crusting the gap's lava; the hero strides over it. Its right wall stays
+    # under the dip's slope, which would otherwise have a step in it.
+    block(m, -0.55, -0.3, Y0 - 1.3, Y0)
+    block(m, -0.15, 0.1, Y0 - 1.3, Y0 - 0.3)
+    hfloor(m, -0.55, 0.1, Y0 - 1.0, 0.3)
+    cuts.append((-0.3, -0.15))
     finish(m, cuts, ["Bridge", "PinLava", "PinWater"], ["PinLava", "Bridge", "PinWay"], goal, decoy)
 
 
