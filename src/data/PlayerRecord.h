@@ -36,7 +36,8 @@ public:
     static void writeCountdown(eng::PrefStore& prefs, std::int32_t secondsLeft, double moment);
 
     // A won level: until its advance is taken, saves store the record as after it, with
-    // `gold` paid. Saves at once.
+    // `gold` paid. Saves at once: the store's writer has it on disk within one write's time
+    // (a few milliseconds; more when the disk is busy), without holding up the frame.
     static void bankWin(std::int32_t gold);
     // The banked win's gold reached the record (the victory panel paid it).
     static void winGoldPaid();
