@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -323,6 +324,96 @@ void BM_Frame(benchmark::State& state) {
     state.counters["swept_frames"] = swept;
 }
 
+// ---- watertight: a closed box of thin walls, stirred hard ------------------------------------
+
+// n particles of the game's water dropped into a closed box of thin walls (a line loop, or
+// four boxes 0.02 thick) with random speeds of up to `stir` units/s, as a splash makes them.
+// Escapes are particles whose centre ends past a wall's middle; the step's median and p99 are
+// timed over the whole run, splash and settling alike.
+void BM_Watertight(benchmark::State& state) {
+    eng::log::setLevel(eng::LogLevel::Warning);
+    const int n = static_cast<int>(state.range(0));
+    const bool boxes = state.range(1) != 0;
+    constexpr float kStir = 5.0f;
+    constexpr int kSteps = 500;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pinfold-bench-watertight";
+    std::filesystem::create_directories(dir);
+    long long escaped = 0, kept = 0;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        eng::EngineConfig cfg;
+        cfg.contentDir = dir;
+        cfg.dataDir = dir;
+        auto engine = std::make_unique<eng::Engine>(cfg);
+        eng::PhysicsWorld& world = eng::installPhysics(*engine);
+        const float sp = 2.0f * kRadius * 1.02f;
+        const int cols = 48;
+        const float hw = 0.5f * (static_cast<float>(cols) * sp + kRadius);
+        const float hh = 0.5f * static_cast<float>(n / cols + 2) * sp + 2.0f;
+        if (boxes) {
+            auto wall = [&](eng::Vec2 at, eng::Vec2 size) {
+                eng::GameObject* o = engine->createObject("Wall");
+                o->transform().setPosition({at, 0});
+                o->addComponent<eng::BoxCollider>(size);
+            };
+            wall({0, -hh}, {2 * hw, 0.02f});
+            wall({0, hh}, {2 * hw, 0.02f});
+            wall({-hw, 0}, {0.02f, 2 * hh});
+            wall({hw, 0}, {0.02f, 2 * hh});
+        } else {
+            engine->createObject("Box")->addComponent<eng::EdgeCollider>(
+                std::vector<eng::Vec2>{{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}, {-hw, -hh}});
+        }
+        std::uint32_t seed = 12345;
+        auto random = [&seed] {  // -1..1, the same run every time
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 23) - 1.0f;
+        };
+        std::vector<eng::GameObject*> drops;
+        for (int i = 0; i < n; ++i) {
+            eng::GameObject* p = engine->createObject("Drop");
+            const int c = i % cols, r = i / cols;
+            p->transform().setPosition(
+                {-hw + kRadius + 0.01f + sp * static_cast<float>(c) + (r % 2 ? kRadius * 0.3f : 0.0f),
+                 -hh + 1.0f + sp * static_cast<float>(r), 0});
+            eng::BodyDef d;
+            d.fixedRotation = true;
+            d.linearDamping = kDamping;
+            d.initialVelocity = {kStir * random(), kStir * random()};
+            p->addComponent<eng::RigidBody>(d);
+            eng::ColliderDef cd;
+            cd.friction = kFriction;
+            p->addComponent<eng::CircleCollider>(kRadius, cd);
+            p->addComponent<Droplet>();
+            drops.push_back(p);
+        }
+        world.sync();
+        std::vector<char> out(drops.size(), 0);
+        for (int s = 0; s < kSteps; ++s) {
+            auto t0 = Clock::now();
+            world.fixedStep(kStep);
+            samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            kept += world.keptInsideLastStep();
+            for (size_t i = 0; i < drops.size(); ++i) {
+                if (out[i]) continue;
+                const eng::Vec3 q = drops[i]->transform().position();
+                if (std::fabs(q.x) >= hw || std::fabs(q.y) >= hh) {
+                    out[i] = 1;
+                    ++escaped;
+                }
+            }
+        }
+        engine.reset();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    state.counters["escaped"] = static_cast<double>(escaped);
+    state.counters["kept_inside"] = static_cast<double>(kept);
+    state.counters["median_us"] = median(samples);
+    state.counters["p99_us"] = p99(samples);
+    state.counters["particles"] = n;
+}
+
 }  // namespace
 
 BENCHMARK(BM_OursVsBare)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -334,6 +425,13 @@ BENCHMARK(BM_OursVsBare)
     ->Arg(500)
     ->Arg(2000)
     ->Arg(4000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// Walls as a line loop (0) and as thin boxes (1).
+BENCHMARK(BM_Watertight)
+    ->ArgNames({"particles", "boxes"})
+    ->Args({4000, 0})
+    ->Args({4000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,78 @@ namespace eng {
 
 using namespace physics_detail;
 
+namespace {
+
+// The first static (or kinematic) solid surface a body's centre meets along a segment, on the
+// layers the body collides with. Other moving bodies are left out: the ordinary contacts of
+// a step handle them.
+struct SurfaceRay : b2RayCastCallback {
+    const PhysicsWorld::Impl* w = nullptr;
+    const b2Body* self = nullptr;
+    int layer = 0;
+    bool staticOnly = false;
+    float fraction = 1;
+    b2Vec2 normal{0, 0};
+    const b2Fixture* fixture = nullptr;
+    bool hit = false;
+    float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2& n, float frac) override {
+        const b2Body* other = f->GetBody();
+        if (f->IsSensor() || other == self || other->GetType() == b2_dynamicBody) return -1;
+        if (staticOnly && other->GetType() != b2_staticBody) return -1;
+        const ColliderRec* r = recOf(f);
+        if (!r || !((w->settings.collides[layer] >> r->layer) & 1u)) return -1;
+        hit = true;
+        fraction = frac;
+        normal = n;
+        fixture = f;
+        return frac;
+    }
+};
+
+// The body's first solid collider (its layer is the body's for the guards), or nullptr.
+const ColliderRec* solidOf(const BodyRec& b) {
+    for (const ColliderRec* r : b.colliders)
+        if (!r->sensor && !r->fixtures.empty()) return r;
+    return nullptr;
+}
+
+// Would the ordinary contact push a centre that ends at c (metres), having come in through
+// the side facing `entry`, out on the far side? A line has no inside: any crossing is on its
+// far side. A polygon or a circle pushes a centre inside it out through its nearest side, so
+// a shallow entry goes back the way it came and only a deep one (or a centre that passed
+// right through) is lost.
+bool endsOnTheFarSide(const b2Fixture& f, b2Vec2 c, b2Vec2 entry) {
+    const b2Transform& xf = f.GetBody()->GetTransform();
+    const b2Shape& shape = *f.GetShape();
+    switch (shape.GetType()) {
+        case b2Shape::e_polygon: {
+            const auto& ps = static_cast<const b2PolygonShape&>(shape);
+            const b2Vec2 lc = b2MulT(xf, c);
+            int nearest = 0;
+            float most = -b2_maxFloat;
+            for (int32 i = 0; i < ps.m_count; ++i) {
+                const float sep = b2Dot(ps.m_normals[i], lc - ps.m_vertices[i]);
+                if (sep > most) {
+                    most = sep;
+                    nearest = i;
+                }
+            }
+            if (most > 0) return true;  // through and out again
+            return b2Dot(b2Mul(xf.q, ps.m_normals[nearest]), entry) < 0.99f;
+        }
+        case b2Shape::e_circle: {
+            const auto& cs = static_cast<const b2CircleShape&>(shape);
+            const b2Vec2 out = c - b2Mul(xf, cs.m_p);
+            if (out.LengthSquared() > cs.m_radius * cs.m_radius) return true;
+            return b2Dot(out, entry) <= 0;
+        }
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
 // ---- poses -------------------------------------------------------------------------------
 
 const Frame& PhysicsWorld::Impl::parentFrame(const GameObject& parent) {
@@ -114,11 +186,13 @@ void PhysicsWorld::Impl::preStep(float dt) {
 
 void PhysicsWorld::Impl::postStep() {
     memoObj = nullptr;
+    caughtLastStep = 0;
     for (size_t i = 0; i < bodies.size(); ++i) {
         BodyRec& b = *bodies[i];
         if (!b.rb || b.driven) continue;
         b2Body* body = b.body;
         if (body->GetType() == b2_staticBody || !body->IsAwake() || !body->IsEnabled()) continue;
+        if (body->GetType() == b2_dynamicBody && !body->IsBullet()) keepOnItsSide(b);
         Vec2 wp = fromB2(body->GetPosition());
         float wr = body->GetAngle() * kRad2Deg;
         if (wp == b.pos && wr == b.rot) continue;
@@ -142,33 +216,55 @@ void PhysicsWorld::Impl::postStep() {
     }
 }
 
+void PhysicsWorld::Impl::keepOnItsSide(BodyRec& b) {
+    // The guard before the step sees only a body's own velocity. Within the step the solver
+    // can give it more (a faster particle behind it, a pile pushing it against a wall), and
+    // a body that then travels further than its thinnest part ends on the far side of a thin
+    // static surface it never touched. Its centre's path shows the crossing: the body goes
+    // back along that path to just inside the surface, and loses its speed into it.
+    b2Body* body = b.body;
+    const b2Vec2 c0 = b.centreBefore;
+    const b2Vec2 c1 = body->GetWorldCenter();
+    const b2Vec2 d = c1 - c0;
+    const float reach = kSweepFraction * b.minExtent;
+    if (b2Dot(d, d) <= reach * reach) return;
+    const ColliderRec* solid = solidOf(b);
+    if (!solid) return;
+    SurfaceRay ray;
+    ray.w = this;
+    ray.self = body;
+    ray.layer = solid->layer;
+    // Kinematic parts moved during the step too: the path in the world says nothing about them.
+    ray.staticOnly = true;
+    world.RayCast(&ray, c0, c1);
+    if (!ray.hit || !endsOnTheFarSide(*ray.fixture, c1, ray.normal)) return;
+    const b2Vec2 hit = c0 + ray.fraction * d;
+    // On the path between its start and the surface: nothing static lies there. Its centre
+    // ends at most kStopShort of its thinnest part from the surface, so it overlaps it and the
+    // next step's contact holds it.
+    const float away = b2Dot(c0 - hit, ray.normal);
+    const float keep = kStopShort * b.minExtent;
+    const float t = away > keep ? keep / away : 1.0f;
+    const b2Vec2 back = hit + t * (c0 - hit);
+    body->SetTransform(body->GetPosition() + (back - c1), body->GetAngle());
+    b2Vec2 v = body->GetLinearVelocity();
+    const float into = b2Dot(v, ray.normal);
+    if (into < 0) body->SetLinearVelocity(v - into * ray.normal);
+    ++caughtLastStep;
+}
+
 void PhysicsWorld::Impl::guardFastBodies(float dt) {
     // A body that could pass through a thin static part within this step. Box2D's swept
     // collision would catch it, but in a deep pile of particles on static ground it costs
     // many times the step itself; instead the body is slowed so that it ends this step
     // just inside the surface its centre is heading for, and the ordinary contact takes over.
-    struct Ray : b2RayCastCallback {
-        const Impl* w;
-        const b2Body* self;
-        int layer;
-        float fraction = 1;
-        bool hit = false;
-        float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float frac) override {
-            const b2Body* other = f->GetBody();
-            if (f->IsSensor() || other == self || other->GetType() == b2_dynamicBody) return -1;
-            const ColliderRec* r = recOf(f);
-            if (!r || !((w->settings.collides[layer] >> r->layer) & 1u)) return -1;
-            hit = true;
-            fraction = frac;
-            return frac;
-        }
-    };
     const b2Vec2 g = world.GetGravity();
     for (size_t i = 0; i < bodies.size(); ++i) {
         BodyRec& b = *bodies[i];
         if (!b.rb) continue;
         b2Body* body = b.body;
         const b2BodyType type = body->GetType();
+        if (type == b2_dynamicBody) b.centreBefore = body->GetWorldCenter();
         if (type == b2_staticBody || !body->IsAwake() || !body->IsEnabled()) continue;
         const b2Vec2 v = body->GetLinearVelocity();
         if (type == b2_kinematicBody) {
@@ -184,14 +280,9 @@ void PhysicsWorld::Impl::guardFastBodies(float dt) {
             needSweep = true;
             continue;
         }
-        const ColliderRec* solid = nullptr;
-        for (const ColliderRec* r : b.colliders)
-            if (!r->sensor && !r->fixtures.empty()) {
-                solid = r;
-                break;
-            }
+        const ColliderRec* solid = solidOf(b);
         if (!solid) continue;
-        Ray ray;
+        SurfaceRay ray;
         ray.w = this;
         ray.self = body;
         ray.layer = solid->layer;

@@ -388,6 +388,7 @@ LayerMask PhysicsWorld::layerMask(std::initializer_list<std::string_view> names)
 int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->touching.size()); }
 int PhysicsWorld::stayNoticeCount() const { return impl_->staysLastStep; }
 bool PhysicsWorld::sweptLastStep() const { return impl_->sweptLastStep; }
+int PhysicsWorld::keptInsideLastStep() const { return impl_->caughtLastStep; }
 
 void PhysicsWorld::sync() {
     Impl& w = *impl_;

@@ -97,6 +97,9 @@ public:
     /// Whether the last step used Box2D's swept collision: only for fast kinematic bodies and
     /// bullets (other fast bodies are slowed before an impact). Benchmarks mirror it.
     bool sweptLastStep() const;
+    /// Fast bodies the last step put back on their side of a static surface they had crossed
+    /// within it (pushed through by other bodies after the slowing). Benchmarks report it.
+    int keptInsideLastStep() const;
 
     /// One step of dt seconds: transform moves go into physics, the world steps, dynamic
     /// poses go back to their objects, notices are delivered.

@@ -607,6 +607,65 @@ TEST_F(PhysicsTest, FastSmallBodiesDoNotPassThroughThinGround) {
     }
 }
 
+// A particle resting just off a thin wall, too slow for the guard before the step, is hit
+// from behind and given within the step more speed than the wall's contact could stop.
+TEST_F(PhysicsTest, BodiesPushedFastWithinAStepStayOnTheirSideOfAThinWall) {
+    world().setGravity({0, 0});
+    struct Pusher {
+        const char* name;
+        float radius, density, speed;
+        int count;  // pushers in a row, touching, all moving
+    };
+    for (const char* wall : {"line", "thin box"}) {
+        for (Pusher p : {Pusher{"particle", 0.06f, 1, 9, 1}, Pusher{"stone", 0.15f, 4, 6, 1},
+                         Pusher{"row of particles", 0.06f, 1, 7, 4}}) {
+            GameObject* w = t->createObject("Wall");
+            if (std::string(wall) == "line")
+                w->addComponent<EdgeCollider>(std::vector<Vec2>{{0, -1}, {0, 1}});
+            else
+                w->addComponent<BoxCollider>(Vec2{0.02f, 2}, ColliderDef{{-0.01f, 0}});
+            auto ball = [&](const std::string& name, float x, float r, float density, float speed) {
+                GameObject* o = t->createObject(name);
+                o->transform().setPosition({x, 0, 0});
+                BodyDef d;
+                d.fixedRotation = true;
+                d.initialVelocity = {speed, 0};
+                o->addComponent<RigidBody>(d);
+                ColliderDef cd;
+                cd.friction = 0;
+                cd.density = density;
+                o->addComponent<CircleCollider>(r, cd);
+                return o;
+            };
+            // Its centre 0.07 from the wall's face: 0.01 of a gap.
+            const float face = std::string(wall) == "line" ? 0.0f : -0.02f;
+            GameObject* drop = ball("Drop", face - 0.07f, 0.06f, 1, 0);
+            std::vector<GameObject*> pushers;
+            float x = face - 0.07f - 0.06f;
+            for (int i = 0; i < p.count; ++i) {
+                x -= p.radius;
+                pushers.push_back(ball("Pusher", x, p.radius, p.density, p.speed));
+                x -= p.radius;
+            }
+            // A centre just inside the box goes back out the way it came; past its middle it is lost.
+            const float lost = std::string(wall) == "line" ? 0.0f : -0.01f;
+            int crossed = -1;  // the first step that ends with a centre lost to the far side
+            for (int s = 0; s < 30 && crossed < 0; ++s) {
+                steps(1);
+                if (drop->transform().position().x >= lost) crossed = s;
+                for (GameObject* o : pushers)
+                    if (o->transform().position().x >= lost) crossed = s;
+            }
+            EXPECT_EQ(crossed, -1) << p.name << " against a " << wall;
+            EXPECT_GT(drop->transform().position().x, face - 0.5f) << p.name << " against a " << wall;
+            t->destroy(w);
+            t->destroy(drop);
+            for (GameObject* o : pushers) t->destroy(o);
+            steps(1);
+        }
+    }
+}
+
 TEST_F(PhysicsTest, ScaleAndShapesFollowTheObject) {
     GameObject* o = t->createObject("Ramp");
     o->transform().setLocalScale({-2, 1, 1});

@@ -82,6 +82,7 @@ struct BodyRec {
     bool driven = false;         // kinematic: moving toward a transform target this step
     bool autoKinematic = false;  // a static body the game moves through its transform
     float minExtent = 1e30f;     // metres: the thinnest solid collider on it
+    b2Vec2 centreBefore{0, 0};   // metres: a dynamic body's centre of mass before the step
     size_t index = 0;            // in Impl::bodies
     // The contact hooks the body's object's components override, as on ColliderRec.
     size_t componentsSeen = static_cast<size_t>(-1);
@@ -201,6 +202,8 @@ struct PhysicsWorld::Impl {
     void preStep(float dt);
     void postStep();
     void guardFastBodies(float dt);
+    void keepOnItsSide(physics_detail::BodyRec& b);
+    int caughtLastStep = 0;  // bodies the last step put back on their side of a surface
 
     // ---- contacts
     void contactChanged(b2Contact* c, int delta);
