@@ -10,32 +10,6 @@ using namespace physics_detail;
 
 namespace {
 
-// The first static (or kinematic) solid surface a body's centre meets along a segment, on the
-// layers the body collides with. Other moving bodies are left out: the ordinary contacts of
-// a step handle them.
-struct SurfaceRay : b2RayCastCallback {
-    const PhysicsWorld::Impl* w = nullptr;
-    const b2Body* self = nullptr;
-    int layer = 0;
-    bool staticOnly = false;
-    float fraction = 1;
-    b2Vec2 normal{0, 0};
-    const b2Fixture* fixture = nullptr;
-    bool hit = false;
-    float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2& n, float frac) override {
-        const b2Body* other = f->GetBody();
-        if (f->IsSensor() || other == self || other->GetType() == b2_dynamicBody) return -1;
-        if (staticOnly && other->GetType() != b2_staticBody) return -1;
-        const ColliderRec* r = recOf(f);
-        if (!r || !((w->settings.collides[layer] >> r->layer) & 1u)) return -1;
-        hit = true;
-        fraction = frac;
-        normal = n;
-        fixture = f;
-        return frac;
-    }
-};
-
 // The body's first solid collider (its layer is the body's for the guards), or nullptr.
 const ColliderRec* solidOf(const BodyRec& b) {
     for (const ColliderRec* r : b.colliders)
@@ -172,6 +146,7 @@ void PhysicsWorld::Impl::preStep(float dt) {
         }
         if (!followed) {
             body->SetTransform(target, angle);
+            if (body->GetType() != b2_dynamicBody) moveSurfaces(b);
             body->SetAwake(true);
             if (b.driven) {
                 body->SetLinearVelocity({0, 0});
@@ -189,8 +164,9 @@ void PhysicsWorld::Impl::postStep() {
     caughtLastStep = 0;
     for (size_t i = 0; i < bodies.size(); ++i) {
         BodyRec& b = *bodies[i];
-        if (!b.rb || b.driven) continue;
         b2Body* body = b.body;
+        if (body->GetType() == b2_kinematicBody) moveSurfaces(b);
+        if (!b.rb || b.driven) continue;
         if (body->GetType() == b2_staticBody || !body->IsAwake() || !body->IsEnabled()) continue;
         if (body->GetType() == b2_dynamicBody && !body->IsBullet()) keepOnItsSide(b);
         Vec2 wp = fromB2(body->GetPosition());
@@ -230,14 +206,13 @@ void PhysicsWorld::Impl::keepOnItsSide(BodyRec& b) {
     if (b2Dot(d, d) <= reach * reach) return;
     const ColliderRec* solid = solidOf(b);
     if (!solid) return;
-    SurfaceRay ray;
-    ray.w = this;
-    ray.self = body;
-    ray.layer = solid->layer;
+    const LayerMask meets = settings.collides[solid->layer];
     // Kinematic parts moved during the step too: the path in the world says nothing about them.
-    ray.staticOnly = true;
-    world.RayCast(&ray, c0, c1);
-    if (!ray.hit || !endsOnTheFarSide(*ray.fixture, c1, ray.normal)) return;
+    const SurfaceTree::Hit ray = surfaces.cast(c0, c1, [meets](const b2Fixture& f) {
+        const ColliderRec* r = recOf(&f);
+        return r && f.GetBody()->GetType() == b2_staticBody && ((meets >> r->layer) & 1u);
+    });
+    if (!ray || !endsOnTheFarSide(*ray.fixture, c1, ray.normal)) return;
     const b2Vec2 hit = c0 + ray.fraction * d;
     // On the path between its start and the surface: nothing static lies there. Its centre
     // ends at most kStopShort of its thinnest part from the surface, so it overlaps it and the
@@ -282,15 +257,15 @@ void PhysicsWorld::Impl::guardFastBodies(float dt) {
         }
         const ColliderRec* solid = solidOf(b);
         if (!solid) continue;
-        SurfaceRay ray;
-        ray.w = this;
-        ray.self = body;
-        ray.layer = solid->layer;
+        const LayerMask meets = settings.collides[solid->layer];
         const b2Vec2 c = body->GetWorldCenter();
         // Far from the origin a short step rounds away; there is then nothing to guard.
         if (!((c + disp - c).Length() >= kMinRayMetres)) continue;
-        world.RayCast(&ray, c, c + disp);
-        if (!ray.hit) continue;
+        const SurfaceTree::Hit ray = surfaces.cast(c, c + disp, [meets](const b2Fixture& f) {
+            const ColliderRec* r = recOf(&f);
+            return r && ((meets >> r->layer) & 1u);
+        });
+        if (!ray) continue;
         const float travel = std::max(0.0f, ray.fraction * len - kStopShort * b.minExtent);
         const float s = travel / len;
         // Box2D adds gravity before moving: choose v' so that (v' + g dt) dt = s * disp.

@@ -217,10 +217,34 @@ void PhysicsWorld::Impl::detach(ColliderRec& r) {
 void PhysicsWorld::Impl::destroyFixtures(ColliderRec& r) {
     if (!r.body) {
         r.fixtures.clear();
+        r.surfaces.clear();
         return;
     }
+    for (int proxy : r.surfaces)
+        if (proxy >= 0) surfaces.remove(proxy);
+    r.surfaces.clear();
     for (b2Fixture* f : r.fixtures) r.body->body->DestroyFixture(f);
     r.fixtures.clear();
+}
+
+void PhysicsWorld::Impl::surfacesFollowType(BodyRec& b) {
+    const bool surface = b.body->GetType() != b2_dynamicBody;
+    for (ColliderRec* r : b.colliders)
+        for (size_t i = 0; i < r->surfaces.size(); ++i) {
+            int& proxy = r->surfaces[i];
+            if (surface && !r->sensor && proxy < 0) {
+                proxy = surfaces.add(r->fixtures[i]);
+            } else if (!surface && proxy >= 0) {
+                surfaces.remove(proxy);
+                proxy = -1;
+            }
+        }
+}
+
+void PhysicsWorld::Impl::moveSurfaces(BodyRec& b) {
+    for (ColliderRec* r : b.colliders)
+        for (int proxy : r->surfaces)
+            if (proxy >= 0) surfaces.move(proxy);
 }
 
 void PhysicsWorld::Impl::buildFixtures(ColliderRec& r) {
@@ -249,7 +273,9 @@ void PhysicsWorld::Impl::buildFixtures(ColliderRec& r) {
     r.minExtent = 1e30f;
     auto add = [&](const b2Shape& shape) {
         fd.shape = &shape;
-        r.fixtures.push_back(b.body->CreateFixture(&fd));
+        b2Fixture* f = b.body->CreateFixture(&fd);
+        r.fixtures.push_back(f);
+        r.surfaces.push_back(!r.sensor && b.body->GetType() != b2_dynamicBody ? surfaces.add(f) : -1);
         if (r.sensor) return;
         if (shape.GetType() == b2Shape::e_circle) {
             r.minExtent = std::min(r.minExtent, shape.m_radius);
@@ -489,6 +515,7 @@ void PhysicsWorld::bodyChanged(RigidBody& rb) {
         body->SetType(t);
         b->driven = false;
         b->autoKinematic = false;
+        impl_->surfacesFollowType(*b);
     }
     body->SetGravityScale(d.gravityScale);
     body->SetLinearDamping(d.linearDamping);

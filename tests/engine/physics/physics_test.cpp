@@ -585,22 +585,34 @@ TEST_F(PhysicsTest, FastSmallBodiesDoNotPassThroughThinGround) {
     struct Case {
         const char* ground;
         float speed;
+        const char* how;  // the ground was "placed" there, "moved there" by its transform, or "made static" there
     };
-    for (Case c : {Case{"line", 20}, Case{"line", 60}, Case{"thin box", 40}}) {
+    for (Case c : {Case{"line", 20, "placed"}, Case{"line", 60, "placed"}, Case{"thin box", 40, "placed"},
+                   Case{"line", 40, "moved there"}, Case{"line", 40, "made static"}}) {
         GameObject* ground = t->createObject("Ground");
+        const std::string how = c.how;
+        if (how == "moved there") ground->transform().setPosition({0, -20, 0});
+        if (how == "made static") {
+            BodyDef d;
+            d.gravityScale = 0;
+            ground->addComponent<RigidBody>(d);
+        }
         if (std::string(c.ground) == "line")
             ground->addComponent<EdgeCollider>(std::vector<Vec2>{{-5, 0}, {5, 0}});
         else
             ground->addComponent<BoxCollider>(Vec2{10, 0.02f});
+        if (how != "placed") steps(1);
+        if (how == "moved there") ground->transform().setPosition({0, 0, 0});
+        if (how == "made static") ground->getComponent<RigidBody>()->setBodyType(BodyType::Static);
         GameObject* drop = t->createObject("Drop");
-        drop->transform().setPosition({0.3f, 3, 0});
+        drop->transform().setPosition({0.3f, 0.5f, 0});
         BodyDef d;
         d.initialVelocity = {0, -c.speed};
         drop->addComponent<RigidBody>(d);
         drop->addComponent<CircleCollider>(0.05f);
         steps(60);
-        EXPECT_GT(drop->transform().position().y, 0.0f) << c.ground << " at " << c.speed;
-        EXPECT_LT(drop->transform().position().y, 0.2f) << c.ground << " at " << c.speed;
+        EXPECT_GT(drop->transform().position().y, 0.0f) << c.ground << " " << how << " at " << c.speed;
+        EXPECT_LT(drop->transform().position().y, 0.2f) << c.ground << " " << how << " at " << c.speed;
         t->destroy(ground);
         t->destroy(drop);
         steps(1);

@@ -11,6 +11,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/pair_table.h"
+#include "engine/physics/detail/surface_tree.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
@@ -49,6 +50,7 @@ struct ColliderRec {
     std::uint32_t id = 0;     // stable, for pair keys
     BodyRec* body = nullptr;  // attached body, nullptr when out of physics
     std::vector<b2Fixture*> fixtures;
+    std::vector<int> surfaces;  // per fixture: its proxy in Impl::surfaces, or -1
     int layer = 0;
     bool sensor = false;
     bool wanted = false;      // enabled and active: should be in physics
@@ -146,6 +148,7 @@ struct PhysicsWorld::Impl {
     b2World world;
     physics_detail::Listener listener;
     physics_detail::Filter filter;
+    physics_detail::SurfaceTree surfaces;  // solid fixtures of static and kinematic bodies
 
     std::vector<std::unique_ptr<physics_detail::BodyRec>> bodies;
     std::unordered_map<const GameObject*, physics_detail::BodyRec*> bodyOf;
@@ -192,6 +195,10 @@ struct PhysicsWorld::Impl {
     void destroyBody(physics_detail::BodyRec& b, bool requeueColliders);
     void applyMass(physics_detail::BodyRec& b);
     void updateExtent(physics_detail::BodyRec& b);
+    // Puts the body's solid fixtures into the surface tree or takes them out, by its type.
+    void surfacesFollowType(physics_detail::BodyRec& b);
+    // After a static or kinematic body moved.
+    void moveSurfaces(physics_detail::BodyRec& b);
     void forget(Collider& c);
     void collectGarbage();
     void refilterAll();
