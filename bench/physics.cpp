@@ -37,6 +37,9 @@ constexpr float kMetres = 4.0f;   // the module's metres per unit, mirrored for 
 constexpr float kStep = 0.02f;
 constexpr int kWarmUp = 100;  // steps before timing: the first splash settles
 constexpr int kSamples = 400;
+// The comparison times fewer steps of the larger scenes (at least 100 each, 400 up to 1,000
+// particles), so that the Growth rows end in a few minutes.
+int comparedSteps(int n) { return std::clamp(400000 / std::max(n, 1), 100, kSamples); }
 constexpr int kRepeats = 5;        // fresh scenes per comparison
 constexpr float kFriction = 0.0f;  // the game's water
 constexpr float kDamping = 0.1f;
@@ -282,8 +285,9 @@ Comparison compareOnce(int n) {
     int swept = 0;
     for (int i = 0; i < kWarmUp; ++i) stepBoth(nullptr, nullptr, swept);
     swept = 0;
-    std::vector<double> a(kSamples), b(kSamples);
-    for (int i = 0; i < kSamples; ++i) stepBoth(&a[static_cast<size_t>(i)], &b[static_cast<size_t>(i)], swept);
+    const int timed = comparedSteps(n);
+    std::vector<double> a(static_cast<size_t>(timed)), b(static_cast<size_t>(timed));
+    for (int i = 0; i < timed; ++i) stepBoth(&a[static_cast<size_t>(i)], &b[static_cast<size_t>(i)], swept);
     return {median(a), median(b), ours.world->touchingPairCount(), touchingContacts(bare.world), swept};
 }
 
@@ -310,6 +314,7 @@ void BM_OursVsBare(benchmark::State& state) {
     state.counters["bare_touching"] = last.bareTouching;
     state.counters["swept_steps"] = last.swept;
     state.counters["repeats"] = static_cast<double>(ratios.size());
+    state.counters["timed_steps"] = comparedSteps(n);
 }
 
 // A whole headless frame at 60 fps: steps due, notices, start hooks, ticks; nothing drawn.

@@ -300,6 +300,7 @@ private:
             comp = made.get();
             made->object_ = &obj;
             obj.components_.push_back(std::move(made));
+            if (obj.engine()) obj.engine()->componentAdded();
         }
         void* self = info->self ? info->self(comp) : comp;
         for (auto it = cj.begin(); it != cj.end(); ++it) {

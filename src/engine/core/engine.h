@@ -184,12 +184,18 @@ public:
     void componentDisabled(Component& c);
     void moveToSurvivors(GameObject& obj);
     void reparent(GameObject& obj, GameObject* newParent);
+    void componentAdded() { ++componentsAdded_; }
+
+    /// Grows with every component added to an object of this engine: what a cache learnt
+    /// from objects' component lists holds while this stays the same.
+    std::uint64_t componentsAdded() const { return componentsAdded_; }
 
     /// Counts for summaries and tests.
     int liveObjectCount() const;
     int pendingRoutineCount() const { return static_cast<int>(routines_.size()); }
 
 private:
+    std::uint64_t componentsAdded_ = 0;
     struct RoutineRec {
         Component* owner;
         WeakLife life;

@@ -163,6 +163,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
     components_.push_back(std::move(c));
+    if (engine_) engine_->componentAdded();
     if (attached_ && engine_ && activeInHierarchy()) {
         raw->created_ = true;
         raw->onCreate();

@@ -111,6 +111,7 @@ void PhysicsWorld::Impl::makeNotices(bool withStays) {
             if (!trigger) {
                 p.touchIndex = static_cast<int>(touching.size());
                 touching.push_back(idx);
+                p.hearsStay = (hooksOf(*p.a) | hooksOf(*p.b)) & kContactStay;
             }
         } else if (p.touching <= 0) {
             if (p.notified && !trigger) notices.push_back({Notice::End, idx, p.a, p.b});
@@ -119,11 +120,19 @@ void PhysicsWorld::Impl::makeNotices(bool withStays) {
     }
     if (!withStays) return;
     staysLastStep = 0;
+    // What the touching sides hear changes only when components are added somewhere.
+    if (const std::uint64_t added = engine.componentsAdded(); added != staysLearntAt) {
+        staysLearntAt = added;
+        for (int idx : touching) {
+            Pair& p = pairs[static_cast<size_t>(idx)];
+            p.hearsStay = (hooksOf(*p.a) | hooksOf(*p.b)) & kContactStay;
+        }
+    }
     for (int idx : touching) {
         const Pair& p = pairs[static_cast<size_t>(idx)];
         if (p.begunStep == stepCount) continue;
         // Most particles carry nothing that hears a stay; their touches cost nothing.
-        if (!((hooksOf(*p.a) | hooksOf(*p.b)) & kContactStay)) continue;
+        if (!p.hearsStay) continue;
         notices.push_back({Notice::Stay, idx, p.a, p.b});
         ++staysLastStep;
     }

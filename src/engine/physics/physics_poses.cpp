@@ -108,7 +108,7 @@ void PhysicsWorld::Impl::preStep(float dt) {
             updateExtent(b);
         }
         for (ColliderRec* r : b.colliders) {
-            int layer = std::clamp(r->collider->gameObject().layer, 0, 31);
+            int layer = std::clamp(r->obj->layer, 0, 31);
             if (layer != r->layer) {
                 r->layer = layer;
                 for (b2Fixture* f : r->fixtures) f->Refilter();

@@ -99,7 +99,8 @@ struct Pair {
     std::vector<b2Contact*> contacts;
     bool notified = false;  // begin (or overlap) delivered, end still owed
     bool dirty = false;
-    bool live = false;  // slot in use
+    bool live = false;       // slot in use
+    bool hearsStay = false;  // touching, and some component on either side overrides the stay hook
     long long begunStep = -1;
     int touchIndex = -1;  // in Impl::touching (solid pairs only)
     // b's velocity minus a's when the pair first touched, before the step's solver took the
@@ -225,6 +226,8 @@ struct PhysicsWorld::Impl {
     std::uint8_t hooksOf(physics_detail::ColliderRec& r);
     // Stay notices made last step (summaries, tests).
     int staysLastStep = 0;
+    // Engine::componentsAdded() when the touching pairs' hearsStay was last learnt.
+    std::uint64_t staysLearntAt = ~std::uint64_t{0};
     struct Touch {
         Vec2 point, normal, relative;  // normal from a toward b; b's velocity minus a's
         Vec2 approach;                 // b's velocity minus a's as the touch began
