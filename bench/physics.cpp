@@ -1,5 +1,6 @@
 // Physics cost: our layer against bare Box2D on the game's own water, a whole headless frame,
-// and how the comparison grows with the number of particles.
+// how the comparison grows with the number of particles, and whether 4,000 stirred particles
+// stay in a closed box of thin walls (escapes counted, steps timed).
 //
 // Like with like: both worlds hold the same tank and particles as the game's water makes them
 // (friction 0, linear damping 0.1, fixed rotation, density 1), both hear begins only (our
