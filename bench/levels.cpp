@@ -3,11 +3,12 @@
 // that was), whether the worst frame is within 10 times the median and under 8.3 ms (one frame
 // at 120 Hz), then the five maps with the worst frames.
 //
-//   bench_levels [--levels A-B] [--repeat R] [--profile] [--rss]
+//   bench_levels [--levels A-B] [--repeat R] [--profile] [--rss] [--over MS]
 //
 // --repeat plays each map R times and keeps, frame by frame, the fastest of the R (the machine
 // is shared: other work only ever adds time). --profile plays the map with the worst frame again
-// under `perf record`, sampling that frame only, and prints its top functions.
+// under `perf record`, sampling that frame only, and prints its top functions. --over lists every
+// frame of each map that took longer than MS.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,14 +27,25 @@
 
 #include "app/solution_player.h"
 #include "data/DataParam.h"
+#include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "level/GameController.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 1000.0 / 120.0;
 constexpr double kSpikeFactor = 10.0;
+// Game seconds played after the last panel appears, for its first frames of animation.
+constexpr float kPanelSettle = 0.5f;
+
+// This thread's own processor time: a frame far above it was waiting for the core.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 double nearestRank(std::vector<double> v, double q) {
     if (v.empty()) return 0;
@@ -48,6 +60,8 @@ struct MapFigures {
     int frames = 0;
     double median = 0, p99 = 0, max = 0;
     long long maxFrame = -1;
+    std::vector<double> frameMs;     // by frame count; -1 where no frame was timed
+    std::vector<double> frameCpuMs;  // the game thread's processor time in those frames
     bool ok() const { return max <= kSpikeFactor * median && max < kBudgetMs; }
 };
 
@@ -56,6 +70,7 @@ struct Args {
     int repeat = 1;
     bool profile = false;
     bool rss = false;
+    double over = -1;  // list each map's frames above this many ms
     // Internal: the child run under perf.
     long long profileFrame = -1;
     std::string ctl, ack;
@@ -64,18 +79,31 @@ struct Args {
 // Frame costs of one play of a level, indexed by the engine's frame count; `profiled` (if any)
 // is told when the frame it asks for starts (true) and ends (false).
 std::vector<double> playOnce(int level, const std::vector<std::string>& solution, std::string& outcome,
-                             long long profiledFrame = -1, const std::function<void(bool)>& profiled = {}) {
+                             long long profiledFrame = -1, const std::function<void(bool)>& profiled = {},
+                             std::vector<double>* cpu = nullptr) {
     app::PlayerConfig cfg;
+    // The level as a player meets it: the scene built in the loading panel's hand-over frame,
+    // and the frames after the result up to the panels it brings (the win panel, then the
+    // rating panel on every fifth level).
+    cfg.sceneByHandOver = true;
+    cfg.playOn = GameController::kWinPanelDelay + GameController::kRatingPanelDelay + kPanelSettle;
     std::vector<double> ms;
     long long n = -1;
     Clock::time_point start;
+    double cpuStart = 0;
     cfg.beforeFrame = [&](eng::Engine& e) {
         n = e.time().frameCount;
         if (profiled && n == profiledFrame) profiled(true);
         start = Clock::now();
+        if (cpu) cpuStart = threadCpuMs();
     };
     cfg.onFrame = [&](eng::Engine&) {
         const double cost = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (cpu) {
+            const double c = threadCpuMs() - cpuStart;
+            if (cpu->size() <= static_cast<size_t>(n)) cpu->resize(static_cast<size_t>(n) + 1, -1);
+            if (n >= 0) (*cpu)[static_cast<size_t>(n)] = c;
+        }
         if (profiled && n == profiledFrame) profiled(false);
         if (n < 0) return;
         if (ms.size() <= static_cast<size_t>(n)) ms.resize(static_cast<size_t>(n) + 1, -1);
@@ -91,17 +119,23 @@ std::vector<double> playOnce(int level, const std::vector<std::string>& solution
 MapFigures measure(int level, const std::vector<std::string>& solution, int repeat) {
     MapFigures f;
     f.level = level;
-    std::vector<double> best;
+    std::vector<double> best, bestCpu;
     for (int i = 0; i < repeat; ++i) {
-        std::vector<double> ms = playOnce(level, solution, f.outcome);
+        std::vector<double> cpu;
+        std::vector<double> ms = playOnce(level, solution, f.outcome, -1, {}, &cpu);
+        cpu.resize(ms.size(), -1);
         if (best.empty()) {
             best = ms;
+            bestCpu = cpu;
             continue;
         }
         // The same solution plays the same frames; keep each frame's fastest run.
         best.resize(std::min(best.size(), ms.size()));
         for (size_t k = 0; k < best.size(); ++k)
-            if (ms[k] >= 0 && (best[k] < 0 || ms[k] < best[k])) best[k] = ms[k];
+            if (ms[k] >= 0 && (best[k] < 0 || ms[k] < best[k])) {
+                best[k] = ms[k];
+                bestCpu[k] = cpu[k];
+            }
     }
     std::vector<double> v;
     for (size_t k = 0; k < best.size(); ++k) {
@@ -113,6 +147,8 @@ MapFigures measure(int level, const std::vector<std::string>& solution, int repe
         }
     }
     f.frames = static_cast<int>(v.size());
+    f.frameMs = best;
+    f.frameCpuMs = bestCpu;
     f.median = nearestRank(v, 0.5);
     f.p99 = nearestRank(v, 0.99);
     return f;
@@ -133,6 +169,10 @@ bool parse(int argc, char** argv, Args& a) {
             a.profile = true;
         } else if (s == "--rss") {
             a.rss = true;
+        } else if (s == "--over") {
+            const char* v = next();
+            if (!v) return false;
+            a.over = std::atof(v);
         } else if (s == "--profile-frame") {
             const char* v = next();
             if (!v) return false;
@@ -214,18 +254,26 @@ void profile(const MapFigures& worst, const char* self) {
 int main(int argc, char** argv) {
     Args a;
     if (!parse(argc, argv, a)) {
-        std::fprintf(stderr, "usage: bench_levels [--levels A-B] [--repeat R] [--profile] [--rss]\n");
+        std::fprintf(stderr, "usage: bench_levels [--levels A-B] [--repeat R] [--profile] [--rss] [--over MS]\n");
         return 2;
     }
     eng::log::setLevel(eng::LogLevel::Error);
     if (a.profileFrame >= 0) return profileChild(a);
 
-    std::printf("level  outcome  frames  median ms   p99 ms   max ms  (frame)  within\n");
     std::vector<MapFigures> all;
     std::vector<int> failed;
     for (int level = a.first; level <= a.last; ++level) {
         std::string error;
         auto solution = solutionOf(level, error);
+        if (level == a.first) {
+            // The game makes its sounds on their own thread from its start, while the menu shows;
+            // pinned to one core here, that thread would take the core in the middle of frames.
+            const auto t0 = Clock::now();
+            const bool made = eng::ClipLibrary::shared().waitIdle(std::chrono::seconds(120));
+            std::printf("sounds made before the first level in %.2f s%s\n",
+                        std::chrono::duration<double>(Clock::now() - t0).count(), made ? "" : " (not all)");
+            std::printf("level  outcome  frames  median ms   p99 ms   max ms  (frame)  within\n");
+        }
         if (solution.empty()) {
             std::printf("%5d  cannot be played: %s\n", level, error.c_str());
             failed.push_back(level);
@@ -234,6 +282,12 @@ int main(int argc, char** argv) {
         MapFigures f = measure(level, solution, a.repeat);
         std::printf("%5d  %-7s  %6d  %9.3f  %7.3f  %7.3f  (%5lld)  %s\n", level, f.outcome.c_str(), f.frames, f.median,
                     f.p99, f.max, f.maxFrame, f.ok() ? "yes" : "NO");
+        if (a.over >= 0) {
+            for (size_t k = 0; k < f.frameMs.size(); ++k)
+                if (f.frameMs[k] > a.over)
+                    std::printf("         frame %5zu: %.3f ms (%.3f ms on the processor)\n", k, f.frameMs[k],
+                                k < f.frameCpuMs.size() ? f.frameCpuMs[k] : -1.0);
+        }
         std::fflush(stdout);
         all.push_back(f);
     }

@@ -1,12 +1,14 @@
 #include "app/solution_player.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "app/app.h"
 #include "app/options.h"
@@ -14,6 +16,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/threads.h"
 #include "engine/input/input.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
@@ -119,7 +122,7 @@ public:
         if (!eng::DrawSystem::of(*engine_)) eng::installDrawing(*engine_);
         engine_->settings().headlessFrameTime = cfg_.frameTime;
         engine_->prefs().setInt(DataParam::TUTORIAL, DataParam::tutorial);
-        if (!engine_->loadSceneNow(cfg_.scene)) {
+        if (!(cfg_.sceneByHandOver ? handOver() : engine_->loadSceneNow(cfg_.scene))) {
             error = "cannot load the scene '" + cfg_.scene + "'";
             return false;
         }
@@ -141,6 +144,10 @@ public:
         engine_->frame(cfg_.frameTime);
         if (cfg_.onFrame) cfg_.onFrame(*engine_);
     }
+    void playOn(float seconds) {
+        const double end = now() + seconds;
+        while (now() + 1e-9 < end) frame();
+    }
     static bool decided() { return rules::decided(); }
     static eng::GameObject* mapRoot() {
         return MapController::Instance ? &MapController::Instance->gameObject() : nullptr;
@@ -156,6 +163,21 @@ public:
     }
 
 private:
+    // The loading panel's way: the file is parsed in the background while the panel shows
+    // (frames of nothing, not played here), then the hand-over builds the scene at the end of
+    // the first played frame.
+    bool handOver() {
+        auto load = engine_->loadSceneAsync(cfg_.scene);
+        load->allowActivation = false;
+        for (int i = 0; eng::kThreadsAvailable && load->progress() < 0.9f && !load->isDone() && i < 5000; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine_->frame(0);
+        }
+        load->allowActivation = true;
+        frame();
+        return load->isDone() && !load->failed();
+    }
+
     static bool mapReady() {
         return MapController::Instance && GameController::Instance && GameController::Instance->objPlayer;
     }
@@ -267,7 +289,9 @@ PlayResult playLevel(const PlayerConfig& cfg, int level, const PullPlan& plan) {
         return r;
     };
     auto decidedResult = [&] {
-        return finish(GameController::stateGame == GameController::StateGame::Win ? Outcome::Win : Outcome::Lose);
+        finish(GameController::stateGame == GameController::StateGame::Win ? Outcome::Win : Outcome::Lose);
+        s.playOn(cfg.playOn);
+        return r;
     };
     eng::Input* input = s.engine().module<eng::Input>();
     eng::Camera* cam = eng::Camera::main(s.engine());

@@ -60,6 +60,11 @@ struct PlayerConfig {
     std::function<void(eng::Engine&)> onFrame;
     // Called before every frame (benchmarks time and profile the frame between the two).
     std::function<void(eng::Engine&)> beforeFrame;
+    // Benchmarks: build the scene as the game's loading panel does (parsed in the background,
+    // built in the hand-over at the end of a played frame) instead of before the first frame,
+    // and go on playing this many game seconds after the result (the panels that follow it).
+    bool sceneByHandOver = false;
+    float playOn = 0;
 };
 
 // Loads the level's map in the play scene and reads its pins and stored orders.
