@@ -3,11 +3,12 @@
 // that was), whether the worst frame is within 10 times the median and under 8.3 ms (one frame
 // at 120 Hz), then the five maps with the worst frames.
 //
-//   bench_levels [--levels A-B] [--repeat R] [--profile] [--rss] [--over MS]
+//   bench_levels [--levels A-B] [--repeat R] [--profile | --profile-at FRAME] [--rss] [--over MS]
 //
 // --repeat plays each map R times and keeps, frame by frame, the fastest of the R (the machine
 // is shared: other work only ever adds time). --profile plays the map with the worst frame again
-// under `perf record`, sampling that frame only, and prints its top functions. --over lists every
+// under `perf record`, sampling that frame only, and prints its top functions (--profile-at: that
+// frame of the first map instead). --over lists every
 // frame of each map that took longer than MS.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -69,6 +70,7 @@ struct Args {
     int first = 1, last = DataParam::kLevelCount;
     int repeat = 1;
     bool profile = false;
+    long long profileAt = -1;  // profile this frame of the first map instead of the worst one
     bool rss = false;
     double over = -1;  // list each map's frames above this many ms
     // Internal: the child run under perf.
@@ -167,6 +169,11 @@ bool parse(int argc, char** argv, Args& a) {
             if (!v || (a.repeat = std::atoi(v)) < 1 || a.repeat > 100) return false;
         } else if (s == "--profile") {
             a.profile = true;
+        } else if (s == "--profile-at") {
+            const char* v = next();
+            if (!v) return false;
+            a.profile = true;
+            a.profileAt = std::atoll(v);
         } else if (s == "--rss") {
             a.rss = true;
         } else if (s == "--over") {
@@ -205,6 +212,7 @@ int profileChild(const Args& a) {
     std::string error;
     auto solution = solutionOf(a.first, error);
     if (solution.empty()) return 1;
+    eng::ClipLibrary::shared().waitIdle(std::chrono::seconds(120));
     std::ofstream ctl(a.ctl);
     std::ifstream ack(a.ack);
     auto say = [&](const char* what) {
@@ -254,7 +262,9 @@ void profile(const MapFigures& worst, const char* self) {
 int main(int argc, char** argv) {
     Args a;
     if (!parse(argc, argv, a)) {
-        std::fprintf(stderr, "usage: bench_levels [--levels A-B] [--repeat R] [--profile] [--rss] [--over MS]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_levels [--levels A-B] [--repeat R] [--profile | --profile-at FRAME] [--rss] [--over MS]\n");
         return 2;
     }
     eng::log::setLevel(eng::LogLevel::Error);
@@ -305,6 +315,15 @@ int main(int argc, char** argv) {
         getrusage(RUSAGE_SELF, &ru);
         std::printf("peak RSS: %.1f MB\n", static_cast<double>(ru.ru_maxrss) / 1024.0);
     }
-    if (a.profile && !all.empty()) profile(all.front(), argv[0]);
+    if (a.profile && !all.empty()) {
+        if (a.profileAt >= 0) {
+            auto first = std::min_element(all.begin(), all.end(),
+                                          [](const MapFigures& x, const MapFigures& y) { return x.level < y.level; });
+            first->maxFrame = a.profileAt;
+            profile(*first, argv[0]);
+        } else {
+            profile(all.front(), argv[0]);
+        }
+    }
     return failed.empty() ? 0 : 1;
 }

@@ -163,17 +163,13 @@ public:
     }
 
 private:
-    // The loading panel's way: the file is parsed in the background while the panel shows
-    // (frames of nothing, not played here), then the hand-over builds the scene at the end of
-    // the first played frame.
+    // The loading panel's way: the file is read and parsed in the background while the panel
+    // shows (the menu's frames, not played here), then the hand-over builds the scene at the end
+    // of the first played frame.
     bool handOver() {
         auto load = engine_->loadSceneAsync(cfg_.scene);
-        load->allowActivation = false;
-        for (int i = 0; eng::kThreadsAvailable && load->progress() < 0.9f && !load->isDone() && i < 5000; ++i) {
+        for (int i = 0; eng::kThreadsAvailable && !load->parsed() && i < 5000; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            engine_->frame(0);
-        }
-        load->allowActivation = true;
         frame();
         return load->isDone() && !load->failed();
     }

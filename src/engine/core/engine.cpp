@@ -39,6 +39,10 @@ float SceneLoad::progress() const {
     return ready_ ? 0.9f : 0.0f;
 }
 
+bool SceneLoad::parsed() const {
+    return ready_ || (parsed_.valid() && parsed_.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+}
+
 // ---- Engine ------------------------------------------------------------------
 
 Engine::Engine(EngineConfig cfg) : config_(std::move(cfg)), settings_(config_.frame), random_(config_.seed) {

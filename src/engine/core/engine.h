@@ -71,6 +71,9 @@ public:
     float progress() const;
     const std::string& sceneName() const { return name_; }
     bool failed() const { return failed_; }
+    /// Whether the background read and parse has finished (never, without threads: the
+    /// hand-over parses then).
+    bool parsed() const;
 
 private:
     friend class Engine;
