@@ -19,6 +19,7 @@
 #include "engine/render/draw_system.h"
 #include "engine/ui/ui_system.h"
 #include "game_registry.h"
+#include "level/GameController.h"
 #include "looks/looks.h"
 #include "sdk/sdk.h"
 
@@ -51,6 +52,14 @@ std::unique_ptr<eng::Engine> makeEngine(const Options& opt, std::unique_ptr<eng:
     eng::installRender(*engine);
     eng::installDrawing(*engine);
     sdk::installServices(*engine, {opt.ads, opt.events, opt.seed});
+    // Read with a scene's file while the loading panel shows: the services' settings (their
+    // keys, read when they are made) and, for the play scene, the level's map.
+    engine->setSceneNeeds([](const std::string& scene) {
+        std::vector<std::string> needs =
+            scene == "PlayGame" ? GameController::levelNeeds() : std::vector<std::string>{};
+        needs.push_back("settings");
+        return needs;
+    });
     return engine;
 }
 

@@ -46,6 +46,7 @@ std::int32_t addGold(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(
         std::clamp<long long>(sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
+constexpr const char* kHeroTemplate = "Prefab/Hero";
 std::string levelCaption() { return "Level " + std::to_string(DataParam::levelNumber()); }
 void stopMusicAnd(void (MusicManager::*effect)()) {
     MusicManager* mm = MusicManager::Instance;
@@ -106,6 +107,10 @@ void GameController::onUpdate() {
 
 // ---------------------------------------------------------------- level start
 
+std::string GameController::mapPath() { return "Map/Map1-lv" + std::to_string(DataParam::levelNumber()); }
+
+std::vector<std::string> GameController::levelNeeds() { return {mapPath(), kHeroTemplate}; }
+
 void GameController::InitData() {
     if (AdsManager::instance) AdsManager::instance->HideBanner();
     setText(txtCurrenLevel, levelCaption());
@@ -121,9 +126,9 @@ void GameController::InitData() {
 
 eng::Routine GameController::DelayInssHero() {
     co_await eng::waitSeconds(kHeroLoadDelay);
-    const std::string mapPath = "Map/Map1-lv" + std::to_string(DataParam::levelNumber());
-    if (!engine().resources().instantiate(mapPath, nullptr)) {
-        eng::log::error("level " + std::to_string(DataParam::levelNumber()) + ": no map '" + mapPath + "'");
+    const std::string mapFile = mapPath();
+    if (!engine().resources().instantiate(mapFile, nullptr)) {
+        eng::log::error("level " + std::to_string(DataParam::levelNumber()) + ": no map '" + mapFile + "'");
         co_return;
     }
     MapController* map = MapController::Instance;
@@ -133,7 +138,7 @@ eng::Routine GameController::DelayInssHero() {
                         ": map without a hero spawn point, or no object pool; hero not placed");
         co_return;
     }
-    eng::GameObject* hero = engine().resources().instantiate("Prefab/Hero", &pool->gameObject());
+    eng::GameObject* hero = engine().resources().instantiate(kHeroTemplate, &pool->gameObject());
     if (!hero) {
         eng::log::error("no hero template 'Prefab/Hero'");
         co_return;

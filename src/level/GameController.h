@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -103,6 +104,10 @@ public:
     // Whether a replay of level `levelNumber` shows an interstitial; draws from `rng` only for
     // levels from 7 on that are not multiples of 5.
     static bool interstitialDue(int levelNumber, eng::Random& rng);
+    /// The map of the level in play, and what the play scene asks for at its start besides
+    /// what its file names: read ahead while the loading panel shows.
+    static std::string mapPath();
+    static std::vector<std::string> levelNeeds();
 
     void onCreate() override;
     void onStart() override;

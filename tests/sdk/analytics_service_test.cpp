@@ -127,4 +127,10 @@ TEST(AnalyticsService, AFileThatCannotBeWrittenIsSaidOnce) {
     for (int i = 0; i < 5; ++i) service.logEvent("e" + std::to_string(i));
     EXPECT_EQ(log.count("analytics"), 1);
     EXPECT_EQ(service.events().size(), 5u) << "still kept in memory";
+    // Once the way is clear the file is opened again for the next line.
+    std::filesystem::remove_all(dir.path() / "events.jsonl");
+    service.logEvent("after");
+    auto lines = readLines(dir.path() / "events.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["name"], "after");
 }

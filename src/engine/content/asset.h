@@ -12,6 +12,7 @@ struct Asset {
     std::string path;            ///< resource path, e.g. "Map/Map1-lv7"
     std::filesystem::path file;  ///< content/Map/Map1-lv7.json
     Json json;
+    bool finite = false;  ///< every number in it fits a float (checked once, when read)
 };
 
 }  // namespace eng

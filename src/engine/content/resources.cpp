@@ -72,8 +72,11 @@ public:
         : engine_(engine), where_(std::move(where)), budget_(budget ? budget : &ownBudget_) {}
 
     void deferObject(const std::string& path, std::function<bool(GameObject*)> assign) override {
-        pending_.push_back({path, std::move(assign), context_});
+        pending_.push_back({path, std::move(assign), context()});
     }
+
+    /// The objects of assets checked whole when read need no check of their numbers here.
+    void setChecked(bool checked) { checked_ = checked; }
 
     // depth counts templates within templates, level the objects above this one.
     std::unique_ptr<GameObject> build(const Json& node, const std::string& objPath, int depth, int level = 0) {
@@ -87,7 +90,7 @@ public:
             return nullptr;
         }
         // A number that would be infinity as a float leaves the object out; the rest is built.
-        if (std::string bad = nonFiniteField(node); !bad.empty()) {
+        if (std::string bad = checked_ ? std::string() : nonFiniteField(node); !bad.empty()) {
             reject(objPath, bad + " is not a finite number; the object is left out");
             return nullptr;
         }
@@ -180,7 +183,10 @@ public:
             if (!c->is_array())
                 fail(myPath, "components: expected a list");
             else
-                for (size_t i = 0; i < c->size(); ++i) addComponent(*obj, (*c)[i], myPath);
+                for (size_t i = 0; i < c->size(); ++i) {
+                    addComponent(*obj, (*c)[i], myPath);
+                    field_ = {};
+                }
         }
         if (auto ch = node.find("children"); ch != node.end()) {
             if (!ch->is_array()) {
@@ -265,6 +271,7 @@ private:
             return nullptr;
         }
         TreeBuilder inner(engine_, asset->file.string(), budget_);
+        inner.setChecked(asset->finite);
         const Json& tj = asset->json;
         std::string rootName = tj.is_object() && tj.contains("name") && tj["name"].is_string()
                                    ? tj["name"].get<std::string>()
@@ -317,17 +324,29 @@ private:
                 fail(objPath, type + ": unknown field '" + it.key() + "'");
                 continue;
             }
-            context_ = objPath + ": " + type + "." + it.key();
+            // Spelled out only when a reference needs it, not for every field.
+            field_ = {&objPath, &type, &it.key()};
             std::string err;
             if (!f->set(self, it.value(), *this, err)) fail(objPath, type + "." + it.key() + ": " + err);
         }
+    }
+
+    std::string context() const {
+        if (!field_.object) return {};
+        return *field_.object + ": " + *field_.type + "." + *field_.key;
     }
 
     Engine& engine_;
     std::string where_;
     Budget ownBudget_;
     Budget* budget_;
-    std::string context_;
+    bool checked_ = false;
+    // The field being set: where a reference it defers was written.
+    struct {
+        const std::string* object = nullptr;
+        const std::string* type = nullptr;
+        const std::string* key = nullptr;
+    } field_;
     std::vector<Pending> pending_;
     std::vector<GameObject*> tops_;
     std::vector<std::string> errors_;
@@ -364,13 +383,34 @@ std::optional<Json> Resources::readJsonFile(const std::filesystem::path& file, s
     return parseContentJson(text, file.string(), error);
 }
 
+bool Resources::isContentPath(const std::string& resourcePath) {
+    return !resourcePath.empty() && resourcePath.find("..") == std::string::npos && resourcePath.front() != '/';
+}
+
+std::shared_ptr<const Asset> Resources::store(const std::string& resourcePath, std::filesystem::path file, Json json) {
+    auto asset = std::make_shared<Asset>();
+    asset->path = resourcePath;
+    asset->file = std::move(file);
+    asset->json = std::move(json);
+    std::string place;
+    asset->finite = !findNonFinite(asset->json, place);
+    std::lock_guard lock(mutex_);
+    // Read twice at once (ahead and when needed): the first stays, so every user sees one asset.
+    return cache_.emplace(resourcePath, std::move(asset)).first->second;
+}
+
+bool Resources::cached(const std::string& resourcePath) {
+    std::lock_guard lock(mutex_);
+    return cache_.count(resourcePath) != 0;
+}
+
 std::shared_ptr<const Asset> Resources::load(const std::string& resourcePath) {
     {
         std::lock_guard lock(mutex_);
         if (auto it = cache_.find(resourcePath); it != cache_.end()) return it->second;
     }
     // Resource paths come from content and the store: keep them inside the content directory.
-    if (resourcePath.empty() || resourcePath.find("..") != std::string::npos || resourcePath.front() == '/') {
+    if (!isContentPath(resourcePath)) {
         log::error("resource '" + resourcePath + "': not a path inside the content directory");
         return nullptr;
     }
@@ -381,13 +421,7 @@ std::shared_ptr<const Asset> Resources::load(const std::string& resourcePath) {
         log::error("resource '" + resourcePath + "': " + err);
         return nullptr;
     }
-    auto asset = std::make_shared<Asset>();
-    asset->path = resourcePath;
-    asset->file = file;
-    asset->json = std::move(*j);
-    std::lock_guard lock(mutex_);
-    cache_[resourcePath] = asset;
-    return asset;
+    return store(resourcePath, std::move(file), std::move(*j));
 }
 
 void Resources::clearCache() {
@@ -395,17 +429,60 @@ void Resources::clearCache() {
     cache_.clear();
 }
 
-bool Resources::buildTrees(Engine& engine, const Json& nodes, const std::string& where,
-                           std::vector<std::unique_ptr<GameObject>>& out) {
+bool Resources::readIntoCache(const std::string& resourcePath) {
+    std::error_code ec;
+    auto file = fileFor(resourcePath);
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::string err;
+    auto j = readJsonFile(file, err);
+    if (!j) return false;
+    store(resourcePath, std::move(file), std::move(*j));
+    return true;
+}
+
+void Resources::readAhead(const std::vector<std::string>& resourcePaths, const Json* namedIn) {
+    // Any string that is a path to a content file is taken for a reference to it: object
+    // references ("Canvas/PanelWin") name no file and are passed over.
+    constexpr size_t kMostFiles = 512;
+    std::vector<std::string> queue;
+    std::unordered_set<std::string> seen;
+    auto add = [&](const std::string& s) {
+        if (isContentPath(s) && seen.size() < kMostFiles && seen.insert(s).second) queue.push_back(s);
+    };
+    std::vector<const Json*> stack;
+    auto scan = [&](const Json& root) {
+        stack.assign(1, &root);
+        while (!stack.empty()) {
+            const Json* v = stack.back();
+            stack.pop_back();
+            if (v->is_string()) {
+                const std::string& s = v->get_ref<const std::string&>();
+                if (s.find('/') != std::string::npos) add(s);
+            } else if (v->is_structured()) {
+                for (const Json& child : *v) stack.push_back(&child);
+            }
+        }
+    };
+    for (const std::string& p : resourcePaths) add(p);
+    if (namedIn) scan(*namedIn);
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const std::string path = queue[i];
+        if (!cached(path) && !readIntoCache(path)) continue;
+        if (auto asset = load(path)) scan(asset->json);
+    }
+}
+
+namespace {
+// Builds detached trees for nodes, in one builder; all or nothing. `checked`: the nodes come
+// from an asset whose numbers were all checked when it was read.
+bool buildNodes(Engine& engine, const std::vector<const Json*>& nodes, const std::string& where, bool checked,
+                std::vector<std::unique_ptr<GameObject>>& out) {
     out.clear();
     TreeBuilder b(engine, where);
-    if (!nodes.is_array()) {
-        log::error(where + ": \"objects\" must be a list");
-        return false;
-    }
+    b.setChecked(checked);
     std::vector<GameObject*> tops;
     for (size_t i = 0; i < nodes.size(); ++i) {
-        const Json& n = nodes[i];
+        const Json& n = *nodes[i];
         std::string nm = n.is_object() && n.contains("name") && n["name"].is_string() ? n["name"].get<std::string>()
                                                                                       : "[" + std::to_string(i) + "]";
         auto o = b.build(n, nm, 0);
@@ -431,13 +508,27 @@ bool Resources::buildTrees(Engine& engine, const Json& nodes, const std::string&
     }
     return true;
 }
+}  // namespace
+
+bool Resources::buildTrees(Engine& engine, const Json& nodes, const std::string& where,
+                           std::vector<std::unique_ptr<GameObject>>& out) {
+    out.clear();
+    if (!nodes.is_array()) {
+        log::error(where + ": \"objects\" must be a list");
+        return false;
+    }
+    std::vector<const Json*> list;
+    list.reserve(nodes.size());
+    for (const Json& n : nodes) list.push_back(&n);
+    return buildNodes(engine, list, where, false, out);
+}
 
 GameObject* Resources::instantiate(const Asset& asset, GameObject* parent) {
     Engine* eng = Engine::current();
     if (!eng) return nullptr;
     std::vector<std::unique_ptr<GameObject>> trees;
-    Json list = Json::array({asset.json});
-    if (!buildTrees(*eng, list, asset.file.string(), trees) || trees.size() != 1) return nullptr;
+    // Built from the cached document itself, not from a copy of it per instance.
+    if (!buildNodes(*eng, {&asset.json}, asset.file.string(), asset.finite, trees) || trees.size() != 1) return nullptr;
     return eng->attach(std::move(trees.front()), parent);
 }
 

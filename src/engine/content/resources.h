@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/reflect_fwd.h"
 
@@ -48,6 +49,12 @@ public:
     static constexpr int kMaxTreeDepth = 64;
     void clearCache();
 
+    /// Reads and parses into the cache, on the calling thread, the given resources, the content
+    /// files a parsed document names by resource path (its templates, controllers, tables), and
+    /// the files those name; what is cached already is not read again. A file that cannot be
+    /// read is left for load() to report when it is needed.
+    void readAhead(const std::vector<std::string>& resourcePaths, const Json* namedIn = nullptr);
+
     /// Builds a template's object tree under parent and runs its hooks; nullptr on any error.
     GameObject* instantiate(const Asset& asset, GameObject* parent = nullptr);
     GameObject* instantiate(const std::string& resourcePath, GameObject* parent = nullptr);
@@ -58,6 +65,12 @@ public:
                            std::vector<std::unique_ptr<GameObject>>& out);
 
 private:
+    static bool isContentPath(const std::string& resourcePath);
+    std::shared_ptr<const Asset> store(const std::string& resourcePath, std::filesystem::path file, Json json);
+    bool cached(const std::string& resourcePath);
+    /// Reads one file into the cache; false when it is not there or does not parse.
+    bool readIntoCache(const std::string& resourcePath);
+
     std::filesystem::path contentDir_;
     std::mutex mutex_;
     std::unordered_map<std::string, std::shared_ptr<const Asset>> cache_;

@@ -550,13 +550,18 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
     std::filesystem::path file = resources_->fileFor("scenes/" + name);
     // Without threads the parse runs when the hand-over first asks for it.
     const auto policy = kThreadsAvailable ? std::launch::async : std::launch::deferred;
-    op->parsed_ = std::async(policy, [file, name]() -> std::shared_ptr<const Json> {
+    Resources* resources = resources_.get();
+    std::vector<std::string> needs = sceneNeeds_ ? sceneNeeds_(name) : std::vector<std::string>{};
+    op->parsed_ = std::async(policy, [file, name, resources, needs]() -> std::shared_ptr<const Json> {
         std::string err;
         auto j = Resources::readJsonFile(file, err);
         if (!j) {
             log::error("scene '" + name + "': " + err);
             return nullptr;
         }
+        // The templates, controllers and tables the scene names, and what it will ask for once
+        // started, are read here too: the hand-over and the scene's first frames only build.
+        if (kThreadsAvailable) resources->readAhead(needs, &*j);
         return std::make_shared<const Json>(std::move(*j));
     });
     if (pendingLoad_ && !pendingLoad_->done_)

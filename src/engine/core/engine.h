@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -114,6 +115,10 @@ public:
     const Time& time() const { return time_; }
     FrameSettings& settings() { return settings_; }
     void setTargetFrameRate(int fps) { settings_.targetFrameRate = fps; }
+    /// What a scene asks for soon after it starts (resource paths; the map of the level it
+    /// plays), read in the background with the scene's file when it is loaded asynchronously.
+    using SceneNeeds = std::function<std::vector<std::string>(const std::string& scene)>;
+    void setSceneNeeds(SceneNeeds needs) { sceneNeeds_ = std::move(needs); }
     bool quitRequested() const { return quitRequested_; }
     void requestQuit() { quitRequested_ = true; }
 
@@ -244,6 +249,7 @@ private:
     Layers layers_;
     std::filesystem::path dataDir_;
     std::unique_ptr<Resources> resources_;
+    SceneNeeds sceneNeeds_;
     std::unique_ptr<PrefStore> prefs_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
 

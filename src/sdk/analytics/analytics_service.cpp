@@ -55,9 +55,15 @@ void AnalyticsService::append(const Event& e) {
     j["name"] = e.name;
     j["time"] = e.time;
     if (!e.paramName.empty()) j["params"] = {{e.paramName, e.paramValue}};
-    std::error_code ec;
-    if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ec);
-    std::ofstream out(file_, std::ios::app | std::ios::binary);
+    // Opened once and kept: opening it for every event was a large part of a level's first
+    // frame and of its win frame.
+    if (!out_.is_open()) {
+        std::error_code ec;
+        if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ec);
+        out_.clear();
+        out_.open(file_, std::ios::app | std::ios::binary);
+    }
+    std::ofstream& out = out_;
     // A full disk or a file-size limit loses analytics lines, nothing more; said once.
     if (out) {
         out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
@@ -68,6 +74,8 @@ void AnalyticsService::append(const Event& e) {
         eng::log::error("analytics: cannot write " + file_.string() + " (" + std::strerror(errno) +
                         "); further failures not logged");
     }
+    // Opened again for the next line: the disk may have room by then.
+    if (!out) out_.close();
 }
 
 }  // namespace sdk::analytics

@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -63,6 +64,7 @@ private:
     void append(const Event& e);
 
     std::filesystem::path file_;
+    std::ofstream out_;
     std::deque<Event> events_;
     bool printNames_ = false;
     bool writeFailed_ = false;  // said once

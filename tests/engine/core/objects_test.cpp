@@ -234,4 +234,42 @@ TEST_F(ObjectsTest, ResourcePathsStayInsideTheContentFolder) {
     EXPECT_EQ(t->resources().load("Prefab/Probe").get(), t->resources().load("Prefab/Probe").get());
 }
 
+// While a scene loads in the background, the files it names (templates in templates), and what
+// it asks for once started, are read too: the hand-over builds them with the files gone from
+// disk. A file that does not parse is not reported then, only by the frame that needs it.
+TEST_F(ObjectsTest, AsyncSceneLoadReadsAheadWhatItNamesAndNeeds) {
+    testing_support::TempDir content;
+    content.write("scenes/Ahead.json", R"({"objects": [
+        {"name": "A", "template": "Prefab/Part", "comment": "Prefab/Broken"},
+        {"name": "B", "components": [{"type": "HookProbe", "buddy": "A/Inner"}]}]})");
+    content.write("Prefab/Part.json", R"({"name": "Part", "children": [{"template": "Prefab/Inner"}]})");
+    content.write("Prefab/Inner.json", R"({"name": "Inner"})");
+    content.write("Map/Extra.json", R"({"name": "Extra"})");
+    content.write("Prefab/Broken.json", R"({"name": )");
+    TestEngine e{content.path()};
+    std::vector<std::string> asked;
+    e->setSceneNeeds([&](const std::string& scene) {
+        asked.push_back(scene);
+        return std::vector<std::string>{"Map/Extra"};
+    });
+    eng::LogCapture log;
+    auto op = e->loadSceneAsync("Ahead");
+    for (int i = 0; i < 5000 && !op->parsed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(op->parsed());
+    EXPECT_EQ(asked, std::vector<std::string>{"Ahead"});
+    EXPECT_FALSE(log.contains("Broken")) << "reported only when needed";
+    for (const char* f : {"Prefab/Part.json", "Prefab/Inner.json", "Map/Extra.json"})
+        std::filesystem::remove(content.path() / f);
+
+    e->frame(1.0f / 60);
+    ASSERT_TRUE(op->isDone());
+    ASSERT_FALSE(op->failed());
+    eng::GameObject* a = e->find("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a->find("Inner"), nullptr) << "a template named by a template";
+    EXPECT_NE(e->resources().instantiate("Map/Extra"), nullptr);
+    EXPECT_EQ(e->resources().load("Prefab/Broken"), nullptr);
+    EXPECT_TRUE(log.contains("Broken.json"));
+}
+
 }  // namespace
