@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unordered_set>
 
 #include "engine/content/asset.h"
@@ -11,6 +12,9 @@
 #include "engine/core/reflect.h"
 
 namespace eng {
+// Keys are compared by length first, without measuring the literal every time.
+using namespace std::string_view_literals;
+
 namespace {
 // Whether v holds a number a float cannot hold; `place` then tells where ("[0]", ".size[1]").
 // Content depth is limited when it is read, so the recursion is shallow.
@@ -42,8 +46,8 @@ bool findNonFinite(const Json& v, std::string& place, int depth = 0) {
 std::string nonFiniteField(const Json& node) {
     std::string place;
     for (auto it = node.begin(); it != node.end(); ++it) {
-        if (it.key() == "children") continue;
-        if (it.key() == "components" && it.value().is_array()) {
+        if (it.key() == "children"sv) continue;
+        if (it.key() == "components"sv && it.value().is_array()) {
             for (const Json& c : it.value()) {
                 if (!c.is_object()) continue;
                 const std::string type =
@@ -121,17 +125,17 @@ public:
             const std::string& key = it.key();
             const Json& v = it.value();
             std::string err;
-            if (key == "name") {
+            if (key == "name"sv) {
                 if (!v.is_string())
                     err = "expected a string";
                 else
                     obj->name = v.get<std::string>();
-            } else if (key == "tag") {
+            } else if (key == "tag"sv) {
                 if (!v.is_string())
                     err = "expected a string";
                 else
                     obj->tag = v.get<std::string>();
-            } else if (key == "layer") {
+            } else if (key == "layer"sv) {
                 if (v.is_number_integer()) {
                     int l = v.get<int>();
                     if (l < 0 || l > 31)
@@ -147,23 +151,23 @@ public:
                 } else {
                     err = "expected a layer number or name";
                 }
-            } else if (key == "active") {
+            } else if (key == "active"sv) {
                 if (!v.is_boolean())
                     err = "expected true or false";
                 else
                     obj->activeSelf_ = v.get<bool>();
-            } else if (key == "survives") {
+            } else if (key == "survives"sv) {
                 if (!v.is_boolean())
                     err = "expected true or false";
                 else
                     obj->survives_ = v.get<bool>();
-            } else if (key == "position") {
+            } else if (key == "position"sv) {
                 Vec3 p;
                 if (decodeValue(v, p, *this, err)) obj->transform().setLocalPosition(p);
-            } else if (key == "rotation") {
+            } else if (key == "rotation"sv) {
                 float r = 0;
                 if (decodeValue(v, r, *this, err)) obj->transform().setLocalRotation(r);
-            } else if (key == "scale") {
+            } else if (key == "scale"sv) {
                 Vec3 s{1, 1, 1};
                 if (v.is_array() && v.size() == 2) {
                     Vec2 s2;
@@ -171,7 +175,7 @@ public:
                 } else if (decodeValue(v, s, *this, err)) {
                 }
                 if (err.empty()) obj->transform().setLocalScale(s);
-            } else if (key == "components" || key == "children" || key == "template" || key == "comment") {
+            } else if (key == "components"sv || key == "children"sv || key == "template"sv || key == "comment"sv) {
                 continue;
             } else {
                 err = "unknown key";
@@ -311,8 +315,8 @@ private:
         }
         void* self = info->self ? info->self(comp) : comp;
         for (auto it = cj.begin(); it != cj.end(); ++it) {
-            if (it.key() == "type" || it.key() == "add" || it.key() == "comment") continue;
-            if (it.key() == "enabled") {
+            if (it.key() == "type"sv || it.key() == "add"sv || it.key() == "comment"sv) continue;
+            if (it.key() == "enabled"sv) {
                 if (it.value().is_boolean())
                     comp->enabled_ = it.value().get<bool>();
                 else
@@ -387,13 +391,19 @@ bool Resources::isContentPath(const std::string& resourcePath) {
     return !resourcePath.empty() && resourcePath.find("..") == std::string::npos && resourcePath.front() != '/';
 }
 
-std::shared_ptr<const Asset> Resources::store(const std::string& resourcePath, std::filesystem::path file, Json json) {
+std::shared_ptr<const Asset> Resources::makeAsset(const std::string& resourcePath, std::filesystem::path file,
+                                                  Json json) {
     auto asset = std::make_shared<Asset>();
     asset->path = resourcePath;
     asset->file = std::move(file);
     asset->json = std::move(json);
     std::string place;
     asset->finite = !findNonFinite(asset->json, place);
+    return asset;
+}
+
+std::shared_ptr<const Asset> Resources::store(const std::string& resourcePath, std::filesystem::path file, Json json) {
+    auto asset = makeAsset(resourcePath, std::move(file), std::move(json));
     std::lock_guard lock(mutex_);
     // Read twice at once (ahead and when needed): the first stays, so every user sees one asset.
     return cache_.emplace(resourcePath, std::move(asset)).first->second;
@@ -511,7 +521,7 @@ bool buildNodes(Engine& engine, const std::vector<const Json*>& nodes, const std
 }  // namespace
 
 bool Resources::buildTrees(Engine& engine, const Json& nodes, const std::string& where,
-                           std::vector<std::unique_ptr<GameObject>>& out) {
+                           std::vector<std::unique_ptr<GameObject>>& out, bool numbersChecked) {
     out.clear();
     if (!nodes.is_array()) {
         log::error(where + ": \"objects\" must be a list");
@@ -520,7 +530,7 @@ bool Resources::buildTrees(Engine& engine, const Json& nodes, const std::string&
     std::vector<const Json*> list;
     list.reserve(nodes.size());
     for (const Json& n : nodes) list.push_back(&n);
-    return buildNodes(engine, list, where, false, out);
+    return buildNodes(engine, list, where, numbersChecked, out);
 }
 
 GameObject* Resources::instantiate(const Asset& asset, GameObject* parent) {

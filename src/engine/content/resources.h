@@ -61,8 +61,12 @@ public:
 
     /// Builds detached trees for every node of a list (a scene's "objects"); all or nothing.
     /// `where` names the file in error messages.
+    /// `numbersChecked`: the nodes come from an asset whose numbers all fit a float.
     static bool buildTrees(Engine& engine, const Json& nodes, const std::string& where,
-                           std::vector<std::unique_ptr<GameObject>>& out);
+                           std::vector<std::unique_ptr<GameObject>>& out, bool numbersChecked = false);
+    /// A parsed file as an asset, its numbers checked (safe on any thread; not cached).
+    static std::shared_ptr<const Asset> makeAsset(const std::string& resourcePath, std::filesystem::path file,
+                                                  Json json);
 
 private:
     static bool isContentPath(const std::string& resourcePath);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/asset.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/threads.h"
@@ -552,7 +553,7 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
     const auto policy = kThreadsAvailable ? std::launch::async : std::launch::deferred;
     Resources* resources = resources_.get();
     std::vector<std::string> needs = sceneNeeds_ ? sceneNeeds_(name) : std::vector<std::string>{};
-    op->parsed_ = std::async(policy, [file, name, resources, needs]() -> std::shared_ptr<const Json> {
+    op->parsed_ = std::async(policy, [file, name, resources, needs]() -> std::shared_ptr<const Asset> {
         std::string err;
         auto j = Resources::readJsonFile(file, err);
         if (!j) {
@@ -562,7 +563,7 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
         // The templates, controllers and tables the scene names, and what it will ask for once
         // started, are read here too: the hand-over and the scene's first frames only build.
         if (kThreadsAvailable) resources->readAhead(needs, &*j);
-        return std::make_shared<const Json>(std::move(*j));
+        return Resources::makeAsset("scenes/" + name, file, std::move(*j));
     });
     if (pendingLoad_ && !pendingLoad_->done_)
         log::warn("scene '" + name + "' replaces the pending load of '" + pendingLoad_->name_ + "'");
@@ -570,14 +571,14 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
     return op;
 }
 
-bool Engine::buildScene(const std::string& name, const Json& json) {
+bool Engine::buildScene(const std::string& name, const Json& json, bool numbersChecked) {
     std::string where = resources_->fileFor("scenes/" + name).string();
     if (!json.is_object() || !json.contains("objects")) {
         log::error(where + ": a scene needs an \"objects\" list");
         return false;
     }
     std::vector<std::unique_ptr<GameObject>> trees;
-    if (!Resources::buildTrees(*this, json["objects"], where, trees)) return false;
+    if (!Resources::buildTrees(*this, json["objects"], where, trees, numbersChecked)) return false;
 
     for (auto& r : sceneRoots_) runDestroyHooks(*r);
     sceneRoots_.clear();
@@ -620,9 +621,9 @@ void Engine::handOver() {
         // Once the hand-over is allowed it waits for the parse, so that headless runs switch
         // scenes on the same frame however fast the worker thread is.
         if (!op.allowActivation && op.parsed_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-        op.json_ = op.parsed_.get();
+        op.file_ = op.parsed_.get();
         op.ready_ = true;
-        if (!op.json_) {
+        if (!op.file_) {
             op.failed_ = true;
             op.done_ = true;
             pendingLoad_.reset();
@@ -632,8 +633,8 @@ void Engine::handOver() {
     if (!op.allowActivation) return;
     auto keep = pendingLoad_;
     pendingLoad_.reset();
-    if (!buildScene(op.name_, *op.json_)) op.failed_ = true;
-    op.json_.reset();
+    if (!buildScene(op.name_, op.file_->json, op.file_->finite)) op.failed_ = true;
+    op.file_.reset();
     op.done_ = true;
 }
 

@@ -19,6 +19,7 @@ namespace eng {
 
 class Resources;
 class PrefStore;
+struct Asset;
 
 // Rates of the separate passes, in one place.
 struct FrameSettings {
@@ -79,9 +80,9 @@ public:
 private:
     friend class Engine;
     std::string name_;
-    /// Held by pointer so that this header needs only the JSON forward declarations.
-    std::future<std::shared_ptr<const Json>> parsed_;
-    std::shared_ptr<const Json> json_;
+    /// Held by pointer so that this header needs only the forward declarations.
+    std::future<std::shared_ptr<const Asset>> parsed_;
+    std::shared_ptr<const Asset> file_;
     bool ready_ = false;
     bool done_ = false;
     bool failed_ = false;
@@ -234,7 +235,8 @@ private:
     void destroyNow(GameObject* obj);
     void runDestroyHooks(GameObject& obj);
     void handOver();
-    bool buildScene(const std::string& name, const Json& json);
+    /// numbersChecked: every number of the file was found to fit a float when it was read.
+    bool buildScene(const std::string& name, const Json& json, bool numbersChecked = false);
     void activateSubtree(GameObject& obj);
     void deactivateSubtree(GameObject& obj);
     std::unique_ptr<GameObject> detach(GameObject& obj);
