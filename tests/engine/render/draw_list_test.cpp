@@ -33,10 +33,19 @@ void record(DrawList& list, int w, int h) {
     }
 }
 
+// The sanitizers run these loops many times slower (the address sanitizer takes most of 30 s
+// on an idle machine); a hang is still a hang at ten times the limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlowBuild = 10;
+#else
+constexpr int kSlowBuild = 1;
+#endif
+
 // Runs `body` on its own thread; a hang ends the process with a failure instead of blocking
 // the suite until its time limit.
 template <class F>
 void withinSeconds(int seconds, F body) {
+    seconds *= kSlowBuild;
     std::packaged_task<void()> task(body);
     auto done = task.get_future();
     std::thread t(std::move(task));
