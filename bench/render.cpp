@@ -7,9 +7,10 @@
 // thread's playing it shows what running side by side costs) and the busiest thread's share.
 //
 //   bench_render [--levels 1,40,97,117] [--size 720x1280] [--repeats 7] [--draws 15] [--no-menu]
-//                [--no-showcase] [--capture DIR] [--only 1|2|4]
+//                [--no-showcase] [--capture DIR] [--only 1|2|4] [--per-thread]
 //
-// --only draws on that thread count alone (to profile it).
+// --only draws on that thread count alone (to profile it); --per-thread prints, for every
+// 4-thread picture, when each thread joined in after the caller began and how long it played.
 // Run it on quiet cores: `taskset -c 11-14 bench_render`. The one-thread pictures are drawn
 // with the process narrowed to the first of its cores, the others with all of them; thread
 // counts take turns within every repeat, so a disturbance on the machine spreads over all.
@@ -49,6 +50,7 @@ struct Args {
     bool menu = true, showcase = true;
     std::string captureDir;  ///< a PNG of every scene measured, when given
     int onlyThreads = 0;     ///< draw on this count alone (for a profiler), 0: all
+    bool perThread = false;  ///< print every 4-thread picture's threads: when each joined, how long it played
 };
 
 double median(std::vector<double> v) {
@@ -139,6 +141,11 @@ Result measure(const std::string& name, eng::Engine& engine, const Args& a, cons
                     }
                     busiest.push_back(mx);
                     work.push_back(sum);
+                    if (a.perThread) {
+                        for (size_t k = 0; k < t.busyMs.size(); ++k)
+                            std::fprintf(stderr, " [%zu: +%.3f %.3f]", k, t.joinedMs[k], t.busyMs[k]);
+                        std::fprintf(stderr, " play %.3f\n", t.playMs);
+                    }
                 }
             }
             if (rep >= 0) perRepeat[ci].push_back(median(ms));
@@ -255,6 +262,8 @@ bool parse(int argc, char** argv, Args& a) {
         } else if (s == "--capture" && v) {
             a.captureDir = v;
             ++i;
+        } else if (s == "--per-thread") {
+            a.perThread = true;
         } else if (s == "--no-menu") {
             a.menu = false;
         } else if (s == "--no-showcase") {
@@ -273,7 +282,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, a)) {
         std::fprintf(stderr,
                      "usage: bench_render [--levels 1,40,97,117] [--size WxH] [--repeats N] [--draws N] [--no-menu] "
-                     "[--no-showcase] [--capture DIR] [--only 1|2|4]\n");
+                     "[--no-showcase] [--capture DIR] [--only 1|2|4] [--per-thread]\n");
         return 2;
     }
     eng::log::setLevel(eng::LogLevel::Error);

@@ -62,6 +62,7 @@ void DrawList::workerLoop(int id, long long seen) {
         const auto t0 = Clock::now();
         playShare(*target_, *rasters_[static_cast<size_t>(id)]);
         timings_.busyMs[static_cast<size_t>(id)] = msSince(t0);
+        timings_.joinedMs[static_cast<size_t>(id)] = std::chrono::duration<double, std::milli>(t0 - playStart_).count();
         if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             // Under the lock, so the caller cannot miss it between its test and its wait.
             std::lock_guard lock(mutex_);
@@ -84,7 +85,7 @@ void DrawList::setClip(const IRect& r) {
     cmds_.push_back({Kind::Clip, static_cast<int>(clips_.size()) - 1});
 }
 
-void DrawList::fill(Path path, const Paint& paint, float opacity) {
+void DrawList::fill(const Path& path, const Paint& paint, float opacity) {
     if (path.empty() || opacity <= 0) return;
     float minx = 1e30f, miny = 1e30f, maxx = -1e30f, maxy = -1e30f;
     for (Vec2 q : path.points) {
@@ -102,13 +103,15 @@ void DrawList::fill(Path path, const Paint& paint, float opacity) {
         box = {x0, y0, static_cast<int>(std::ceil(maxx)) - x0 + 1, static_cast<int>(std::ceil(maxy)) - y0 + 1};
     }
     if (fillUsed_ < fills_.size()) {
+        // Copied into the memory this slot had last picture: no allocation once the lists have grown.
         FillCmd& f = fills_[fillUsed_];
-        f.path = std::move(path);
+        f.path.points.assign(path.points.begin(), path.points.end());
+        f.path.ends.assign(path.ends.begin(), path.ends.end());
         f.paint = paint;
         f.opacity = opacity;
         f.box = box;
     } else {
-        fills_.push_back({std::move(path), paint, opacity, box, {}});
+        fills_.push_back({path, paint, opacity, box, {}});
     }
     cmds_.push_back({Kind::Fill, static_cast<int>(fillUsed_++)});
 }
@@ -211,6 +214,7 @@ void DrawList::execute(Surface& s) {
     if (static_cast<int>(workers_.size()) < threads_ - 1) addWorkers(threads_ - 1);
     const auto t0 = Clock::now();
     timings_.busyMs.assign(static_cast<size_t>(threads_), 0.0);
+    timings_.joinedMs.assign(static_cast<size_t>(threads_), 0.0);
     // What the caller settles alone: the clip at each command and the glyphs of every text (the
     // font's cache is not shared between threads).
     cmdClip_.resize(cmds_.size());
@@ -266,6 +270,7 @@ void DrawList::execute(Surface& s) {
     target_ = &s;
     nextBand_ = 0;
     const auto t1 = Clock::now();
+    playStart_ = t1;
     timings_.prepareMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
     const bool helped = threads_ > 1;
     if (helped) {

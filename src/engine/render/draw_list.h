@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -42,7 +43,7 @@ public:
     /// Later commands are confined to this rectangle (the letterboxed view, a panel).
     void setClip(const IRect& r);
     /// Paths and paints in surface pixels.
-    void fill(Path path, const Paint& paint, float opacity = 1);
+    void fill(const Path& path, const Paint& paint, float opacity = 1);
     void text(TextCmd cmd);
     void liquid(LiquidLayer layer);
     /// Copies a picture (opaque) with its top-left corner at x, y; the picture must outlive execute().
@@ -63,7 +64,8 @@ public:
     struct Timings {
         double prepareMs = 0;
         double playMs = 0;
-        std::vector<double> busyMs;  ///< per thread, the caller's first
+        std::vector<double> busyMs;    ///< per thread, the caller's first
+        std::vector<double> joinedMs;  ///< per thread: when it woke and joined in, after the caller began
     };
     const Timings& lastTimings() const { return timings_; }
 
@@ -108,8 +110,8 @@ private:
     struct RowSpan {
         int y0, y1;
     };
-    std::vector<RowSpan> cmdRows_;  ///< rows each command can reach in this picture
-    static constexpr int kBandRows = 16;
+    std::vector<RowSpan> cmdRows_;        ///< rows each command can reach in this picture
+    static constexpr int kBandRows = 24;  ///< 69 KB of a 720-pixel row: well inside a core's cache
     std::vector<std::unique_ptr<LiquidDrawer>> liquidDrawers_;
 
     /// The band workers. threads_ is what runs (changed only by execute()); wanted_ is what was
@@ -132,6 +134,7 @@ private:
     std::atomic<int> nextTask_{0};
     std::atomic<int> tasksDone_{0};
     Timings timings_;
+    std::chrono::steady_clock::time_point playStart_;
 };
 
 }  // namespace eng::gfx
