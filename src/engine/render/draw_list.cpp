@@ -258,10 +258,12 @@ void DrawList::execute(Surface& s) {
     tasks_ = static_cast<int>(liquids_.size() + fillUsed_);
     nextTask_ = 0;
     tasksDone_ = 0;
-    // Thin bands, whatever the thread count: a band's pixels stay in the core's cache while every
-    // command that reaches it is played, and many small bands even out the threads' shares (a
-    // thread that is done takes the next).
-    const int count = std::max(1, (s.height() + kBandRows / 2) / kBandRows);
+    // Several threads play thin bands: many small bands even out their shares (a thread that is
+    // done takes the next). One thread plays a few tall ones: every band costs each command that
+    // reaches it a restart, which thin bands would make it pay for nothing. The split never
+    // changes a pixel.
+    const int rows = threads_ > 1 ? kBandRows : kLoneBandRows;
+    const int count = std::max(1, (s.height() + rows / 2) / rows);
     bands_.clear();
     for (int b = 0; b < count; ++b) {
         const int y0 = s.height() * b / count, y1 = s.height() * (b + 1) / count;

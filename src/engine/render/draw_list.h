@@ -111,7 +111,8 @@ private:
         int y0, y1;
     };
     std::vector<RowSpan> cmdRows_;        ///< rows each command can reach in this picture
-    static constexpr int kBandRows = 24;  ///< 69 KB of a 720-pixel row: well inside a core's cache
+    static constexpr int kBandRows = 24;  ///< 69 KB of 720-pixel rows: well inside a core's cache
+    static constexpr int kLoneBandRows = 320;
     std::vector<std::unique_ptr<LiquidDrawer>> liquidDrawers_;
 
     /// The band workers. threads_ is what runs (changed only by execute()); wanted_ is what was
