@@ -599,6 +599,10 @@ bool Engine::buildScene(const std::string& name, const Json& json, bool numbersC
     }
     for (size_t i = 0; i < raws.size(); ++i)
         if (survive[i]) raws[i]->markSurvivesSceneChange();
+    // A scene starts on a whole physics step, however many frames the one before it played: what
+    // happens in it must not depend on how long the menu or the loading panel was on screen.
+    accumulator_ = 0;
+    time_.fixedAlpha = 0;
     for (auto& m : modules_) m->sceneLoaded(name);
     log::info("scene '" + name + "' loaded");
     return true;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
@@ -159,6 +160,36 @@ TEST_F(ObjectsTest, HandOverKeepsSurvivorsAndDestroysTheRest) {
     EXPECT_EQ(Journal::count("A:destroy"), 1);
     EXPECT_EQ(Journal::count("Keeper:destroy"), 0);
     EXPECT_LT(Journal::indexOf("A:destroy"), Journal::indexOf("C:create"));
+}
+
+// The physics steps a scene sees from its first frame on, whether it was built at once or handed
+// over at the end of a frame, after any number of frames of the scene before it.
+TEST_F(ObjectsTest, AScenePlaysTheSameStepsHoweverLongTheSceneBeforeItPlayed) {
+    auto stepsAfterBuild = [](TestEngine& e) {
+        std::vector<int> steps;
+        for (int i = 0; i < 12; ++i) {
+            e->frame(1.0f / 60);
+            steps.push_back(e->time().fixedStepsThisFrame);
+        }
+        return steps;
+    };
+    TestEngine first{testData("engine/core/data")};
+    ASSERT_TRUE(first->loadSceneNow("Second"));
+    const std::vector<int> expected = stepsAfterBuild(first);
+    for (bool byHandOver : {false, true})
+        for (int before = 0; before <= 6; ++before) {
+            TestEngine e{testData("engine/core/data")};
+            ASSERT_TRUE(e->loadSceneNow("Hooks"));
+            for (int i = 0; i < before; ++i) e->frame(1.0f / 60);
+            if (byHandOver) {
+                auto op = e->loadSceneAsync("Second");
+                e->frame(1.0f / 60);
+                ASSERT_TRUE(op->isDone());
+            } else {
+                ASSERT_TRUE(e->loadSceneNow("Second"));
+            }
+            EXPECT_EQ(stepsAfterBuild(e), expected) << before << " frames before, by hand-over " << byHandOver;
+        }
 }
 
 TEST_F(ObjectsTest, WorldTransformsComposeParents) {
