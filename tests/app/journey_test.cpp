@@ -128,9 +128,10 @@ TEST_F(Journey, MenuPlayWinNextAndHomeAdvanceTheLevelLineAndTheStore) {
     EXPECT_EQ(disk.getInt(DataParam::GOLD), goldAfterWin);
 }
 
-// The levels whose pins lie close together: each is won from the menu by its stored solution,
-// every pin pressed at the middle of its drawn bar and swiped toward its grip. Gas drifts and
-// tumbles by the engine's random draws, so each level is played with a few seeds.
+// Every level is won from the menu, through the loading panel, by its stored solution, every pin
+// pressed at the middle of its drawn bar and swiped toward its grip: the way a player meets it,
+// not only the way the level checker starts it. Gas drifts and tumbles by the engine's random
+// draws, so each level is played with a few seeds.
 class CloseLevels : public Journey, public ::testing::WithParamInterface<std::tuple<int, std::uint64_t>> {
 protected:
     CloseLevels() : Journey(std::get<1>(GetParam())) {}
@@ -192,7 +193,7 @@ TEST_P(CloseLevels, WonFromTheMenuByPressingEachPinWhereItIsDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CloseLevels,
-                         ::testing::Combine(::testing::Values(68, 71, 76, 84, 91, 92, 98, 102, 105, 114, 117, 124),
+                         ::testing::Combine(::testing::Range(1, DataParam::kLevelCount + 1),
                                             ::testing::Values(1u, 2u, 3u)));
 
 }  // namespace

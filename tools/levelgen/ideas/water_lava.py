@@ -62,7 +62,7 @@ def lava_gate(m: Map, pool=(-0.9, 1.4)):
     gate(m, "PinRight", p1, y0, y0 + 1.6)
     m.lava((p0 + p1) / 2, y0 + 0.3, p1 - p0 - 0.3, 0.4, count_for(p1 - p0 - 0.2, 0.2))
     tank(m, p0 + 0.3, p1 - 0.3, y0 + 2.2, y0 + 3.6, "PinWater", "right")
-    m.water((p0 + p1) / 2, y0 + 2.9, p1 - p0 - 0.7, 1.0, count_for(p1 - p0, 0.45))
+    m.water((p0 + p1) / 2, y0 + 2.9, p1 - p0 - 0.7, 1.0, count_for(p1 - p0, 0.65))
     m.key_win = ["PinLeft", "PinRight"]
     m.solution = ["PinWater", "PinLeft", "PinRight"]
     m.losing = ["PinLeft", "PinRight"]
