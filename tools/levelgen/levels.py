@@ -98,7 +98,7 @@ LEVELS = {
     86: ('drown_and_bridge', False, 'moss', {}, ''),
     87: ('trapdoor_gold_over', False, 'moss', {'decoy': 'gas'}, ''),
     88: ('elim_walk_in', M, 'moss', {'decoy': 'lava'}, ''),
-    89: ('crate_between_dips', False, 'moss', {}, ''),
+    89: ('crate_between_dips', False, 'moss', {'water': 0.45}, ''),
     90: ('princess_drop', M, 'moss', {'decoy': 'gas'}, ''),
     91: ('crate_and_chimney', False, 'dusk', {'decoy': 'rock'}, ''),
     92: ('alt_cool', M, 'dusk', {}, ''),

@@ -16,12 +16,12 @@ GATE_X = 2.6
 # corridor is laid between them; each names its own pin.
 
 
-def dip(m, x0, x1, pin, tank_y=0.3, run=0.7):
+def dip(m, x0, x1, pin, tank_y=0.3, run=0.7, water=0.32):
     """A lava dip with a tank of water high over it: the water turns the lava to stone."""
     b0, b1 = basin(m, x0, x1, Y0, run=run)
     m.lava((b0 + b1) / 2, Y0 - 0.24, b1 - b0 + 0.4, 0.12, count_for(b1 - b0 + 0.4, 0.12))
     tank(m, b0 - 0.1, b1 + 0.1, tank_y, tank_y + 1.5, pin, "right")
-    m.water((b0 + b1) / 2, tank_y + 0.7, b1 - b0, 1.0, count_for(b1 - b0 + 0.8, 0.32))
+    m.water((b0 + b1) / 2, tank_y + 0.7, b1 - b0, 1.0, count_for(b1 - b0 + 0.8, water))
     return [(x0, x1)]
 
 
@@ -324,9 +324,9 @@ def drown_pair(m: Map, goal="gold", decoy=None):
 
 
 @idea("A hole between two lava dips: water on each dip, the crate into the hole.")
-def crate_between_dips(m: Map, goal="gold", decoy=None):
+def crate_between_dips(m: Map, goal="gold", decoy=None, water=0.32):
     m.comment = "Water, crate, water, then the gate."
     m.frame()
-    cuts = dip(m, -3.6, -1.6, "PinWater1", run=0.6) + crate_hole(m, -1.0, "PinCrate")
-    cuts += dip(m, -0.3, 2.2, "PinWater2", run=0.6)
+    cuts = dip(m, -3.6, -1.6, "PinWater1", run=0.6, water=water) + crate_hole(m, -1.0, "PinCrate")
+    cuts += dip(m, -0.3, 2.2, "PinWater2", run=0.6, water=water)
     finish(m, cuts, ["PinWater1", "PinCrate", "PinWater2"], ["PinWater1", "PinCrate", "PinWay"], goal, decoy)
