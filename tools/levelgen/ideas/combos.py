@@ -232,7 +232,7 @@ def trap_crate_cover(m: Map, goal="gold", decoy=None):
     finish(m, cuts, ["PinTrap", "PinCrate", "PinWater"], ["PinTrap", "PinWater", "PinWay"], goal, decoy)
 
 
-def drowned_guard(m, x0, x1, lava_pin, water_pin, run=0.7):
+def drowned_guard(m, x0, x1, lava_pin, water_pin, run=0.7, water=0.5):
     """A guard in a dip of the floor under a tank of lava, a tank of water higher still: the lava
     for the guard first, then the water over what is left of it."""
     b0, b1 = basin(m, x0, x1, Y0, run=run)
@@ -240,7 +240,7 @@ def drowned_guard(m, x0, x1, lava_pin, water_pin, run=0.7):
     tank(m, b0 - 0.1, b1 + 0.1, 0.4, 1.3, lava_pin, "left")
     m.lava((b0 + b1) / 2, 0.75, b1 - b0 + 0.1, 0.3, count_for(b1 - b0 + 0.4, 0.2))
     tank(m, b0 - 0.1, b1 + 0.1, 1.9, 3.6, water_pin, "right")
-    m.water((b0 + b1) / 2, 2.7, b1 - b0 + 0.1, 1.2, count_for(b1 - b0 + 1.2, 0.5))
+    m.water((b0 + b1) / 2, 2.7, b1 - b0 + 0.1, 1.2, count_for(b1 - b0 + 1.2, water))
     return [(x0, x1)]
 
 
@@ -268,10 +268,10 @@ def drown_and_bridge(m: Map, goal="gold", decoy=None):
 
 
 @idea("Two guards, two deaths: lava and water for the one in the dip, the boulder for the other.")
-def drown_and_crush(m: Map, goal="gold", decoy=None):
+def drown_and_crush(m: Map, goal="gold", decoy=None, water=0.65):
     m.comment = "Boulder, lava, water, then the gate."
     m.frame()
-    cuts = crushed_guard(m, -2.7, "PinStone") + drowned_guard(m, -1.4, 2.2, "PinLava", "PinWater")
+    cuts = crushed_guard(m, -2.7, "PinStone") + drowned_guard(m, -1.4, 2.2, "PinLava", "PinWater", water=water)
     finish(m, cuts, ["PinStone", "PinLava", "PinWater"], ["PinStone", "PinWater", "PinLava", "PinWay"], goal, decoy)
 
 
@@ -314,11 +314,11 @@ def crate_pair(m: Map, goal="gold", decoy=None):
 
 
 @idea("Two guards in two dips: lava then water over each, four pulls in two pairs.")
-def drown_pair(m: Map, goal="gold", decoy=None):
+def drown_pair(m: Map, goal="gold", decoy=None, water=0.65):
     m.comment = "Lava, water; lava, water; then the gate."
     m.frame()
-    cuts = drowned_guard(m, -3.5, -1.0, "PinLava1", "PinWater1", run=0.6)
-    cuts += drowned_guard(m, -0.7, 2.2, "PinLava2", "PinWater2", run=0.6)
+    cuts = drowned_guard(m, -3.5, -1.0, "PinLava1", "PinWater1", run=0.6, water=water)
+    cuts += drowned_guard(m, -0.7, 2.2, "PinLava2", "PinWater2", run=0.6, water=water)
     finish(m, cuts, ["PinLava1", "PinWater1", "PinLava2", "PinWater2"],
            ["PinLava1", "PinWater1", "PinLava2", "PinWay"], goal, decoy)
 

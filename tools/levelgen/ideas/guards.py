@@ -54,7 +54,7 @@ def elim_flood(m: Map, room=(-3.9, 0.6)):
 
 
 @idea("Drop the guard through the trapdoor into the lava before the water turns it to stone.")
-def trapdoor_guard(m: Map, guard_x=-1.3, goal="gold", decoy=None, slide=False):
+def trapdoor_guard(m: Map, guard_x=-1.3, goal="gold", decoy=None, slide=False, fill=0.5):
     """A guard stands on a trapdoor over a lava dip that lies across the hero's way. Drop the
     guard into the lava first; only then cover the lava with water and open the way. Water
     first turns the dip to stone, and the guard lands safely and waits for the hero."""
@@ -66,7 +66,7 @@ def trapdoor_guard(m: Map, guard_x=-1.3, goal="gold", decoy=None, slide=False):
     right_floor(m, p1, decoy)
     lava_dip(m, p0, p1, y0, trap="PinTrap", direction="left")
     m.enemy(guard_x, y0, "right")
-    water_tank(m, p0 + 0.5, p1 - 0.5, y0 + 2.4, y0 + 3.9, "PinWater", "right", fill=0.5, slide=slide)
+    water_tank(m, p0 + 0.5, p1 - 0.5, y0 + 2.4, y0 + 3.9, "PinWater", "right", fill=fill, slide=slide)
     m.hero(HERO_X, y0, "left")
     first = []
     then = []
@@ -177,7 +177,7 @@ def trapdoor_drop(m: Map):
 def trapdoor_gold_over(m: Map, **kw):
     """The trapdoor guard with the gold on a ledge over the dip: the gold must wait for the
     stone, the water must wait for the guard."""
-    trapdoor_guard(m, goal="over", **kw)
+    trapdoor_guard(m, goal="over", fill=0.65, **kw)
 
 
 @idea("The hero stays put: open the door and wait; the pacing guard walks into the lava.")

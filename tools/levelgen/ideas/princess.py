@@ -34,7 +34,7 @@ def princess_guard(m: Map, guard_x=-1.6):
 def princess_lava(m: Map, pit_x=-0.4):
     """The princess waits beyond a lava dip with more lava held over her head: cover the dip
     with the water and open the way; the lava over her must stay."""
-    lava_bridge(m, pit_x=pit_x, pit_w=3.4, goal="princess")
+    lava_bridge(m, pit_x=pit_x, pit_w=3.4, extra_water=1.3, goal="princess")
     m.comment = "Water on the dip, then the way; the lava over the princess stays."
     tank(m, -4.05, -2.6, 0.9, 2.2, "PinLava", "right")
     m.lava(-3.3, 1.4, 1.3, 0.6, count_for(1.3, 0.5))

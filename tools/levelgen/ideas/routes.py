@@ -75,7 +75,7 @@ def alt_cool(m: Map):
     b0, b1 = basin(m, -2.2, 1.2, y1, depth=0.3, run=1.1)
     m.lava((b0 + b1) / 2, y1 - 0.24, b1 - b0 + 0.4, 0.12, count_for(b1 - b0 + 0.4, 0.12))
     tank(m, b0 - 0.1, b1 + 0.1, y1 + 1.9, y1 + 3.2, "PinWater", "right")
-    m.water((b0 + b1) / 2, y1 + 2.5, b1 - b0, 0.9, count_for(b1 - b0 + 0.8, 0.38))
+    m.water((b0 + b1) / 2, y1 + 2.5, b1 - b0, 0.9, count_for(b1 - b0 + 0.8, 0.5))
     hfloor(m, 1.2, 2.3, y1)
     shelf_pin(m, "PinFloor", 2.3, 4.05, y1 - 0.08, "right", win2=True)
     m.hero(HERO_X, y1, "left")
