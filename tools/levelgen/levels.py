@@ -127,7 +127,7 @@ LEVELS = {
     115: ('trapdoor_gold_over', False, 'slate', {'decoy': 'lava'}, ''),
     116: ('double_crush', M, 'slate', {'decoy': 'gas'}, ''),
     117: ('alt_guard', False, 'moss', {}, ''),
-    118: ('drown_and_crush', False, 'slate', {'decoy': 'rock'}, ''),
+    118: ('drown_and_crush', False, 'slate', {'decoy': 'rock', 'water': 0.5}, ''),
     119: ('crate_between_dips', M, 'slate', {'decoy': 'lava'}, ''),
     120: ('crate_bridge_crush', False, 'slate', {'decoy': 'gas'}, ''),
     121: ('crate_and_chimney', False, 'ember', {'decoy': 'lava'}, ''),
