@@ -13,22 +13,13 @@
 
 namespace {
 
+using scenario::lavaTray;
 using scenario::Level;
 using State = GameController::StateGame;
 
 constexpr const char* kFloorMap = "materials/data/Map/Floor.json";
 
 eng::Vec2 heroAt(Level& lv) { return lv.hero()->transform().position().xy(); }
-
-void lavaTray(Level& lv, float x) {
-    lv.box("Tray", 0, {x, -0.6f}, {3, 0.5f});
-    lv.box("TrayL", 0, {x - 0.8f, 0}, {0.1f, 1.0f});
-    lv.box("TrayR", 0, {x + 0.8f, 0}, {0.1f, 1.0f});
-    for (int row = 0; row < 3; ++row)
-        for (int i = 0; i < 12; ++i)
-            lv.place("Prefab/LavaParticle",
-                     {x - 0.66f + 0.12f * static_cast<float>(i), -0.28f + 0.12f * static_cast<float>(row)});
-}
 
 struct LossCase {
     const char* name;

@@ -141,4 +141,15 @@ private:
     std::unique_ptr<testing_support::TestEngine> te_;
 };
 
+// A tray of lava, its surface at about y = 0, around x.
+inline void lavaTray(Level& lv, float x) {
+    lv.box("Tray", 0, {x, -0.6f}, {3, 0.5f});
+    lv.box("TrayL", 0, {x - 0.8f, 0}, {0.1f, 1.0f});
+    lv.box("TrayR", 0, {x + 0.8f, 0}, {0.1f, 1.0f});
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 12; ++i)
+            lv.place("Prefab/LavaParticle",
+                     {x - 0.66f + 0.12f * static_cast<float>(i), -0.28f + 0.12f * static_cast<float>(row)});
+}
+
 }  // namespace scenario

@@ -42,13 +42,7 @@ void buildSurface(Level& lv, Surface s, float x) {
             lv.box("Floor", 0, {x, -0.25f}, {3, 0.5f});
             break;
         case Surface::Lava:
-            lv.box("Tray", 0, {x, -0.6f}, {3, 0.5f});
-            lv.box("TrayL", 0, {x - 0.8f, 0}, {0.1f, 1.0f});
-            lv.box("TrayR", 0, {x + 0.8f, 0}, {0.1f, 1.0f});
-            for (int row = 0; row < 3; ++row)
-                for (int i = 0; i < 12; ++i)
-                    lv.place("Prefab/LavaParticle",
-                             {x - 0.66f + 0.12f * static_cast<float>(i), -0.28f + 0.12f * static_cast<float>(row)});
+            scenario::lavaTray(lv, x);
             break;
     }
 }
