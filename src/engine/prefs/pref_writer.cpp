@@ -110,25 +110,27 @@ void PrefWriter::waitForWrites(const fs::path& file) {
 bool PrefWriter::write(PrefSnapshot s) {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return !pending_ && !busy_; });
-    busy_ = true;
-    lock.unlock();
-    const bool ok = writeNow(s);
-    lock.lock();
-    finished(lock, ok, s.number);
-    busy_ = false;
+    const bool ok = writeUnlocked(lock, s);
     idle_.notify_all();
     return ok;
 }
 
-void PrefWriter::finished(std::unique_lock<std::mutex>& lock, bool ok, int number) {
+bool PrefWriter::writeUnlocked(std::unique_lock<std::mutex>& lock, const PrefSnapshot& s) {
+    busy_ = true;
+    lock.unlock();
+    const bool ok = writeNow(s);
+    lock.lock();
     lastOk_ = ok;
-    if (!ok) return;
-    written_ = number;
-    if (auto told = onWritten_) {
-        lock.unlock();
-        told(number);
-        lock.lock();
+    if (ok) {
+        written_ = s.number;
+        if (auto told = onWritten_) {
+            lock.unlock();
+            told(s.number);
+            lock.lock();
+        }
     }
+    busy_ = false;
+    return ok;
 }
 
 void PrefWriter::post(PrefSnapshot s) {
@@ -170,12 +172,7 @@ void PrefWriter::run() {
         if (!pending_) return;  // stopped with nothing left
         PrefSnapshot s = std::move(*pending_);
         pending_.reset();
-        busy_ = true;
-        lock.unlock();
-        const bool ok = writeNow(s);
-        lock.lock();
-        finished(lock, ok, s.number);
-        busy_ = false;
+        writeUnlocked(lock, s);
         if (!pending_) idle_.notify_all();
     }
 }

@@ -56,8 +56,9 @@ public:
 private:
     bool writeNow(const PrefSnapshot& s);  // holds diskMutex_
     void run();
-    // Records a write's outcome and tells onWritten, with `lock` (on mutex_) held on entry and exit.
-    void finished(std::unique_lock<std::mutex>& lock, bool ok, int number);
+    // Writes `s` with `lock` (on mutex_) let go meanwhile and busy_ set, then records the outcome
+    // and tells onWritten; the lock is held on entry and exit.
+    bool writeUnlocked(std::unique_lock<std::mutex>& lock, const PrefSnapshot& s);
 
     const std::filesystem::path file_;
     const std::filesystem::path key_;  // file_ made absolute, for waitForWrites
