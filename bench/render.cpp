@@ -4,7 +4,9 @@
 // each thread count, the speed-up and efficiency of 4 threads over 1, and where the 4-thread
 // picture spends its time: recording the list (on the calling thread alone), playing it on one
 // thread, and on four: the wall time of playing, the work of all threads together (against one
-// thread's playing it shows what running side by side costs) and the busiest thread's share.
+// thread's playing it shows what running side by side costs) and the busiest thread's share. A
+// second table splits the playing into its parts, each summed over the threads: making the
+// preparations (fills' edges and colours, liquids' fields), waiting for the last of them, bands.
 //
 //   bench_render [--levels 1,40,97,117] [--size 720x1280] [--repeats 7] [--draws 15] [--no-menu]
 //                [--no-showcase] [--capture DIR] [--only 1|2|4] [--per-thread]
@@ -79,6 +81,8 @@ struct Result {
     int particles = 0, commands = 0;
     double ms[kCounts] = {};
     double recordMs = 0, play1Ms = 0, playMs = 0, workMs = 0, busiestMs = 0;
+    // The playing's parts, summed over the threads: preparations, waiting for the last of them, bands.
+    double shared1 = 0, bands1 = 0, shared4 = 0, waited4 = 0, bands4 = 0;
 };
 
 // The process's cores (as taskset gave them) and the first of them alone.
@@ -115,6 +119,7 @@ Result measure(const std::string& name, eng::Engine& engine, const Args& a, cons
     draw->setSurfaceSize(a.width, a.height);
     std::vector<double> perRepeat[kCounts];
     std::vector<double> rec, play1, play, work, busiest;
+    std::vector<double> shared1, bands1, shared4, waited4, bands4;
     for (int rep = -1; rep < a.repeats; ++rep) {
         for (int k = 0; k < kCounts; ++k) {
             // Each repeat starts with another count, so no count always follows the same one.
@@ -130,7 +135,22 @@ Result measure(const std::string& name, eng::Engine& engine, const Args& a, cons
                 draw->drawNow();
                 ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 const auto& t = draw->drawList().lastTimings();
-                if (threads == 1) play1.push_back(t.prepareMs + t.playMs);
+                double sh = 0, wa = 0, bu = 0;
+                for (size_t k = 0; k < t.busyMs.size(); ++k) {
+                    sh += t.sharedMs[k];
+                    wa += t.waitedMs[k];
+                    bu += t.busyMs[k];
+                }
+                if (threads == 1) {
+                    play1.push_back(t.prepareMs + t.playMs);
+                    shared1.push_back(sh);
+                    bands1.push_back(bu - sh - wa);
+                }
+                if (threads == 4) {
+                    shared4.push_back(sh);
+                    waited4.push_back(wa);
+                    bands4.push_back(bu - sh - wa);
+                }
                 if (threads == 4) {
                     rec.push_back(draw->lastRecordMs());
                     play.push_back(t.prepareMs + t.playMs);
@@ -164,6 +184,11 @@ Result measure(const std::string& name, eng::Engine& engine, const Args& a, cons
     r.playMs = median(play);
     r.workMs = median(work);
     r.busiestMs = median(busiest);
+    r.shared1 = median(shared1);
+    r.bands1 = median(bands1);
+    r.shared4 = median(shared4);
+    r.waited4 = median(waited4);
+    r.bands4 = median(bands4);
     return r;
 }
 
@@ -173,6 +198,12 @@ void print(const Result& r) {
                 r.particles, r.commands, r.ms[0], r.ms[1], r.ms[2], speedup, speedup / 4 * 100, r.recordMs, r.play1Ms,
                 r.playMs, r.workMs, r.busiestMs);
     std::fflush(stdout);
+}
+
+void printParts(const Result& r) {
+    std::printf("%-18s  %6.3f %6.3f   %6.3f %6.3f %6.3f  %5.2fx %5.2fx\n", r.name.c_str(), r.shared1, r.bands1,
+                r.shared4, r.waited4, r.bands4, r.shared1 > 0 ? r.shared4 / r.shared1 : 0,
+                r.bands1 > 0 ? r.bands4 / r.bands1 : 0);
 }
 
 // The level played by its stored solution twice: once to find the frame with the most liquid
@@ -319,5 +350,11 @@ int main(int argc, char** argv) {
             print(all.back());
         }
     }
+    // Against one thread, what four threads' playing costs in all, part by part.
+    std::printf("\n%-18s  %6s %6s   %6s %6s %6s  %6s %6s\n", "playing's parts", "1t", "", "4t sum", "", "", "4t/1t",
+                "");
+    std::printf("%-18s  %6s %6s   %6s %6s %6s  %6s %6s\n", "scene", "prep", "bands", "prep", "wait", "bands", "prep",
+                "bands");
+    for (const Result& r : all) printParts(r);
     return all.empty() ? 1 : 0;
 }

@@ -60,7 +60,7 @@ void DrawList::workerLoop(int id, long long seen) {
             if (id >= playing_) continue;
         }
         const auto t0 = Clock::now();
-        playShare(*target_, *rasters_[static_cast<size_t>(id)]);
+        playShare(*target_, *rasters_[static_cast<size_t>(id)], id);
         timings_.busyMs[static_cast<size_t>(id)] = msSince(t0);
         timings_.joinedMs[static_cast<size_t>(id)] = std::chrono::duration<double, std::milli>(t0 - playStart_).count();
         if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -186,7 +186,8 @@ void DrawList::prepareTask(int task) {
     Rasterizer::prepare(f.path, f.paint, f.opacity, f.prepared);
 }
 
-void DrawList::playShare(Surface& s, Rasterizer& raster) {
+void DrawList::playShare(Surface& s, Rasterizer& raster, int id) {
+    const auto t0 = Clock::now();
     // Fills are small jobs: taken a few at a time. Liquids (a field each) go one by one, first.
     constexpr int kChunk = 8;
     const int liquids = static_cast<int>(liquids_.size());
@@ -200,8 +201,11 @@ void DrawList::playShare(Surface& s, Rasterizer& raster) {
         for (int t = got; t < end; ++t) prepareTask(t);
         tasksDone_.fetch_add(end - got, std::memory_order_acq_rel);
     }
+    const auto t1 = Clock::now();
     // Every band may need every preparation: wait until the last one is made.
     while (tasksDone_.load(std::memory_order_acquire) < tasks_) std::this_thread::yield();
+    timings_.sharedMs[static_cast<size_t>(id)] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    timings_.waitedMs[static_cast<size_t>(id)] = msSince(t1);
     for (int b = nextBand_.fetch_add(1); b < static_cast<int>(bands_.size()); b = nextBand_.fetch_add(1))
         playBand(s, bands_[static_cast<size_t>(b)], raster);
 }
@@ -215,6 +219,8 @@ void DrawList::execute(Surface& s) {
     const auto t0 = Clock::now();
     timings_.busyMs.assign(static_cast<size_t>(threads_), 0.0);
     timings_.joinedMs.assign(static_cast<size_t>(threads_), 0.0);
+    timings_.sharedMs.assign(static_cast<size_t>(threads_), 0.0);
+    timings_.waitedMs.assign(static_cast<size_t>(threads_), 0.0);
     // What the caller settles alone: the clip at each command and the glyphs of every text (the
     // font's cache is not shared between threads).
     cmdClip_.resize(cmds_.size());
@@ -284,7 +290,7 @@ void DrawList::execute(Surface& s) {
         }
         wake_.notify_all();
     }
-    playShare(s, *rasters_[0]);
+    playShare(s, *rasters_[0], 0);
     timings_.busyMs[0] = msSince(t1);
     if (helped) {
         // The others are usually a band away from done: a short spin saves a sleep and a wake-up.

@@ -66,6 +66,8 @@ public:
         double playMs = 0;
         std::vector<double> busyMs;    ///< per thread, the caller's first
         std::vector<double> joinedMs;  ///< per thread: when it woke and joined in, after the caller began
+        std::vector<double> sharedMs;  ///< per thread: of its busy time, making preparations
+        std::vector<double> waitedMs;  ///< per thread: waiting for the others' preparations
     };
     const Timings& lastTimings() const { return timings_; }
 
@@ -93,7 +95,7 @@ private:
     /// Both steps of a picture, run by the caller and every worker alike: first the preparations
     /// (each fill's edges and colours, each liquid's field) are shared out, then, once all of them
     /// are done, the bands.
-    void playShare(Surface& s, Rasterizer& raster);
+    void playShare(Surface& s, Rasterizer& raster, int id);
     void prepareTask(int task);
     void addWorkers(int count);  ///< up to `count` workers
     void stopWorkers();
