@@ -23,6 +23,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_system.h"
+#include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
 #include "level/GameController.h"
 #include "level/LevelRules.h"
@@ -58,6 +59,11 @@ constexpr float kSwipeStep = 30.0f;
 constexpr int kSwipeMoves = 4;
 // The map and the hero arrive 0.1 s after the scene starts; allow for a slow start.
 constexpr float kMapArrivalLimit = 3.0f;
+// From the menu: a look at it before Play, and the longest the loading panel may take.
+constexpr const char* kMenuScene = "MainMenu";
+constexpr const char* kPlayButton = "MenuController.BtnPlayGame";
+constexpr float kMenuLook = 0.5f;
+constexpr float kMenuToMapLimit = 10.0f;
 
 // A folder for the preference store of one play, removed with it.
 class ScratchDir {
@@ -122,6 +128,7 @@ public:
         if (!eng::DrawSystem::of(*engine_)) eng::installDrawing(*engine_);
         engine_->settings().headlessFrameTime = cfg_.frameTime;
         engine_->prefs().setInt(DataParam::TUTORIAL, DataParam::tutorial);
+        if (cfg_.fromMenu) return startFromMenu(level, error);
         if (!(cfg_.sceneByHandOver ? handOver() : engine_->loadSceneNow(cfg_.scene))) {
             error = "cannot load the scene '" + cfg_.scene + "'";
             return false;
@@ -163,6 +170,51 @@ public:
     }
 
 private:
+    // A player who has come this far: not a first run, the lesson done, hearts to spare. He
+    // looks at the menu, taps Play and waits through the loading panel.
+    bool startFromMenu(int level, std::string& error) {
+        eng::PrefStore& prefs = engine_->prefs();
+        prefs.setString(DataParam::USERNAME, DataParam::kFirstRunUserName);
+        prefs.setInt(DataParam::CURRENTLEVEL, level - 1);
+        prefs.setInt(DataParam::TUTORIAL, 2);
+        prefs.setInt(DataParam::COUNTHEALTH, 3);
+        DataParam::tutorial = 2;
+        if (!engine_->loadSceneNow(kMenuScene)) {
+            error = std::string("cannot load the scene '") + kMenuScene + "'";
+            return false;
+        }
+        playOn(kMenuLook);
+        if (!tap(kPlayButton)) {
+            error = std::string("the menu has no live button ") + kPlayButton;
+            return false;
+        }
+        const double limit = now() + kMenuToMapLimit;
+        do {
+            frame();
+            if (engine_->activeSceneName() == cfg_.scene && MapController::Instance) return true;
+        } while (now() < limit);
+        error = "the map of level " + std::to_string(level) + " did not arrive after Play";
+        return false;
+    }
+
+    // A tap on the middle of the topmost live button with this binding.
+    bool tap(const std::string& binding) {
+        eng::Button* found = nullptr;
+        engine_->forEachRoot([&](eng::GameObject& r) {
+            for (auto* b : r.getComponentsInChildren<eng::Button>())
+                if (b->onClick == binding && b->isActiveAndEnabled()) found = b;
+        });
+        eng::UiSystem* ui = eng::UiSystem::current();
+        eng::Input* input = engine_->module<eng::Input>();
+        if (!found || !ui || !input) return false;
+        const eng::Vec2 at = ui->screenRectOf(found->gameObject()).center();
+        input->pointerDown(at.x, at.y);
+        frame();
+        input->pointerUp(at.x, at.y);
+        frame();
+        return true;
+    }
+
     // The loading panel's way: the file is read and parsed in the background while the panel
     // shows (the menu's frames, not played here), then the hand-over builds the scene at the end
     // of the first played frame.
@@ -294,10 +346,16 @@ PlayResult playLevel(const PlayerConfig& cfg, int level, const PullPlan& plan) {
     if (!input || !cam) return finish(Outcome::Error, "the play scene has no input or no camera");
 
     double nextPress = t0 + plan.settle;
-    for (const std::string& name : plan.pins) {
+    for (std::size_t index = 0; index < plan.pins.size(); ++index) {
+        const std::string& name = plan.pins[index];
         eng::GameObject* pin = s.findPin(name);
         if (!pin) return finish(Outcome::Error, "the map has no pin named '" + name + "'");
         while (s.now() + 1e-9 < nextPress) {
+            s.frame();
+            if (Session::decided()) return decidedResult();
+        }
+        // Counted in frames, not seconds, so that a shift of n frames is n frames on any clock.
+        for (int late = index < plan.lateFrames.size() ? plan.lateFrames[index] : 0; late > 0; --late) {
             s.frame();
             if (Session::decided()) return decidedResult();
         }

@@ -29,6 +29,9 @@ struct PullPlan {
     float pause = 1.0f;             // game seconds from one pull's release to the next press
     float timeout = 30.0f;          // game seconds after the last pull without a result = Timeout;
                                     // a pin that cannot be pressed for as long also ends in Timeout
+    // Frames a player comes late: entry i delays pull i by that many frames after its settle or
+    // pause (a missing entry: none). No player presses on the frame a stored order assumes.
+    std::vector<int> lateFrames;
 };
 
 struct PlayResult {
@@ -65,6 +68,10 @@ struct PlayerConfig {
     // and go on playing this many game seconds after the result (the panels that follow it).
     bool sceneByHandOver = false;
     float playOn = 0;
+    // Start as a player does: the main menu, its Play button, the loading panel; the map has
+    // arrived when the play scene is active with its map. The player has done the lesson and has
+    // hearts to spare. Without it the play scene is loaded directly.
+    bool fromMenu = false;
 };
 
 // Loads the level's map in the play scene and reads its pins and stored orders.

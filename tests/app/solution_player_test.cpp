@@ -119,6 +119,45 @@ TEST(SolutionPlayer, PullsASlidingPinBackOnlyAfterItHasArrived) {
     EXPECT_EQ(lastTag, "KeyRight");
 }
 
+// A player comes from the menu and never presses on the frame a stored order assumes: the late
+// frames delay the press by exactly that many frames, whatever the way in.
+TEST(SolutionPlayer, ComesFromTheMenuAndPressesAsManyFramesLateAsAsked) {
+    Content c;
+    struct Seen {
+        bool menu = false;
+        long long moved = -1;  // the frame the gate first left its place
+    };
+    auto play = [&](bool fromMenu, std::vector<int> late, Seen& seen) {
+        app::PlayerConfig cfg = c.config();
+        cfg.fromMenu = fromMenu;
+        std::optional<eng::Vec2> start;
+        long long arrived = -1;
+        cfg.onFrame = [&](eng::Engine& e) {
+            if (e.activeSceneName() == "MainMenu") seen.menu = true;
+            if (!MapController::Instance || seen.moved >= 0) return;
+            if (arrived < 0) arrived = e.time().frameCount;
+            eng::GameObject* gate = MapController::Instance->gameObject().find("Gate");
+            if (!gate) return;
+            const eng::Vec2 at = gate->transform().position().xy();
+            if (!start) start = at;
+            if ((at - *start).length() > 1e-4f) seen.moved = e.time().frameCount - arrived;
+        };
+        app::PullPlan p = plan({"Gate"});
+        p.lateFrames = std::move(late);
+        return app::playLevel(cfg, 2, p);
+    };
+    for (bool fromMenu : {false, true}) {
+        Seen onTime, late;
+        app::PlayResult a = play(fromMenu, {}, onTime);
+        app::PlayResult b = play(fromMenu, {7}, late);
+        EXPECT_EQ(a.outcome, Outcome::Win) << fromMenu << ": " << a.detail;
+        EXPECT_EQ(b.outcome, Outcome::Win) << fromMenu << ": " << b.detail;
+        EXPECT_EQ(onTime.menu, fromMenu);
+        ASSERT_GE(onTime.moved, 0) << fromMenu;
+        EXPECT_EQ(late.moved - onTime.moved, 7) << fromMenu;
+    }
+}
+
 TEST(SolutionPlayer, RefusesALevelOutsideTheGame) {
     Content c;
     for (int level : {0, 126}) {

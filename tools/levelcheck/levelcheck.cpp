@@ -1,6 +1,7 @@
 // The level checker: plays maps headless in the real play scene and frame loop, pulling pins by
 // scripted swipes. Default: each map's stored solution at several pauses between pulls, and its
-// stored losing order. --exhaustive: every ordered subset of the map's pins.
+// stored losing order. --exhaustive: every ordered subset of the map's pins. --sweep: the stored
+// solution from the menu, the way a player starts it, with his presses a few frames late.
 //
 // Maps run in child processes (the game keeps process-wide state: the player record, the level
 // state, the running engine), each the checker itself started with --one.
@@ -46,6 +47,10 @@ struct Args {
     std::vector<int> levels;
     int jobs = 0;
     bool exhaustive = false;
+    bool sweep = false;
+    std::vector<int> shifts;       // sweep: frames the first press comes late (default 0-15)
+    std::vector<int> laterShifts;  // sweep: frames every later press comes late (default 0)
+    std::vector<int> seeds;        // sweep: the engine's seeds (default 1-3)
     std::string jsonFile;
     std::string reportDir;  // exhaustive: the table and the plot of every map's figures
     std::string sheetFile;  // one picture of every map's first frame
@@ -73,6 +78,12 @@ const char* kUsage =
     "  --levels LIST      levels to check: 1-125 (default), 3,7,9-12, 1-125/5\n"
     "  --exhaustive       play every ordered subset of each map's pins (a sliding pin\n"
     "                     may come twice: out and back)\n"
+    "  --sweep            play each map's stored solution from the menu (Play, the loading\n"
+    "                     panel), the first press late by each of --shifts frames and every\n"
+    "                     later one by each of --later-shifts, with each of --seeds\n"
+    "  --shifts LIST      sweep: frames the first press comes late (default 0-15)\n"
+    "  --later-shifts LIST  sweep: frames every later press comes late (default 0)\n"
+    "  --seeds LIST       sweep: the engine's seeds (default 1-3)\n"
     "  --jobs N           maps played at once (default: half the cores, at most 8)\n"
     "  --json FILE        write the full report\n"
     "  --report DIR       with --exhaustive: levels.csv, levels.md (every map's figures and\n"
@@ -116,6 +127,15 @@ std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
             a.exhaustive = true;
         } else if (k == "--verbose") {
             a.verbose = true;
+        } else if (k == "--sweep") {
+            a.sweep = true;
+        } else if (k == "--shifts" || k == "--later-shifts" || k == "--seeds") {
+            if (!(v = value())) return std::nullopt;
+            const bool seeds = k == "--seeds";
+            // A shift of a whole second is a different pause, which the default check plays.
+            auto list = levelcheck::parseNumbers(*v, 0, seeds ? 999999 : 60, k, error);
+            if (list.empty()) return std::nullopt;
+            (k == "--shifts" ? a.shifts : k == "--later-shifts" ? a.laterShifts : a.seeds) = list;
         } else if (k == "--levels") {
             if (!(v = value())) return std::nullopt;
             levels = *v;
@@ -231,6 +251,17 @@ std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
         error = "--sheet plays nothing; leave out --exhaustive";
         return std::nullopt;
     }
+    if (a.sweep && (a.exhaustive || !a.sheetFile.empty() || !a.reportDir.empty())) {
+        error = "--sweep plays the stored solutions only; leave out --exhaustive, --sheet and --report";
+        return std::nullopt;
+    }
+    if (!a.sweep && (!a.shifts.empty() || !a.laterShifts.empty() || !a.seeds.empty())) {
+        error = "--shifts, --later-shifts and --seeds go with --sweep (use --seed for one seed)";
+        return std::nullopt;
+    }
+    if (a.shifts.empty()) a.shifts = levelcheck::parseNumbers("0-15", 0, 60, "--shifts", error);
+    if (a.laterShifts.empty()) a.laterShifts = {0};
+    if (a.seeds.empty()) a.seeds = {1, 2, 3};
     a.levels = levelcheck::parseLevels(levels, DataParam::kLevelCount, error);
     if (a.levels.empty()) return std::nullopt;
     if (a.pauses.empty()) {
@@ -248,6 +279,9 @@ std::optional<Args> parseArgs(int argc, char** argv, std::string& error) {
 
 // A finger must find every pin: its touch area at least this wide on the 720 x 1280 screen.
 constexpr float kMinTouchPixels = 64.0f;
+// The sweep's player looks at the map this many frames after each wait before he presses, as the
+// journey test's does; shifts count from there.
+constexpr int kLookFrames = 1;
 
 void emit(const Json& j) {
     std::string s = j.dump() + "\n";
@@ -309,10 +343,20 @@ int runChild(const Args& a) {
         std::vector<std::string> order;
         float pause;
         const char* expect;  // "win", "lose" or "any"
+        int seed = 0;        // sweep: the engine's seed, and the frames the presses come late
+        int shift = 0;
+        int later = 0;
     };
     std::vector<Plan> plans;
     if (!a.pictureFile.empty()) {
         // the sheet's picture is all this child makes
+    } else if (a.sweep) {
+        // Without a solution there is nothing to sweep; the map fails below for it.
+        if (info->hasSolution && !info->solution.empty())
+            for (int seed : a.seeds)
+                for (int shift : a.shifts)
+                    for (int later : a.laterShifts)
+                        plans.push_back({info->solution, a.losingPause, "win", seed, shift, later});
     } else if (!a.exhaustive) {
         if (info->hasSolution && !info->solution.empty())
             for (float p : a.pauses) plans.push_back({info->solution, p, "win"});
@@ -337,11 +381,14 @@ int runChild(const Args& a) {
         ++runIndex;
         if (!a.captureDir.empty()) {
             double next = 0;
-            cfg.onFrame = [&a, next, runIndex](eng::Engine& e) mutable {
+            cfg.onFrame = [&a, &p, next, runIndex](eng::Engine& e) mutable {
                 if (e.time().time + 1e-9 < next) return;
                 next = e.time().time + a.captureEvery;
                 char name[96];
                 std::snprintf(name, sizeof name, "lv%03d-run%02d-t%05.1f.png", a.level, runIndex, e.time().time);
+                if (a.sweep)
+                    std::snprintf(name, sizeof name, "lv%03d-seed%d-shift%02d-later%02d-t%05.1f.png", a.level, p.seed,
+                                  p.shift, p.later, e.time().time);
                 eng::capture::saveScreen(std::filesystem::path(a.captureDir) / name);
             };
         }
@@ -349,11 +396,23 @@ int runChild(const Args& a) {
         plan.pins = p.order;
         plan.pause = p.pause;
         plan.timeout = a.timeout;
+        if (a.sweep) {
+            // Shift 0 is the journey test's player: he looks for the pin a frame after each wait.
+            cfg.fromMenu = true;
+            cfg.seed = static_cast<std::uint64_t>(p.seed);
+            plan.lateFrames.assign(p.order.size(), kLookFrames + p.later);
+            plan.lateFrames[0] = kLookFrames + p.shift;
+        }
         app::PlayResult r = app::playLevel(cfg, a.level, plan);
         Json run;
         run["order"] = orderJson(p.order);
         run["pause"] = p.pause;
         run["expect"] = p.expect;
+        if (a.sweep) {
+            run["seed"] = p.seed;
+            run["shift"] = p.shift;
+            run["later"] = p.later;
+        }
         run["outcome"] = app::outcomeName(r.outcome);
         run["seconds"] = std::round(r.seconds * 100.0) / 100.0;
         run["pulled"] = r.pulled;
@@ -475,6 +534,9 @@ private:
                         {"--exhaustive", "--from", std::to_string(u.from), "--count", std::to_string(u.count)});
         if (a_.verbose) args.push_back("--verbose");
         if (!a_.sheetFile.empty()) args.insert(args.end(), {"--picture", picturePath(u.level).string()});
+        if (a_.sweep)
+            args.insert(args.end(), {"--sweep", "--shifts", joined(a_.shifts), "--later-shifts", joined(a_.laterShifts),
+                                     "--seeds", joined(a_.seeds)});
         args.insert(args.end(), {"--seed", std::to_string(a_.seed)});
         if (!a_.captureDir.empty())
             args.insert(args.end(), {"--capture", a_.captureDir, "--capture-every", std::to_string(a_.captureEvery)});
@@ -501,6 +563,12 @@ private:
         }
         ::close(fds[1]);
         children_.push_back(Child{pid, fds[0], u, {}, std::nullopt});
+    }
+
+    static std::string joined(const std::vector<int>& list) {
+        std::string s;
+        for (int n : list) s += (s.empty() ? "" : ",") + std::to_string(n);
+        return s;
     }
 
     void pump() {
@@ -604,13 +672,19 @@ private:
             if (x["expect"] != y["expect"]) return x["expect"].get<std::string>() > y["expect"].get<std::string>();
             if (x["order"].size() != y["order"].size()) return x["order"].size() < y["order"].size();
             if (x["order"] != y["order"]) return x["order"] < y["order"];
-            return x["pause"].get<double>() < y["pause"].get<double>();
+            if (x["pause"] != y["pause"]) return x["pause"].get<double>() < y["pause"].get<double>();
+            auto key = [](const Json& r) {
+                return std::array<int, 3>{r.value("seed", 0), r.value("shift", 0), r.value("later", 0)};
+            };
+            return key(x) < key(y);
         });
         std::string idea = rep.info.is_object() ? rep.info.value("idea", "") : "";
         if (!a_.sheetFile.empty())
             completeSheet(rep);
         else if (a_.exhaustive)
             completeExhaustive(rep);
+        else if (a_.sweep)
+            completeSweep(rep);
         else
             completeDefault(rep);
         char head[64];
@@ -658,6 +732,31 @@ private:
         s += ", " + std::to_string(rep.runs.size()) + " orders";
         if (!bad.empty()) s += "  --" + bad;
         rep.summary = s;
+    }
+
+    void completeSweep(LevelReport& rep) {
+        const bool hasSolution =
+            rep.info.is_object() && rep.info.value("hasSolution", false) && !rep.info["solution"].empty();
+        std::size_t won = 0;
+        std::string lost;
+        for (const auto& r : rep.runs) {
+            if (r["outcome"] == "win") {
+                ++won;
+                continue;
+            }
+            lost += " seed " + std::to_string(r["seed"].get<int>()) + " shift " +
+                    std::to_string(r["shift"].get<int>()) +
+                    (r["later"].get<int>() ? "+" + std::to_string(r["later"].get<int>()) : std::string()) + ": " +
+                    r["outcome"].get<std::string>() + " " + fmt(r["seconds"].get<double>()) + " s" +
+                    (r.contains("detail") ? " (" + r["detail"].get<std::string>() + ")" : "") + ";";
+        }
+        const std::size_t expected = a_.seeds.size() * a_.shifts.size() * a_.laterShifts.size();
+        rep.pass = rep.errors.empty() && hasSolution && won == expected && rep.runs.size() == expected;
+        rep.summary = std::to_string(won) + "/" + std::to_string(expected) + " won";
+        if (!hasSolution && rep.errors.empty()) rep.summary += "  -- no stored solution";
+        if (!lost.empty()) rep.summary += "  --" + lost;
+        sweepPlays_ += rep.runs.size();
+        sweepWins_ += won;
     }
 
     void completeSheet(LevelReport& rep) {
@@ -806,11 +905,20 @@ private:
             }
             std::printf("sheet of %zu maps in %s\n", pictures_.size(), a_.sheetFile.c_str());
         }
+        if (a_.sweep)
+            std::printf("swept %zu maps x %zu shifts x %zu later shifts x %zu seeds: %zu plays, %zu won\n",
+                        a_.levels.size(), a_.shifts.size(), a_.laterShifts.size(), a_.seeds.size(), sweepPlays_,
+                        sweepWins_);
         std::printf("checked in %s s on %d jobs\n", fmt(wall_).c_str(), a_.jobs);
         std::printf("%d passed, %d failed\n", passed, failed);
         if (!a_.jsonFile.empty()) {
             Json report;
-            report["mode"] = a_.exhaustive ? "exhaustive" : "default";
+            report["mode"] = a_.exhaustive ? "exhaustive" : a_.sweep ? "sweep" : "default";
+            if (a_.sweep) {
+                report["shifts"] = a_.shifts;
+                report["laterShifts"] = a_.laterShifts;
+                report["seeds"] = a_.seeds;
+            }
             report["pauses"] = a_.pauses;
             report["pause"] = a_.losingPause;
             report["timeout"] = a_.timeout;
@@ -838,6 +946,7 @@ private:
     std::vector<Child> children_;
     std::map<int, LevelReport> reports_;
     std::size_t levelsDone_ = 0, runsDone_ = 0, expectedRuns_ = 0;
+    std::size_t sweepPlays_ = 0, sweepWins_ = 0;
     std::vector<int> noPuzzle_;
     std::vector<levelcheck::MapFigures> figures_;
     std::vector<std::pair<int, std::filesystem::path>> pictures_;

@@ -83,12 +83,12 @@ std::size_t orderedSubsetCount(int n) {
     return total;
 }
 
-std::vector<int> parseLevels(const std::string& list, int maxLevel, std::string& error) {
+std::vector<int> parseNumbers(const std::string& list, int lo, int hi, const std::string& what, std::string& error) {
     std::set<int> levels;
     std::stringstream ss(list);
     std::string part;
     auto bad = [&](const std::string& why) {
-        error = "levels '" + list + "': " + why;
+        error = what + " '" + list + "': " + why;
         return std::vector<int>{};
     };
     if (list.empty()) return bad("empty list");
@@ -103,13 +103,18 @@ std::vector<int> parseLevels(const std::string& list, int maxLevel, std::string&
             if (!parseInt(part.substr(0, dash), a) || !parseInt(part.substr(dash + 1), b))
                 return bad("bad range '" + part + "'");
         } else {
-            if (!parseInt(part, a)) return bad("bad level '" + part + "'");
+            if (!parseInt(part, a)) return bad("bad number '" + part + "'");
             b = a;
         }
-        if (a < 1 || b > maxLevel || a > b) return bad("'" + part + "' is outside 1.." + std::to_string(maxLevel));
+        if (a < lo || b > hi || a > b)
+            return bad("'" + part + "' is outside " + std::to_string(lo) + ".." + std::to_string(hi));
         for (int l = a; l <= b; l += step) levels.insert(l);
     }
     return {levels.begin(), levels.end()};
+}
+
+std::vector<int> parseLevels(const std::string& list, int maxLevel, std::string& error) {
+    return parseNumbers(list, 1, maxLevel, "levels", error);
 }
 
 }  // namespace levelcheck

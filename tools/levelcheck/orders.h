@@ -14,8 +14,11 @@ std::vector<std::vector<int>> orderedPulls(const std::vector<int>& uses);
 // How many orderedSubsets(n) holds, without making them; saturates at SIZE_MAX.
 std::size_t orderedSubsetCount(int n);
 
-// A level list such as "1-125", "3,7,9-12" or "1-125/5" (every fifth); levels outside
-// 1..maxLevel or a malformed list give an empty result and a message.
+// A list of whole numbers such as "0-15", "3,7,9-12" or "1-125/5" (every fifth), sorted, each
+// once; numbers outside lo..hi or a malformed list give an empty result and a message that
+// starts with `what` and the list.
+std::vector<int> parseNumbers(const std::string& list, int lo, int hi, const std::string& what, std::string& error);
+// The same for levels 1..maxLevel.
 std::vector<int> parseLevels(const std::string& list, int maxLevel, std::string& error);
 
 }  // namespace levelcheck

@@ -10,6 +10,7 @@ namespace {
 using levelcheck::orderedSubsetCount;
 using levelcheck::orderedSubsets;
 using levelcheck::parseLevels;
+using levelcheck::parseNumbers;
 
 TEST(OrderedSubsets, EveryOrderOfEverySubsetOnceByLength) {
     for (int n = 0; n <= 5; ++n) {
@@ -67,5 +68,18 @@ INSTANTIATE_TEST_SUITE_P(Lists, Levels,
                                            LevelsCase{"124-125,1", {1, 124, 125}}, LevelsCase{"0", {}},
                                            LevelsCase{"120-126", {}}, LevelsCase{"5-3", {}}, LevelsCase{"x", {}},
                                            LevelsCase{"", {}}, LevelsCase{"1-10/0", {}}, LevelsCase{"1,,2", {}}));
+
+// Frame shifts start at 0, and a refusal names the option's list.
+TEST(Numbers, TheRangeIsTheCallersAndTheMessageNamesTheList) {
+    std::string error;
+    EXPECT_EQ(parseNumbers("0-3,9", 0, 15, "--shifts", error), (std::vector<int>{0, 1, 2, 3, 9}));
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_TRUE(parseNumbers("0-16", 0, 15, "--shifts", error).empty());
+    EXPECT_NE(error.find("--shifts '0-16'"), std::string::npos) << error;
+    EXPECT_NE(error.find("0..15"), std::string::npos) << error;
+    error.clear();
+    EXPECT_TRUE(parseNumbers("-1", 0, 15, "--shifts", error).empty());
+    EXPECT_FALSE(error.empty());
+}
 
 }  // namespace
