@@ -12,6 +12,7 @@
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/core/worker_wakes.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/pref_store.h"
@@ -105,9 +106,13 @@ int runHeadless(const Options& opt, const std::vector<FrameHook>& hooks) {
         if (maxFrames >= 0 && engine->time().frameCount >= maxFrames) break;
         if (maxSeconds >= 0 && engine->time().time + 1e-9 >= maxSeconds) break;
         const long long n = engine->time().frameCount;
-        const auto start = std::chrono::steady_clock::now();
-        engine->frame(engine->settings().headlessFrameTime);
-        times.add(n, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        {
+            // The background workers woken in the frame start when it is over, as in a window.
+            eng::WorkerWakes::Hold hold;
+            const auto start = std::chrono::steady_clock::now();
+            engine->frame(engine->settings().headlessFrameTime);
+            times.add(n, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
         for (auto& h : hooks) h(*engine);
         captures.afterFrame(*engine);
     }

@@ -15,6 +15,7 @@
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/url.h"
+#include "engine/core/worker_wakes.h"
 #include "engine/input/input.h"
 #include "engine/render/draw_system.h"
 #include "engine/render/sdl_window.h"
@@ -96,9 +97,14 @@ int runDesktop(const Options& opt) {
         last = start;
         if (ads) ads->update(static_cast<float>(dt));
         const long long n = engine->time().frameCount;
-        engine->frame(static_cast<float>(dt));
-        // The logic and the drawing; presenting waits on the display, pacing is not the game's cost.
-        times.add(n, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        {
+            // A background worker woken in the frame (a save, an analytics line) starts when the
+            // frame is over: on a busy or single core it would otherwise take the core from it.
+            eng::WorkerWakes::Hold hold;
+            engine->frame(static_cast<float>(dt));
+            // The logic and the drawing; presenting waits on the display, pacing is not the game's cost.
+            times.add(n, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
         window.present(draw->surface());
         captures.afterFrame(*engine);
 

@@ -17,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/threads.h"
+#include "engine/core/worker_wakes.h"
 #include "engine/input/input.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
@@ -147,6 +148,8 @@ public:
     eng::Engine& engine() { return *engine_; }
     double now() const { return engine_->time().time; }
     void frame() {
+        // As the game's frame loop: the background workers woken in the frame start after it.
+        eng::WorkerWakes::Hold hold;
         if (cfg_.beforeFrame) cfg_.beforeFrame(*engine_);
         engine_->frame(cfg_.frameTime);
         if (cfg_.onFrame) cfg_.onFrame(*engine_);

@@ -231,7 +231,10 @@ bool PrefStore::save() {
 
 void PrefStore::writeInBackground(bool on) {
     background_ = on && kThreadsAvailable;
-    if (!background_) writer_->flush();
+    if (background_)
+        writer_->start();
+    else
+        writer_->flush();
 }
 
 bool PrefStore::flush() { return writer_->flush(); }

@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/threads.h"
+#include "engine/core/worker_wakes.h"
 #include "engine/prefs/pref_store.h"
 
 namespace eng {
@@ -91,6 +92,7 @@ PrefWriter::~PrefWriter() {
         auto& w = registry().writers;
         w.erase(std::remove(w.begin(), w.end(), this), w.end());
     }
+    WorkerWakes::release(this);
     if (!thread_.joinable()) return;
     {
         std::lock_guard lock(mutex_);
@@ -108,6 +110,7 @@ void PrefWriter::waitForWrites(const fs::path& file) {
 }
 
 bool PrefWriter::write(PrefSnapshot s) {
+    WorkerWakes::release(this);
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return !pending_ && !busy_; });
     const bool ok = writeUnlocked(lock, s);
@@ -144,12 +147,29 @@ void PrefWriter::post(PrefSnapshot s) {
         // newer one must do it.
         if (pending_ && pending_->oldFileDamaged) s.oldFileDamaged = true;
         pending_ = std::move(s);
+        if (!counted_) {
+            counted_ = true;
+            ++backgroundWork();
+        }
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     }
-    wake_.notify_one();
+    WorkerWakes::wake(this, [this] {
+        {
+            std::lock_guard lock(mutex_);
+            woken_ = true;
+        }
+        wake_.notify_one();
+    });
+}
+
+void PrefWriter::start() {
+    if (!kThreadsAvailable) return;
+    std::lock_guard lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
 }
 
 bool PrefWriter::flush() {
+    WorkerWakes::release(this);
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return !pending_ && !busy_; });
     return lastOk_;
@@ -168,12 +188,19 @@ void PrefWriter::onWritten(std::function<void(int)> f) {
 void PrefWriter::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return pending_ || stop_; });
+        wake_.wait(lock, [&] { return (pending_ && woken_) || stop_; });
         if (!pending_) return;  // stopped with nothing left
+        woken_ = false;
         PrefSnapshot s = std::move(*pending_);
         pending_.reset();
         writeUnlocked(lock, s);
-        if (!pending_) idle_.notify_all();
+        if (!pending_) {
+            if (counted_) {
+                counted_ = false;
+                --backgroundWork();
+            }
+            idle_.notify_all();
+        }
     }
 }
 

@@ -40,6 +40,9 @@ public:
     bool write(PrefSnapshot s);
     /// Hands the snapshot to the writer thread.
     void post(PrefSnapshot s);
+    /// Starts the writer thread ahead of the first post(), so that the frame of the first save
+    /// does not pay for making a thread. Does nothing where threads are not available.
+    void start();
     /// Waits until every snapshot handed over is written or has failed. False when the last
     /// write failed.
     bool flush();
@@ -70,7 +73,9 @@ private:
     mutable std::mutex mutex_;  // guards everything below
     std::condition_variable wake_, idle_;
     std::optional<PrefSnapshot> pending_;
-    bool busy_ = false;  // a snapshot is being written
+    bool busy_ = false;     // a snapshot is being written
+    bool counted_ = false;  // handed-over work is counted in backgroundWork()
+    bool woken_ = false;    // the thread was told of the pending snapshot (see WorkerWakes)
     bool stop_ = false;
     bool lastOk_ = true;
     int written_ = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/worker_wakes.h"
 #include "support/test_engine.h"
 
 using eng::PrefStore;
@@ -534,3 +535,33 @@ TEST(PrefStore, DataDirectoryFollowsXdg) {
 }
 
 }  // namespace
+
+// A save in a frame wakes the writer only when the frame is over (on one core it would take the
+// core from the frame); waiting for it inside the frame, by a flush or a load of the file, still
+// gets it written, and the work counted for a benchmark's wait is done again afterwards.
+TEST(PrefStoreInBackground, ASaveInAFrameIsWrittenOnceTheFrameIsOverOrWaitedFor) {
+    for (bool waitInFrame : {false, true}) {
+        SCOPED_TRACE(waitInFrame ? "waited for in the frame" : "after the frame");
+        TempDir d;
+        auto file = d.path() / "prefs.json";
+        PrefStore s(file);
+        s.writeInBackground(true);
+        const int workBefore = eng::backgroundWork().load();
+        {
+            eng::WorkerWakes::Hold frame;
+            s.setInt("gold", 7);
+            ASSERT_TRUE(s.save());
+            EXPECT_EQ(eng::backgroundWork().load(), workBefore + 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            EXPECT_EQ(s.writtenCount(), 0) << "the writer is not woken in the frame";
+            if (waitInFrame) {
+                EXPECT_EQ(goldOnDisk(file), 7);
+                EXPECT_TRUE(s.flush());
+            }
+        }
+        EXPECT_TRUE(s.flush());
+        EXPECT_EQ(s.writtenCount(), 1);
+        EXPECT_EQ(goldOnDisk(file), 7);
+        EXPECT_EQ(eng::backgroundWork().load(), workBefore);
+    }
+}
