@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/worker_wakes.h"
 #include "sdk/attribution/attribution_service.h"
 #include "support/test_engine.h"
 
@@ -30,6 +31,7 @@ TEST(AnalyticsService, EachEventIsOneJsonLineAndKeptInMemory) {
     service.logEvent("play_level_1");
     service.logEvent("level_time", "12.5", "3");
     service.logEvent("quote\"and\nnewline");
+    service.flush();
 
     auto lines = readLines(dir.path() / "events.jsonl");
     ASSERT_EQ(lines.size(), 3u);
@@ -49,6 +51,7 @@ TEST(AnalyticsService, AppendsToAnEarlierRunsFile) {
     }
     AnalyticsService second(dir.path());
     second.logEvent("ClickSetting");
+    second.flush();
     auto lines = readLines(dir.path() / "events.jsonl");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1]["name"], "ClickSetting");
@@ -105,6 +108,7 @@ TEST(AnalyticsService, MemoryKeepsTheLatestEventsAndConnectsOnly) {
     ASSERT_EQ(service.events().size(), AnalyticsService::kKeptEvents);
     EXPECT_EQ(service.events().back().name, "e" + std::to_string(sent - 1));
     EXPECT_EQ(service.events().front().name, "e" + std::to_string(sent - AnalyticsService::kKeptEvents));
+    service.flush();
     EXPECT_EQ(readLines(dir.path() / "events.jsonl").size(), sent);
 
     sdk::attribution::AttributionService attribution;
@@ -125,12 +129,40 @@ TEST(AnalyticsService, AFileThatCannotBeWrittenIsSaidOnce) {
     AnalyticsService service(dir.path());
     eng::LogCapture log;
     for (int i = 0; i < 5; ++i) service.logEvent("e" + std::to_string(i));
+    service.flush();
     EXPECT_EQ(log.count("analytics"), 1);
     EXPECT_EQ(service.events().size(), 5u) << "still kept in memory";
     // Once the way is clear the file is opened again for the next line.
     std::filesystem::remove_all(dir.path() / "events.jsonl");
     service.logEvent("after");
+    service.flush();
     auto lines = readLines(dir.path() / "events.jsonl");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["name"], "after");
+}
+
+// The file is written on the service's worker, after the frame that sent the events: a flush in
+// the frame still gets them written, in order, and the dependency check keeps its place among them.
+TEST(AnalyticsService, EventsSentInAFrameAreWrittenAfterItInOrder) {
+    testing_support::TempDir dir;
+    AnalyticsService service(dir.path());
+    std::vector<std::string> seenByCheck;
+    {
+        eng::WorkerWakes::Hold frame;
+        service.logEvent("play_level_3");
+        service.checkAndFixDependenciesAsync([&](DependencyStatus) {
+            for (auto& l : readLines(dir.path() / "events.jsonl")) seenByCheck.push_back(l["name"]);
+        });
+        service.logEvent("win_level_3");
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "events.jsonl")) << "nothing written in the frame";
+        service.flush();
+        EXPECT_EQ(readLines(dir.path() / "events.jsonl").size(), 2u);
+    }
+    service.logEvent("lose_level_4");
+    service.flush();
+    std::vector<std::string> names;
+    for (auto& l : readLines(dir.path() / "events.jsonl")) names.push_back(l["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"play_level_3", "win_level_3", "lose_level_4"}));
+    EXPECT_EQ(seenByCheck, std::vector<std::string>{"play_level_3"}) << "the check runs between the two";
 }

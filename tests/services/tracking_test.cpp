@@ -58,6 +58,7 @@ TEST(Tracking, EventNamesCarryTheLevelNumber) {
     tm->WatchAds("skiplevel");
     EXPECT_EQ(analytics(t).eventNames(), (std::vector<std::string>{"play_level_1", "win_level_125", "lose_level_7",
                                                                    "ClickSetting", "Watch_ads_skiplevel"}));
+    analytics(t).flush();
     std::ifstream in(t.data.path() / "events.jsonl");
     int lines = 0;
     for (std::string l; std::getline(in, l);) ++lines;

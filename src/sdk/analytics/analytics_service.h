@@ -1,4 +1,5 @@
 #pragma once
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,11 @@ struct Event {
 // A stand-in analytics service. Every event is appended as one JSON line to events.jsonl in
 // the data directory and the latest kKeptEvents are kept in memory; optionally its name is
 // printed on stdout as sent. A file that cannot be written costs the lines, nothing more.
+//
+// The file is written by a worker thread of the service's own, in the order the events were
+// sent, so that a frame that sends one does not wait for the disk; the dependency check runs
+// there too. flush() and the destructor wait for it. Where threads are not available both run
+// on the caller's thread.
 class AnalyticsService : public eng::EngineModule {
 public:
     // Enough for any test's look back; a long session must not grow with every level.
@@ -42,10 +48,13 @@ public:
     explicit AnalyticsService(std::filesystem::path dataDir);
     ~AnalyticsService() override;
 
-    // Runs the check on a worker thread and calls onDone there with the status.
+    // Runs the check on the worker thread and calls onDone there with the status.
     void checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> onDone);
     // Waits for a running check (tests, shutdown).
-    void waitForDependencyCheck();
+    void waitForDependencyCheck() { flush(); }
+    // Waits until every event sent is in the file (or was lost to a write that failed), and any
+    // check asked for has run.
+    void flush();
     // What the next check reports (tests).
     void setDependencyStatus(DependencyStatus s) { status_ = s; }
 
@@ -62,14 +71,27 @@ public:
 
 private:
     void append(const Event& e);
+    // Runs `job` on the worker, after the ones handed over before.
+    void post(std::function<void()> job);
+    void run();
+    void writeLine(const Event& e);  // on the worker
 
     std::filesystem::path file_;
-    std::ofstream out_;
     std::deque<Event> events_;
     bool printNames_ = false;
-    bool writeFailed_ = false;  // said once
     double now_ = 0;
     DependencyStatus status_ = DependencyStatus::Available;
+
+    // The worker's own.
+    std::ofstream out_;
+    bool writeFailed_ = false;  // said once
+
+    std::mutex mutex_;  // guards the five below
+    std::condition_variable wake_, idle_;
+    std::deque<std::function<void()>> jobs_;
+    bool busy_ = false;   // a job is running
+    bool woken_ = false;  // the worker was told of the jobs waiting (see eng::WorkerWakes)
+    bool stop_ = false;
     std::thread worker_;
 };
 
