@@ -31,6 +31,7 @@
 #include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/worker_wakes.h"
 #include "level/GameController.h"
 
 namespace {
@@ -46,6 +47,25 @@ double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Between two frames the game sleeps until the next one is due, and its background workers (the
+// save writer, the analytics writer), woken when the frame is over, run then. Played back to back
+// on one core, their work would fall into the next frame instead. So before each frame the bench
+// waits while they have work, at most for what the last frame left of its budget: work beyond
+// that lands in the frames, as it would in the game. --back-to-back leaves the wait out.
+bool paced = true;
+double idleMs = 0;  // the time waited for the workers between frames
+
+void idleWhileWorkersBusy(double frameMs) {
+    if (eng::backgroundWork().load() <= 0) return;
+    const auto start = Clock::now();
+    const auto until = start + std::chrono::duration<double, std::milli>(std::max(0.0, kBudgetMs - frameMs));
+    while (eng::backgroundWork().load() > 0 && Clock::now() < until) {
+        timespec pause{0, 20'000};
+        nanosleep(&pause, nullptr);
+    }
+    idleMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 double nearestRank(std::vector<double> v, double q) {
@@ -93,7 +113,9 @@ std::vector<double> playOnce(int level, const std::vector<std::string>& solution
     long long n = -1;
     Clock::time_point start;
     double cpuStart = 0;
+    double lastCost = 0;
     cfg.beforeFrame = [&](eng::Engine& e) {
+        if (paced) idleWhileWorkersBusy(lastCost);
         n = e.time().frameCount;
         if (profiled && n == profiledFrame) profiled(true);
         start = Clock::now();
@@ -101,6 +123,7 @@ std::vector<double> playOnce(int level, const std::vector<std::string>& solution
     };
     cfg.onFrame = [&](eng::Engine&) {
         const double cost = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        lastCost = cost;
         if (cpu) {
             const double c = threadCpuMs() - cpuStart;
             if (cpu->size() <= static_cast<size_t>(n)) cpu->resize(static_cast<size_t>(n) + 1, -1);
@@ -174,6 +197,8 @@ bool parse(int argc, char** argv, Args& a) {
             if (!v) return false;
             a.profile = true;
             a.profileAt = std::atoll(v);
+        } else if (s == "--back-to-back") {
+            paced = false;
         } else if (s == "--rss") {
             a.rss = true;
         } else if (s == "--over") {
@@ -310,6 +335,7 @@ int main(int argc, char** argv) {
     const long within = std::count_if(all.begin(), all.end(), [](const MapFigures& f) { return f.ok(); });
     std::printf("%ld of %zu maps within %.0fx their median and under %.1f ms\n", within, all.size(), kSpikeFactor,
                 kBudgetMs);
+    if (paced) std::printf("waited between frames for the game's background workers: %.1f ms\n", idleMs);
     if (a.rss) {
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
