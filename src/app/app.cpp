@@ -53,12 +53,12 @@ std::unique_ptr<eng::Engine> makeEngine(const Options& opt, std::unique_ptr<eng:
     eng::installRender(*engine);
     eng::installDrawing(*engine);
     sdk::installServices(*engine, {opt.ads, opt.events, opt.seed});
-    // Read with a scene's file while the loading panel shows: the services' settings (their
-    // keys, read when they are made) and, for the play scene, the level's map.
+    // Made with a scene's file while the loading panel shows: the services' settings (their
+    // keys, read when they are made) and, for the play scene, the level's map and the hero.
     engine->setSceneNeeds([](const std::string& scene) {
-        std::vector<std::string> needs =
-            scene == "PlayGame" ? GameController::levelNeeds() : std::vector<std::string>{};
-        needs.push_back("settings");
+        eng::Engine::SceneNeeds needs;
+        needs.files = {"settings"};
+        if (scene == "PlayGame") needs.instances = GameController::levelNeeds();
         return needs;
     });
     return engine;

@@ -13,6 +13,8 @@ namespace eng {
 AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) {}
 
 std::shared_ptr<const AnimatorController> AnimationSystem::controller(const std::string& path) {
+    // Held while one is made, so that a controller is made once whichever thread asks first.
+    std::lock_guard lock(cacheMutex_);
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     std::shared_ptr<const AnimatorController> c;
     // Resources logs a missing or unparsable file itself.
@@ -23,6 +25,11 @@ std::shared_ptr<const AnimatorController> AnimationSystem::controller(const std:
     }
     cache_[path] = c;
     return c;
+}
+
+void AnimationSystem::clearCache() {
+    std::lock_guard lock(cacheMutex_);
+    cache_.clear();
 }
 
 void AnimationSystem::animate(float dt) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,8 +18,9 @@ public:
 
     /// The parsed controller at a resource path ("Anim/Walker" -> content/Anim/Walker.json), cached;
     /// nullptr after logging an error naming the file and the field. A failure is cached too.
+    /// Safe on any thread: a scene's controllers are made while its loading panel shows.
     std::shared_ptr<const AnimatorController> controller(const std::string& path);
-    void clearCache() { cache_.clear(); }
+    void clearCache();
 
     /// Animators that become active during the pass are advanced from the next frame on.
     void animate(float dt) override;
@@ -30,6 +32,7 @@ public:
 
 private:
     Engine& engine_;
+    std::mutex cacheMutex_;
     std::unordered_map<std::string, std::shared_ptr<const AnimatorController>> cache_;
     std::vector<Animator*> active_;  ///< null slots compacted after each pass
 };

@@ -37,6 +37,11 @@ void Animator::warnOnce(const std::string& msg) const {
     log::warn(msg);
 }
 
+void Animator::prepare() {
+    if (controller.empty() || !gameObject().engine()) return;
+    if (auto* sys = gameObject().engine()->module<AnimationSystem>()) sys->controller(controller);
+}
+
 bool Animator::ensureController() {
     if (asset_ && loadedPath_ == controller) return true;
     if (controller.empty()) return false;

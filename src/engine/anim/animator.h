@@ -62,6 +62,8 @@ public:
     /// One frame's advance: time, events, then at most one transition. Called by AnimationSystem.
     void advance(float dt);
 
+    /// Makes its controller ahead, while the scene loads.
+    void prepare() override;
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;

@@ -311,7 +311,8 @@ private:
             comp = made.get();
             made->object_ = &obj;
             obj.components_.push_back(std::move(made));
-            if (obj.engine()) obj.engine()->componentAdded();
+            // Only a live object's list is learnt from; a detached one may be built off the main thread.
+            if (obj.attached_ && obj.engine()) obj.engine()->componentAdded();
         }
         void* self = info->self ? info->self(comp) : comp;
         for (auto it = cj.begin(); it != cj.end(); ++it) {
@@ -435,8 +436,17 @@ std::shared_ptr<const Asset> Resources::load(const std::string& resourcePath) {
 }
 
 void Resources::clearCache() {
+    {
+        std::lock_guard lock(mutex_);
+        cache_.clear();
+    }
+    dropBuilt();
+}
+
+std::shared_ptr<const Asset> Resources::cachedAsset(const std::string& resourcePath) {
     std::lock_guard lock(mutex_);
-    cache_.clear();
+    auto it = cache_.find(resourcePath);
+    return it == cache_.end() ? nullptr : it->second;
 }
 
 bool Resources::readIntoCache(const std::string& resourcePath) {
@@ -482,12 +492,29 @@ void Resources::readAhead(const std::vector<std::string>& resourcePaths, const J
     }
 }
 
+BuiltTrees::BuiltTrees() = default;
+BuiltTrees::~BuiltTrees() = default;
+BuiltTrees::BuiltTrees(BuiltTrees&&) noexcept = default;
+BuiltTrees& BuiltTrees::operator=(BuiltTrees&&) noexcept = default;
+
+void BuiltTrees::report() const {
+    // A badly broken file could say the same thing thousands of times; the first ones tell.
+    auto say = [this](const std::vector<std::string>& lines) {
+        constexpr size_t kShown = 20;
+        for (size_t i = 0; i < lines.size() && i < kShown; ++i) log::error(lines[i]);
+        if (lines.size() > kShown)
+            log::error(where + ": " + std::to_string(lines.size() - kShown) + " more like these");
+    };
+    say(notes);
+    say(errors);
+}
+
 namespace {
 // Builds detached trees for nodes, in one builder; all or nothing. `checked`: the nodes come
 // from an asset whose numbers were all checked when it was read.
-bool buildNodes(Engine& engine, const std::vector<const Json*>& nodes, const std::string& where, bool checked,
-                std::vector<std::unique_ptr<GameObject>>& out) {
-    out.clear();
+BuiltTrees buildNodes(Engine& engine, const std::vector<const Json*>& nodes, const std::string& where, bool checked) {
+    BuiltTrees out;
+    out.where = where;
     TreeBuilder b(engine, where);
     b.setChecked(checked);
     std::vector<GameObject*> tops;
@@ -498,54 +525,86 @@ bool buildNodes(Engine& engine, const std::vector<const Json*>& nodes, const std
         auto o = b.build(n, nm, 0);
         if (o) {
             tops.push_back(o.get());
-            out.push_back(std::move(o));
+            out.trees.push_back(std::move(o));
         }
     }
     b.setTops(tops);
     b.resolve();
-    // A badly broken file could say the same thing thousands of times; the first ones tell.
-    auto report = [&](const std::vector<std::string>& lines) {
-        constexpr size_t kShown = 20;
-        for (size_t i = 0; i < lines.size() && i < kShown; ++i) log::error(lines[i]);
-        if (lines.size() > kShown)
-            log::error(where + ": " + std::to_string(lines.size() - kShown) + " more like these");
-    };
-    report(b.notes());
+    out.notes = b.notes();
     if (!b.ok()) {
-        report(b.errors());
-        out.clear();
-        return false;
+        out.errors = b.errors();
+        out.trees.clear();
     }
-    return true;
+    return out;
 }
 }  // namespace
 
 bool Resources::buildTrees(Engine& engine, const Json& nodes, const std::string& where,
                            std::vector<std::unique_ptr<GameObject>>& out, bool numbersChecked) {
     out.clear();
+    BuiltTrees built = buildTreesQuietly(engine, nodes, where, numbersChecked);
+    built.report();
+    out = std::move(built.trees);
+    return built.ok();
+}
+
+BuiltTrees Resources::buildTreesQuietly(Engine& engine, const Json& nodes, const std::string& where,
+                                        bool numbersChecked) {
     if (!nodes.is_array()) {
-        log::error(where + ": \"objects\" must be a list");
-        return false;
+        BuiltTrees failed;
+        failed.where = where;
+        failed.errors.push_back(where + ": \"objects\" must be a list");
+        return failed;
     }
     std::vector<const Json*> list;
     list.reserve(nodes.size());
     for (const Json& n : nodes) list.push_back(&n);
-    return buildNodes(engine, list, where, numbersChecked, out);
+    return buildNodes(engine, list, where, numbersChecked);
 }
 
 GameObject* Resources::instantiate(const Asset& asset, GameObject* parent) {
     Engine* eng = Engine::current();
     if (!eng) return nullptr;
-    std::vector<std::unique_ptr<GameObject>> trees;
     // Built from the cached document itself, not from a copy of it per instance.
-    if (!buildNodes(*eng, {&asset.json}, asset.file.string(), asset.finite, trees) || trees.size() != 1) return nullptr;
-    return eng->attach(std::move(trees.front()), parent);
+    BuiltTrees built = buildNodes(*eng, {&asset.json}, asset.file.string(), asset.finite);
+    built.report();
+    if (!built.ok() || built.trees.size() != 1) return nullptr;
+    return eng->attach(std::move(built.trees.front()), parent);
 }
 
 GameObject* Resources::instantiate(const std::string& resourcePath, GameObject* parent) {
     auto a = load(resourcePath);
     if (!a) return nullptr;
+    if (auto it = built_.find(resourcePath); it != built_.end()) {
+        Kept kept = std::move(it->second);
+        built_.erase(it);
+        Engine* eng = Engine::current();
+        if (kept.from == a && eng) {
+            kept.built.report();
+            return eng->attach(std::move(kept.built.trees.front()), parent);
+        }
+    }
     return instantiate(*a, parent);
 }
+
+BuiltTrees Resources::buildAhead(const std::string& resourcePath, std::shared_ptr<const Asset>& from) {
+    BuiltTrees built;
+    Engine* eng = Engine::current();
+    from = cachedAsset(resourcePath);
+    if (!from || !eng) {
+        // Not there or not readable: instantiate says so when the template is needed.
+        built.errors.push_back(resourcePath + ": not read");
+        return built;
+    }
+    return buildNodes(*eng, {&from->json}, from->file.string(), from->finite);
+}
+
+void Resources::keepBuilt(const std::string& resourcePath, std::shared_ptr<const Asset> from, BuiltTrees built) {
+    // A failed build is done again when needed, so that it is reported then.
+    if (!from || !built.ok() || built.trees.size() != 1) return;
+    built_[resourcePath] = Kept{std::move(from), std::move(built)};
+}
+
+void Resources::dropBuilt() { built_.clear(); }
 
 }  // namespace eng

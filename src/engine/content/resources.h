@@ -17,6 +17,23 @@ class Engine;
 // A parsed content file; engine/content/asset.h, for the files that read its JSON.
 struct Asset;
 
+// Object trees built ahead of their use (off the main thread while a loading panel shows), with
+// what their build had to say: said when they are used, as a build on the spot would say it.
+struct BuiltTrees {
+    BuiltTrees();
+    ~BuiltTrees();
+    BuiltTrees(BuiltTrees&&) noexcept;
+    BuiltTrees& operator=(BuiltTrees&&) noexcept;
+
+    std::vector<std::unique_ptr<GameObject>> trees;
+    std::vector<std::string> notes;   ///< objects left out; the rest stands
+    std::vector<std::string> errors;  ///< the build failed and `trees` is empty
+    std::string where;                ///< the file built
+    bool ok() const { return errors.empty(); }
+    /// Logs the notes, then the errors (the first ones of each: a broken file repeats itself).
+    void report() const;
+};
+
 // Resource loading by path from the content directory, cached, and building object trees
 // from template and scene files.
 //
@@ -57,13 +74,26 @@ public:
 
     /// Builds a template's object tree under parent and runs its hooks; nullptr on any error.
     GameObject* instantiate(const Asset& asset, GameObject* parent = nullptr);
+    /// The same; an instance built ahead of the template (keepBuilt) is used if there is one.
     GameObject* instantiate(const std::string& resourcePath, GameObject* parent = nullptr);
+
+    /// Builds a detached instance of a template without saying anything (safe on any thread
+    /// once content is registered); `from` is the asset it was built from.
+    BuiltTrees buildAhead(const std::string& resourcePath, std::shared_ptr<const Asset>& from);
+    /// Keeps one instance built ahead for the next instantiate of that template, if it was
+    /// built from the asset cached for it. Main thread only, as are instantiate and dropBuilt.
+    void keepBuilt(const std::string& resourcePath, std::shared_ptr<const Asset> from, BuiltTrees built);
+    /// Frees the kept instances nothing used (a scene change: its needs are not the next one's).
+    void dropBuilt();
 
     /// Builds detached trees for every node of a list (a scene's "objects"); all or nothing.
     /// `where` names the file in error messages.
     /// `numbersChecked`: the nodes come from an asset whose numbers all fit a float.
     static bool buildTrees(Engine& engine, const Json& nodes, const std::string& where,
                            std::vector<std::unique_ptr<GameObject>>& out, bool numbersChecked = false);
+    /// The same without saying anything: what it has to say is in the result.
+    static BuiltTrees buildTreesQuietly(Engine& engine, const Json& nodes, const std::string& where,
+                                        bool numbersChecked = false);
     /// A parsed file as an asset, its numbers checked (safe on any thread; not cached).
     static std::shared_ptr<const Asset> makeAsset(const std::string& resourcePath, std::filesystem::path file,
                                                   Json json);
@@ -72,12 +102,18 @@ private:
     static bool isContentPath(const std::string& resourcePath);
     std::shared_ptr<const Asset> store(const std::string& resourcePath, std::filesystem::path file, Json json);
     bool cached(const std::string& resourcePath);
+    std::shared_ptr<const Asset> cachedAsset(const std::string& resourcePath);
     /// Reads one file into the cache; false when it is not there or does not parse.
     bool readIntoCache(const std::string& resourcePath);
 
     std::filesystem::path contentDir_;
     std::mutex mutex_;
     std::unordered_map<std::string, std::shared_ptr<const Asset>> cache_;
+    struct Kept {
+        std::shared_ptr<const Asset> from;
+        BuiltTrees built;
+    };
+    std::unordered_map<std::string, Kept> built_;
 };
 
 }  // namespace eng

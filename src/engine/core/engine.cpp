@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/content/asset.h"
 #include "engine/content/resources.h"
@@ -13,7 +14,39 @@
 namespace eng {
 namespace {
 Engine* g_current = nullptr;
+
+// A scene's object trees from its file, built without saying anything (on any thread).
+BuiltTrees sceneTrees(Engine& engine, const std::string& where, const Json& json, bool numbersChecked) {
+    if (!json.is_object() || !json.contains("objects")) {
+        BuiltTrees failed;
+        failed.where = where;
+        failed.errors.push_back(where + ": a scene needs an \"objects\" list");
+        return failed;
+    }
+    return Resources::buildTreesQuietly(engine, json["objects"], where, numbersChecked);
 }
+
+// Lets every component of trees built ahead fill the caches it will read once it runs.
+void prepareAhead(const BuiltTrees& built) {
+    for (const auto& t : built.trees)
+        t->forEachInSubtree([](GameObject& o) {
+            for (const auto& c : o.components()) c->prepare();
+        });
+}
+}  // namespace
+
+// What the background part of a scene load made: the parsed file and, with threads, the scene's
+// trees and an instance of each template the scene needs.
+struct PreparedScene {
+    struct Instance {
+        std::string path;
+        std::shared_ptr<const Asset> from;
+        BuiltTrees built;
+    };
+    std::shared_ptr<const Asset> file;  ///< the scene's document, until its trees are built
+    std::optional<BuiltTrees> trees;
+    std::vector<Instance> instances;
+};
 
 // ---- Layers, SceneLoad ------------------------------------------------------
 
@@ -551,19 +584,37 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
     std::filesystem::path file = resources_->fileFor("scenes/" + name);
     // Without threads the parse runs when the hand-over first asks for it.
     const auto policy = kThreadsAvailable ? std::launch::async : std::launch::deferred;
-    Resources* resources = resources_.get();
-    std::vector<std::string> needs = sceneNeeds_ ? sceneNeeds_(name) : std::vector<std::string>{};
-    op->parsed_ = std::async(policy, [file, name, resources, needs]() -> std::shared_ptr<const Asset> {
+    SceneNeeds needs = sceneNeeds_ ? sceneNeeds_(name) : SceneNeeds{};
+    op->parsed_ = std::async(policy, [this, file, name, needs]() -> std::shared_ptr<PreparedScene> {
         std::string err;
         auto j = Resources::readJsonFile(file, err);
         if (!j) {
             log::error("scene '" + name + "': " + err);
             return nullptr;
         }
-        // The templates, controllers and tables the scene names, and what it will ask for once
-        // started, are read here too: the hand-over and the scene's first frames only build.
-        if (kThreadsAvailable) resources->readAhead(needs, &*j);
-        return Resources::makeAsset("scenes/" + name, file, std::move(*j));
+        auto prepared = std::make_shared<PreparedScene>();
+        if (kThreadsAvailable) {
+            // The templates, controllers and tables the scene names, and what it will ask for once
+            // started, are read here too, and its objects built: the hand-over and the scene's
+            // first frames only attach what is made here.
+            std::vector<std::string> paths = needs.files;
+            paths.insert(paths.end(), needs.instances.begin(), needs.instances.end());
+            resources_->readAhead(paths, &*j);
+        }
+        prepared->file = Resources::makeAsset("scenes/" + name, file, std::move(*j));
+        if (kThreadsAvailable) {
+            prepared->trees = sceneTrees(*this, file.string(), prepared->file->json, prepared->file->finite);
+            prepareAhead(*prepared->trees);
+            // The document is freed here too: freeing it takes the main thread as long as building.
+            prepared->file.reset();
+            for (const std::string& path : needs.instances) {
+                PreparedScene::Instance inst{path, nullptr, {}};
+                inst.built = resources_->buildAhead(path, inst.from);
+                prepareAhead(inst.built);
+                prepared->instances.push_back(std::move(inst));
+            }
+        }
+        return prepared;
     });
     if (pendingLoad_ && !pendingLoad_->done_)
         log::warn("scene '" + name + "' replaces the pending load of '" + pendingLoad_->name_ + "'");
@@ -572,21 +623,25 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
 }
 
 bool Engine::buildScene(const std::string& name, const Json& json, bool numbersChecked) {
-    std::string where = resources_->fileFor("scenes/" + name).string();
-    if (!json.is_object() || !json.contains("objects")) {
-        log::error(where + ": a scene needs an \"objects\" list");
-        return false;
-    }
-    std::vector<std::unique_ptr<GameObject>> trees;
-    if (!Resources::buildTrees(*this, json["objects"], where, trees, numbersChecked)) return false;
+    return adoptScene(name, sceneTrees(*this, resources_->fileFor("scenes/" + name).string(), json, numbersChecked));
+}
+
+bool Engine::adoptScene(const std::string& name, BuiltTrees built, PreparedScene* ahead) {
+    built.report();
+    if (!built.ok()) return false;
 
     for (auto& r : sceneRoots_) runDestroyHooks(*r);
     sceneRoots_.clear();
     sceneName_ = name;
+    // What was built ahead for the scene going is not the new one's.
+    resources_->dropBuilt();
+    if (ahead)
+        for (auto& inst : ahead->instances)
+            resources_->keepBuilt(inst.path, std::move(inst.from), std::move(inst.built));
     // Every object exists and is bound before any hook runs.
     std::vector<GameObject*> raws;
     std::vector<bool> survive;
-    for (auto& t : trees) {
+    for (auto& t : built.trees) {
         GameObject* raw = t.get();
         bindSubtree(*raw);
         survive.push_back(raw->survives_);
@@ -637,7 +692,11 @@ void Engine::handOver() {
     if (!op.allowActivation) return;
     auto keep = pendingLoad_;
     pendingLoad_.reset();
-    if (!buildScene(op.name_, op.file_->json, op.file_->finite)) op.failed_ = true;
+    PreparedScene& prepared = *op.file_;
+    BuiltTrees trees =
+        prepared.trees ? std::move(*prepared.trees)
+                       : sceneTrees(*this, prepared.file->file.string(), prepared.file->json, prepared.file->finite);
+    if (!adoptScene(op.name_, std::move(trees), &prepared)) op.failed_ = true;
     op.file_.reset();
     op.done_ = true;
 }

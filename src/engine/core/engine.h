@@ -20,6 +20,8 @@ namespace eng {
 class Resources;
 class PrefStore;
 struct Asset;
+struct BuiltTrees;
+struct PreparedScene;
 
 // Rates of the separate passes, in one place.
 struct FrameSettings {
@@ -81,8 +83,8 @@ private:
     friend class Engine;
     std::string name_;
     /// Held by pointer so that this header needs only the forward declarations.
-    std::future<std::shared_ptr<const Asset>> parsed_;
-    std::shared_ptr<const Asset> file_;
+    std::future<std::shared_ptr<PreparedScene>> parsed_;
+    std::shared_ptr<PreparedScene> file_;
     bool ready_ = false;
     bool done_ = false;
     bool failed_ = false;
@@ -116,10 +118,16 @@ public:
     const Time& time() const { return time_; }
     FrameSettings& settings() { return settings_; }
     void setTargetFrameRate(int fps) { settings_.targetFrameRate = fps; }
-    /// What a scene asks for soon after it starts (resource paths; the map of the level it
-    /// plays), read in the background with the scene's file when it is loaded asynchronously.
-    using SceneNeeds = std::function<std::vector<std::string>(const std::string& scene)>;
-    void setSceneNeeds(SceneNeeds needs) { sceneNeeds_ = std::move(needs); }
+    /// What a scene asks for soon after it starts: files it reads (tables) and templates it
+    /// instantiates (the map of the level it plays, the hero). When the scene is loaded
+    /// asynchronously they are read, and one instance of each template built, in the background
+    /// with the scene's file and trees, so that the frames which use them only attach.
+    struct SceneNeeds {
+        std::vector<std::string> files;
+        std::vector<std::string> instances;
+    };
+    using SceneNeedsOf = std::function<SceneNeeds(const std::string& scene)>;
+    void setSceneNeeds(SceneNeedsOf needs) { sceneNeeds_ = std::move(needs); }
     bool quitRequested() const { return quitRequested_; }
     void requestQuit() { quitRequested_ = true; }
 
@@ -237,6 +245,9 @@ private:
     void handOver();
     /// numbersChecked: every number of the file was found to fit a float when it was read.
     bool buildScene(const std::string& name, const Json& json, bool numbersChecked = false);
+    /// Replaces the scene with built trees and runs their hooks; false (the scene kept) if the
+    /// build failed. `ahead`: templates built with it, kept for the new scene's instantiates.
+    bool adoptScene(const std::string& name, BuiltTrees built, PreparedScene* ahead = nullptr);
     void activateSubtree(GameObject& obj);
     void deactivateSubtree(GameObject& obj);
     std::unique_ptr<GameObject> detach(GameObject& obj);
@@ -251,7 +262,7 @@ private:
     Layers layers_;
     std::filesystem::path dataDir_;
     std::unique_ptr<Resources> resources_;
-    SceneNeeds sceneNeeds_;
+    SceneNeedsOf sceneNeeds_;
     std::unique_ptr<PrefStore> prefs_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
 

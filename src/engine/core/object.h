@@ -247,6 +247,12 @@ public:
     /// being known).
     std::uint8_t hooks() const { return hooks_; }
 
+    /// Off the main thread, on an object built ahead of its scene (while a loading panel shows)
+    /// and not yet attached: fills the shared caches this component will read once it runs.
+    /// It may read its own tree; it changes nothing in it and touches only caches guarded for
+    /// threads.
+    virtual void prepare() {}
+
     /// Hooks, in the engine's order.
     virtual void onCreate() {}
     virtual void onEnable() {}

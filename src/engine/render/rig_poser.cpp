@@ -24,6 +24,7 @@ std::vector<RigClip> RigLibrary::clipsFor(const Rig* rig, const AnimatorControll
 
 const RigLibrary::Entry* RigLibrary::of(const std::shared_ptr<const AnimatorController>& c) {
     if (!c) return nullptr;
+    std::lock_guard lock(mutex_);
     auto it = slots_.find(c.get());
     // A freed controller's address may come back for another one: check the owner.
     if (it != slots_.end() && it->second.owner.lock() == c) return &it->second.entry;

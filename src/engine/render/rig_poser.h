@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,7 +22,8 @@ public:
         std::vector<RigClip> clips;      ///< by state index
     };
     static RigLibrary& shared();
-    /// nullptr for a null controller.
+    /// nullptr for a null controller. Safe on any thread (rigs are made while a scene loads); an
+    /// entry stays put while its controller lives.
     const Entry* of(const std::shared_ptr<const AnimatorController>& c);
     /// Clips of the controller's states parsed against another rig (a RigRenderer's own file).
     static std::vector<RigClip> clipsFor(const Rig* rig, const AnimatorController& c);
@@ -31,6 +33,7 @@ private:
         std::weak_ptr<const AnimatorController> owner;
         Entry entry;
     };
+    std::mutex mutex_;
     std::unordered_map<const AnimatorController*, Slot> slots_;
 };
 

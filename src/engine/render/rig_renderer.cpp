@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
 #include "engine/content/asset.h"
 #include "engine/content/resources.h"
@@ -36,6 +37,14 @@ Bounds rigRestBounds(const Rig& rig) {
         }
     }
     return any ? b : Bounds{{-0.5f, 0}, {0.5f, 1.5f}};
+}
+
+void RigRenderer::prepare() {
+    // A rig file of its own is this renderer's alone; only the controllers' rigs are shared.
+    const Animator* a = gameObject().getComponentInParent<Animator>();
+    Engine* e = gameObject().engine();
+    if (!rig.empty() || !a || a->controller.empty() || !e) return;
+    if (auto* sys = e->module<AnimationSystem>()) RigLibrary::shared().of(sys->controller(a->controller));
 }
 
 void RigRenderer::onStart() {

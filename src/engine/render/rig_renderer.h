@@ -35,6 +35,8 @@ public:
 
     Bounds localBounds() const override;
     void record(WorldRecorder& r) override { r.rig(*this); }
+    /// Makes its animator's rig ahead, while the scene loads.
+    void prepare() override;
     /// Loads the rig early so the view test uses its real extent.
     void onStart() override;
 

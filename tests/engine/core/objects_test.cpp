@@ -7,6 +7,7 @@
 
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/threads.h"
 #include "probe.h"
 #include "support/test_engine.h"
 
@@ -281,7 +282,7 @@ TEST_F(ObjectsTest, AsyncSceneLoadReadsAheadWhatItNamesAndNeeds) {
     std::vector<std::string> asked;
     e->setSceneNeeds([&](const std::string& scene) {
         asked.push_back(scene);
-        return std::vector<std::string>{"Map/Extra"};
+        return eng::Engine::SceneNeeds{{}, {"Map/Extra"}};
     });
     eng::LogCapture log;
     auto op = e->loadSceneAsync("Ahead");
@@ -301,6 +302,57 @@ TEST_F(ObjectsTest, AsyncSceneLoadReadsAheadWhatItNamesAndNeeds) {
     EXPECT_NE(e->resources().instantiate("Map/Extra"), nullptr);
     EXPECT_EQ(e->resources().load("Prefab/Broken"), nullptr);
     EXPECT_TRUE(log.contains("Broken.json"));
+}
+
+// With threads, the scene's objects and one instance of each template it needs are built and
+// prepared off the main thread while the panel shows; no hook runs before the hand-over. The
+// instance built ahead serves the first instantiate only, a broken one is reported when it is
+// instantiated, and what one scene had built is not left for the next.
+TEST_F(ObjectsTest, AsyncSceneLoadBuildsTheSceneAndWhatItInstantiatesAhead) {
+    if (!eng::kThreadsAvailable) GTEST_SKIP() << "built at the hand-over without threads";
+    testing_support::TempDir content;
+    content.write("scenes/Ahead.json", R"({"objects": [{"name": "A", "components": [{"type": "HookProbe"}]}]})");
+    content.write("Map/Extra.json", R"({"name": "Extra", "components": [{"type": "HookProbe"}]})");
+    content.write("Prefab/Broken.json", R"({"name": "Broken", "components": [{"type": "NoSuchType"}]})");
+    TestEngine e{content.path()};
+    e->setSceneNeeds([](const std::string&) { return eng::Engine::SceneNeeds{{}, {"Map/Extra", "Prefab/Broken"}}; });
+    auto probeOf = [](eng::GameObject* o) { return o ? o->getComponent<HookProbe>() : nullptr; };
+    const std::thread::id mainThread = std::this_thread::get_id();
+
+    eng::LogCapture log;
+    auto op = e->loadSceneAsync("Ahead");
+    for (int i = 0; i < 5000 && !op->parsed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(op->parsed());
+    EXPECT_TRUE(Journal::lines().empty()) << "no hook runs before the hand-over";
+    EXPECT_FALSE(log.contains("NoSuchType")) << "reported only when instantiated";
+
+    e->frame(1.0f / 60);
+    ASSERT_TRUE(op->isDone() && !op->failed());
+    HookProbe* a = probeOf(e->find("A"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a->preparedOn, std::thread::id{});
+    EXPECT_NE(a->preparedOn, mainThread);
+    EXPECT_GE(Journal::indexOf("A:create"), 0);
+
+    HookProbe* ahead = probeOf(e->resources().instantiate("Map/Extra"));
+    HookProbe* onTheSpot = probeOf(e->resources().instantiate("Map/Extra"));
+    ASSERT_TRUE(ahead && onTheSpot);
+    EXPECT_NE(ahead->preparedOn, std::thread::id{}) << "the first instance is the one built ahead";
+    EXPECT_EQ(onTheSpot->preparedOn, std::thread::id{});
+    EXPECT_GE(Journal::indexOf("Extra:create"), 0);
+    EXPECT_EQ(e->resources().instantiate("Prefab/Broken"), nullptr);
+    EXPECT_TRUE(log.contains("NoSuchType"));
+    EXPECT_TRUE(log.contains("Broken.json"));
+
+    // Built ahead for a scene and never used: the next scene does not get it.
+    auto again = e->loadSceneAsync("Ahead");
+    for (int i = 0; i < 5000 && !again->parsed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    e->frame(1.0f / 60);
+    ASSERT_TRUE(again->isDone());
+    ASSERT_TRUE(e->loadSceneNow("Ahead"));
+    HookProbe* later = probeOf(e->resources().instantiate("Map/Extra"));
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->preparedOn, std::thread::id{});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -29,7 +30,10 @@ public:
     int pings = 0;
     std::string label;
     eng::GameObject* buddy = nullptr;
+    // Set where prepare() ran (it may run off the main thread, so it writes no journal line).
+    std::thread::id preparedOn{};
     void note(const std::string& h) { Journal::lines().push_back(gameObject().name + ":" + h); }
+    void prepare() override { preparedOn = std::this_thread::get_id(); }
     void onCreate() override { note("create"); }
     void onEnable() override { note("enable"); }
     void onStart() override { note("start"); }
