@@ -35,6 +35,8 @@ AudioSystem* AudioSystem::current() {
 std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     ClipLibrary& library = ClipLibrary::shared();
+    if (auto it = preloaded_.find(path); it != preloaded_.end())
+        if (auto c = library.findKey(it->second)) return cache_[path] = c;
     const std::filesystem::path file = engine_.resources().fileFor(path);
     std::shared_ptr<const AudioClip> c = library.find(file);
     // The recipe is checked here, so that a bad one is reported by the frame that asks for it;
@@ -68,7 +70,7 @@ void AudioSystem::preloadAll() {
     for (const auto& f : files) {
         const std::string rel =
             std::filesystem::relative(f, engine_.resources().contentDir(), ec).replace_extension().generic_string();
-        ClipLibrary::shared().preload(f, rel);
+        preloaded_[rel] = ClipLibrary::shared().preload(f, rel);
     }
 }
 

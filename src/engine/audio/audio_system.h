@@ -27,9 +27,14 @@ public:
     /// samples are made in the background (ClipLibrary): it plays as far as it is made.
     std::shared_ptr<const AudioClip> clip(const std::string& path);
     /// Starts making every recipe under content/audio in the background, so that clips are made
-    /// before anything plays them. Never waits.
+    /// before anything plays them, and notes which file is which, so that the first play of a
+    /// clip does not look at the file again (the sounds are the files as they were then). Never
+    /// waits.
     void preloadAll();
-    void clearCache() { cache_.clear(); }
+    void clearCache() {
+        cache_.clear();
+        preloaded_.clear();
+    }
 
     Mixer& mixer() { return mixer_; }
     AudioBackend& backend() { return *backend_; }
@@ -52,6 +57,7 @@ private:
     std::vector<float> scratch_;
     std::vector<AudioSource*> sources_;
     std::unordered_map<std::string, std::shared_ptr<const AudioClip>> cache_;
+    std::unordered_map<std::string, std::string> preloaded_;  ///< path -> the library's key of its file
 };
 
 // Registers the AudioSource component ("clip", "mute", "loop", "volume", "playOnAwake") and adds

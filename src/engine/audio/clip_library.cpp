@@ -39,8 +39,9 @@ std::string ClipLibrary::keyOf(const std::filesystem::path& file) {
            std::to_string(ec2 ? 0 : static_cast<long long>(when.time_since_epoch().count()));
 }
 
-std::shared_ptr<const AudioClip> ClipLibrary::find(const std::filesystem::path& file) {
-    const std::string key = keyOf(file);
+std::shared_ptr<const AudioClip> ClipLibrary::find(const std::filesystem::path& file) { return findKey(keyOf(file)); }
+
+std::shared_ptr<const AudioClip> ClipLibrary::findKey(const std::string& key) {
     std::lock_guard lock(mutex_);
     auto it = clips_.find(key);
     return it == clips_.end() ? nullptr : it->second;
@@ -62,15 +63,16 @@ std::shared_ptr<const AudioClip> ClipLibrary::make(const std::filesystem::path& 
     return clip;
 }
 
-void ClipLibrary::preload(const std::filesystem::path& file, const std::string& name) {
-    const std::string key = keyOf(file);
+std::string ClipLibrary::preload(const std::filesystem::path& file, const std::string& name) {
+    std::string key = keyOf(file);
     std::lock_guard lock(mutex_);
-    if (clips_.count(key)) return;
+    if (clips_.count(key)) return key;
     for (const Job& j : jobs_)
-        if (j.key == key) return;
+        if (j.key == key) return key;
     jobs_.push_back(Job{key, file, name, nullptr});
     startLocked();
     wake_.notify_all();
+    return key;
 }
 
 void ClipLibrary::hold(bool held) {

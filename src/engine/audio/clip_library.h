@@ -27,12 +27,14 @@ public:
 
     /// The clip of a file, made or being made; nullptr when nobody has asked for it yet.
     std::shared_ptr<const AudioClip> find(const std::filesystem::path& file);
+    /// The same by the key preload() gave for the file, without looking at the file.
+    std::shared_ptr<const AudioClip> findKey(const std::string& key);
     /// Makes a checked recipe's clip, before anything preloaded; the clip already known for the
     /// file when there is one.
     std::shared_ptr<const AudioClip> make(const std::filesystem::path& file, std::unique_ptr<ClipMaker> maker);
     /// Reads, checks and makes a recipe file in the background, after every clip asked for. A bad
-    /// recipe is left for whoever asks for it to report.
-    void preload(const std::filesystem::path& file, const std::string& name);
+    /// recipe is left for whoever asks for it to report. Returns the file's key for findKey().
+    std::string preload(const std::filesystem::path& file, const std::string& name);
 
     /// Makes queued pieces on the calling thread for about that long; how a build without threads
     /// makes its clips, a little every frame.

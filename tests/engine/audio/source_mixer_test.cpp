@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -378,6 +379,30 @@ TEST(BackgroundClips, EnginesShareAFilesClipUntilTheFileChanges) {
     content.write("audio/beep.json", R"({"voices":[{"type":"tone","freq":440,"duration":0.25}]})");
     testing_support::TestEngine c(content.path());
     auto second = c->module<eng::AudioSystem>()->clip("audio/beep");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->frameCount(), eng::AudioClip::kSampleRate / 4);
+}
+
+// An engine that preloaded its sounds plays each for the first time without looking at its file
+// again (a level's first frame played its music after two looks at the disk); one started after
+// the file changed preloads, and plays, the new sound.
+TEST(BackgroundClips, APreloadedClipsFirstPlayLeavesTheFileAlone) {
+    testing_support::TempDir content;
+    content.write("audio/beep.json", R"({"voices":[{"type":"tone","freq":880,"duration":0.1}]})");
+    testing_support::TestEngine a(content.path());
+    auto* sys = a->module<eng::AudioSystem>();
+    sys->preloadAll();
+    ASSERT_TRUE(eng::ClipLibrary::shared().waitIdle(std::chrono::seconds(20)));
+    std::filesystem::rename(content.path() / "audio/beep.json", content.path() / "audio/beep.moved");
+    auto first = sys->clip("audio/beep");
+    ASSERT_NE(first, nullptr) << "found by what the preload noted";
+    EXPECT_EQ(first->frameCount(), eng::AudioClip::kSampleRate / 10);
+
+    content.write("audio/beep.json", R"({"voices":[{"type":"tone","freq":440,"duration":0.25}]})");
+    testing_support::TestEngine b(content.path());
+    b->module<eng::AudioSystem>()->preloadAll();
+    auto second = b->module<eng::AudioSystem>()->clip("audio/beep");
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(second->frameCount(), eng::AudioClip::kSampleRate / 4);
