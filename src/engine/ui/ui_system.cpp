@@ -1,6 +1,7 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/reflect.h"
 #include "engine/input/input.h"
@@ -84,11 +85,52 @@ std::vector<UiDrawItem> UiSystem::drawList() const {
     return out;
 }
 
+namespace {
+// The draw list's topmost blocking widget under a point, found without making the list: a press
+// walks the whole scene (the map's every piece and drop), and only the objects above a blocking
+// widget need their frames placed.
+struct HitSearch {
+    const UiSystem& ui;
+    Vec2 screen;
+    Widget* best = nullptr;
+    int bestOrder = 0;
+
+    // An object of the walk, its frame placed the first time a widget at or below it needs it.
+    struct Node {
+        const Node* parent;
+        const GameObject& obj;
+        mutable std::optional<ui_layout::Frame> frame;
+        const ui_layout::Frame& placed() const {
+            if (!frame) frame = ui_layout::place(parent ? parent->placed() : ui_layout::referenceFrame(), obj);
+            return *frame;
+        }
+    };
+
+    void visit(const GameObject& obj, const Node* parent, int order) {
+        if (!obj.activeSelf()) return;
+        const Node node{parent, obj, std::nullopt};
+        if (auto* c = obj.getComponent<Canvas>(); c && c->enabled()) order = c->sortOrder;
+        for (auto& comp : obj.components()) {
+            auto* w = dynamic_cast<Widget*>(comp.get());
+            if (!w || !w->enabled() || !w->blocksPointer()) continue;
+            // Drawn in canvas order, then in the walk's order: a later one of the same order is on top.
+            if (best && order < bestOrder) continue;
+            const ui_layout::Frame& f = node.placed();
+            const UiRect rect{ui.refToScreen(f.rect.min), f.rect.size * ui.scale()};
+            if (rect.contains(screen)) {
+                best = w;
+                bestOrder = order;
+            }
+        }
+        for (auto& ch : obj.children()) visit(*ch, &node, order);
+    }
+};
+}  // namespace
+
 Widget* UiSystem::hitTest(Vec2 screen) const {
-    auto list = drawList();
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (it->widget->blocksPointer() && it->rect.contains(screen)) return it->widget;
-    return nullptr;
+    HitSearch s{*this, screen};
+    engine_.forEachRoot([&](GameObject& root) { s.visit(root, nullptr, 0); });
+    return s.best;
 }
 
 namespace {

@@ -300,6 +300,45 @@ TEST_F(UiTest, AHigherCanvasSortOrderIsOnTopWhateverTheSceneOrder) {
     EXPECT_EQ(logic->hits, 7);
 }
 
+// A press goes to the blocking widget drawn on top at its point, wherever it lands: canvases of
+// equal and different orders, panels nested and scaled, a disabled image, a hidden panel and a
+// see-through caption over everything.
+TEST_F(UiTest, EveryPressGoesToTheBlockingWidgetDrawnOnTop) {
+    auto image = [&](const std::string& name, eng::GameObject* parent, eng::Vec2 pos, eng::Vec2 size) {
+        auto* img = t->createObject(name, parent)->addComponent<eng::Image>();
+        img->pos = pos;
+        img->size = size;
+        return img;
+    };
+    image("Back", canvas, {0, 0}, {600, 900});
+    eng::GameObject* popup = t->createObject("Popup");
+    popup->addComponent<eng::Canvas>()->sortOrder = 5;
+    eng::GameObject* panel = &image("Panel", popup, {-100, 100}, {300, 300})->gameObject();
+    panel->transform().setLocalScale({1.5f, 0.5f, 1});
+    image("InPanel", panel, {40, 0}, {100, 400});
+    eng::GameObject* tie = t->createObject("SameOrder");
+    tie->addComponent<eng::Canvas>()->sortOrder = 5;
+    image("Tie", tie, {50, 50}, {200, 200});
+    image("Off", tie, {0, 0}, {700, 1200})->setEnabled(false);
+    eng::GameObject* hidden = &image("Hidden", popup, {0, 0}, {700, 1200})->gameObject();
+    hidden->setActive(false);
+    auto* caption = t->createObject("Caption", tie)->addComponent<eng::Text>();
+    caption->stretch = true;
+    image("Low", canvas, {120, -200}, {200, 200});
+
+    int hits = 0;
+    for (float x = 0; x <= 720; x += 15)
+        for (float y = 0; y <= 1280; y += 15) {
+            const eng::Vec2 at = ui->refToScreen({x, y});
+            eng::Widget* drawnOnTop = nullptr;
+            for (const eng::UiDrawItem& item : ui->drawList())
+                if (item.widget->blocksPointer() && item.rect.contains(at)) drawnOnTop = item.widget;
+            ASSERT_EQ(ui->hitTest(at), drawnOnTop) << x << ", " << y;
+            hits += drawnOnTop != nullptr;
+        }
+    EXPECT_GT(hits, 100) << "the fixture covers the screen with widgets";
+}
+
 TEST_F(UiTest, HidingAHeldButtonDropsThePress) {
     auto* b = makeButton("Btn", "Counter.Hit");
     input->pointerDown(center().x, center().y);
