@@ -142,7 +142,7 @@ Result measure(const std::string& name, eng::Engine& engine, const Args& a, cons
                     bu += t.busyMs[k];
                 }
                 if (threads == 1) {
-                    play1.push_back(t.prepareMs + t.playMs);
+                    play1.push_back(t.playMs);
                     shared1.push_back(sh);
                     bands1.push_back(bu - sh - wa);
                 }
@@ -153,7 +153,7 @@ Result measure(const std::string& name, eng::Engine& engine, const Args& a, cons
                 }
                 if (threads == 4) {
                     rec.push_back(draw->lastRecordMs());
-                    play.push_back(t.prepareMs + t.playMs);
+                    play.push_back(t.playMs);
                     double mx = 0, sum = 0;
                     for (double b : t.busyMs) {
                         mx = std::max(mx, b);

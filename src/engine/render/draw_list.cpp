@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/core/threads.h"
 #include "engine/render/font.h"
 
@@ -13,11 +14,21 @@ namespace eng::gfx {
 namespace {
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double msBetween(Clock::time_point t0, Clock::time_point t1) {
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+constexpr IRect kNoClip{0, 0, 1 << 30, 1 << 30};
 }  // namespace
 
-DrawList::DrawList() { rasters_.push_back(std::make_unique<Rasterizer>()); }
+DrawList::DrawList() : chunks_(std::make_unique<std::unique_ptr<Cmd[]>[]>(kMaxChunks)) {
+    rasters_.push_back(std::make_unique<Rasterizer>());
+    clip_ = kNoClip;
+}
 
-DrawList::~DrawList() { stopWorkers(); }
+DrawList::~DrawList() {
+    if (live_) finish();
+    stopWorkers();
+}
 
 int DrawList::defaultThreads() {
     if (!kThreadsAvailable) return 1;
@@ -60,9 +71,9 @@ void DrawList::workerLoop(int id, long long seen) {
             if (id >= playing_) continue;
         }
         const auto t0 = Clock::now();
-        playShare(*target_, *rasters_[static_cast<size_t>(id)], id);
+        work(id);
         timings_.busyMs[static_cast<size_t>(id)] = msSince(t0);
-        timings_.joinedMs[static_cast<size_t>(id)] = std::chrono::duration<double, std::milli>(t0 - playStart_).count();
+        timings_.joinedMs[static_cast<size_t>(id)] = msBetween(begun_, t0);
         if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             // Under the lock, so the caller cannot miss it between its test and its wait.
             std::lock_guard lock(mutex_);
@@ -72,21 +83,45 @@ void DrawList::workerLoop(int id, long long seen) {
 }
 
 void DrawList::clear() {
-    cmds_.clear();
-    fillUsed_ = 0;
-    texts_.clear();
-    liquids_.clear();
-    clips_.clear();
-    images_.clear();
+    count_ = 0;
+    published_.store(0, std::memory_order_relaxed);
+    fillUsed_ = textUsed_ = liquidUsed_ = imageUsed_ = 0;
+    clip_ = kNoClip;
 }
 
+DrawList::Cmd* DrawList::append(Kind kind, void* item, int y0, int y1, bool needsPreparing) {
+    if (count_ >= kMaxChunks * kChunkSize) {
+        if (!warnedFull_) log::warn("draw list: more than " + std::to_string(count_) + " commands, the rest dropped");
+        warnedFull_ = true;
+        return nullptr;
+    }
+    const int chunk = count_ >> kChunkBits;
+    if (chunk >= chunkCount_) {
+        chunks_[static_cast<size_t>(chunk)] = std::make_unique<Cmd[]>(kChunkSize);
+        chunkCount_ = chunk + 1;
+    }
+    Cmd& c = cmd(count_);
+    c.kind = kind;
+    c.clip = clip_;
+    c.y0 = y0;
+    c.y1 = y1;
+    c.item = item;
+    c.state.store(needsPreparing ? 0 : 2, std::memory_order_relaxed);
+    ++count_;
+    publish();
+    return &c;
+}
+
+// The command and its item are complete: the players may take it.
+void DrawList::publish() { published_.store(count_, std::memory_order_release); }
+
 void DrawList::setClip(const IRect& r) {
-    clips_.push_back(r);
-    cmds_.push_back({Kind::Clip, static_cast<int>(clips_.size()) - 1});
+    clip_ = r;
+    append(Kind::Clip, nullptr, 0, 0, false);
 }
 
 void DrawList::fill(const Path& path, const Paint& paint, float opacity) {
-    if (path.empty() || opacity <= 0) return;
+    if (path.empty() || opacity <= 0 || count_ >= kMaxChunks * kChunkSize) return;
     float minx = 1e30f, miny = 1e30f, maxx = -1e30f, maxy = -1e30f;
     for (Vec2 q : path.points) {
         minx = std::min(minx, q.x);
@@ -102,68 +137,116 @@ void DrawList::fill(const Path& path, const Paint& paint, float opacity) {
                   y0 = static_cast<int>(std::floor(std::max(miny, -1e7f)));
         box = {x0, y0, static_cast<int>(std::ceil(maxx)) - x0 + 1, static_cast<int>(std::ceil(maxy)) - y0 + 1};
     }
-    if (fillUsed_ < fills_.size()) {
-        // Copied into the memory this slot had last picture: no allocation once the lists have grown.
-        FillCmd& f = fills_[fillUsed_];
-        f.path.points.assign(path.points.begin(), path.points.end());
-        f.path.ends.assign(path.ends.begin(), path.ends.end());
-        f.paint = paint;
-        f.opacity = opacity;
-        f.box = box;
-    } else {
-        fills_.push_back({path, paint, opacity, box, {}});
-    }
-    cmds_.push_back({Kind::Fill, static_cast<int>(fillUsed_++)});
+    // Copied into the memory this slot had last picture: no allocation once the lists have grown.
+    if (fillUsed_ == static_cast<int>(fills_.size())) fills_.emplace_back();
+    FillCmd& f = fills_[static_cast<size_t>(fillUsed_++)];
+    f.path.points.assign(path.points.begin(), path.points.end());
+    f.path.ends.assign(path.ends.begin(), path.ends.end());
+    f.paint = paint;
+    f.opacity = opacity;
+    const IRect reach = box.intersect(clip_);
+    // A fill that reaches nothing is never prepared.
+    if (reach.empty())
+        append(Kind::Fill, &f, 0, 0, false);
+    else
+        append(Kind::Fill, &f, reach.y, reach.bottom(), true);
 }
 
 void DrawList::text(TextCmd cmd) {
-    if (cmd.text.empty() || !cmd.font) return;
-    texts_.push_back(std::move(cmd));
-    cmds_.push_back({Kind::Text, static_cast<int>(texts_.size()) - 1});
+    if (cmd.text.empty() || !cmd.font || count_ >= kMaxChunks * kChunkSize) return;
+    if (textUsed_ == static_cast<int>(texts_.size())) texts_.emplace_back();
+    TextItem& t = texts_[static_cast<size_t>(textUsed_++)];
+    t.cmd = std::move(cmd);
+    // Laid out here, on the recording thread: that fills the font's glyph cache, which the
+    // players only read.
+    t.cmd.font->layout(t.cmd.text, t.cmd.pen.x, t.cmd.pen.y, t.cmd.px, t.cmd.outline, t.run);
+    append(Kind::Text, &t, t.run.top, t.run.bottom, false);
 }
 
 void DrawList::liquid(LiquidLayer layer) {
-    if (layer.particles.empty()) return;
-    liquids_.push_back(std::move(layer));
-    cmds_.push_back({Kind::Liquid, static_cast<int>(liquids_.size()) - 1});
+    if (layer.particles.empty() || count_ >= kMaxChunks * kChunkSize) return;
+    if (liquidUsed_ == static_cast<int>(liquids_.size())) liquids_.emplace_back();
+    LiquidCmd& l = liquids_[static_cast<size_t>(liquidUsed_++)];
+    l.layer = std::move(layer);
+    // Its field is made later, inside the clip: it may reach any row of it.
+    append(Kind::Liquid, &l, clip_.y, clip_.bottom(), true);
 }
 
 void DrawList::image(const Surface* picture, int x, int y) {
-    if (!picture || picture->width() <= 0 || picture->height() <= 0) return;
-    images_.push_back({picture, x, y});
-    cmds_.push_back({Kind::Image, static_cast<int>(images_.size()) - 1});
+    if (!picture || picture->width() <= 0 || picture->height() <= 0 || count_ >= kMaxChunks * kChunkSize) return;
+    if (imageUsed_ == static_cast<int>(images_.size())) images_.emplace_back();
+    ImageCmd& im = images_[static_cast<size_t>(imageUsed_++)];
+    im = {picture, x, y};
+    const IRect reach = IRect{x, y, picture->width(), picture->height()}.intersect(clip_);
+    append(Kind::Image, &im, reach.empty() ? 0 : reach.y, reach.empty() ? 0 : reach.bottom(), false);
 }
 
-int DrawList::liquidCount() const { return static_cast<int>(liquids_.size()); }
+void DrawList::prepare(Cmd& c) {
+    if (c.kind == Kind::Fill) {
+        FillCmd& f = *static_cast<FillCmd*>(c.item);
+        Rasterizer::prepare(f.path, f.paint, f.opacity, f.prepared);
+    } else if (c.kind == Kind::Liquid) {
+        LiquidCmd& l = *static_cast<LiquidCmd*>(c.item);
+        l.drawer.prepare(c.clip.intersect(target_->rect()), l.layer);
+    }
+}
 
-void DrawList::playBand(Surface& s, const IRect& band, Rasterizer& raster) {
-    raster.setTarget(&s);
+void DrawList::ensurePrepared(Cmd& c) {
+    if (c.state.load(std::memory_order_acquire) == 2) return;
+    int expected = 0;
+    if (c.state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
+        prepare(c);
+        c.state.store(2, std::memory_order_release);
+        return;
+    }
+    while (c.state.load(std::memory_order_acquire) != 2) std::this_thread::yield();
+}
+
+bool DrawList::prepareAhead(int recorded) {
+    int n = nextPrep_.load(std::memory_order_relaxed);
+    while (n < recorded) {
+        if (!nextPrep_.compare_exchange_weak(n, n + 1, std::memory_order_relaxed)) continue;
+        Cmd& c = cmd(n);
+        int expected = 0;
+        if (c.state.load(std::memory_order_relaxed) == 0 &&
+            c.state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
+            prepare(c);
+            c.state.store(2, std::memory_order_release);
+            return true;
+        }
+        ++n;
+    }
+    return false;
+}
+
+void DrawList::playBand(const IRect& band, int from, int to, Rasterizer& raster) {
+    Surface& s = *target_;
     const int top = band.y, bottom = band.bottom();
-    for (size_t n = 0; n < cmds_.size(); ++n) {
-        // Most commands miss most bands: the rows each can reach are settled once per picture.
-        const RowSpan rows = cmdRows_[n];
-        if (rows.y1 <= top || rows.y0 >= bottom) continue;
-        const Cmd& c = cmds_[n];
-        const IRect clip = cmdClip_[n].intersect(band);
+    for (int n = from; n < to; ++n) {
+        Cmd& c = cmd(n);
+        // Most commands miss most bands: the rows each can reach were settled when it was recorded.
+        if (c.y1 <= top || c.y0 >= bottom) continue;
+        const IRect clip = c.clip.intersect(band);
         if (clip.empty()) continue;
-        const size_t i = static_cast<size_t>(c.index);
         switch (c.kind) {
             case Kind::Clip:
                 break;
             case Kind::Fill:
+                ensurePrepared(c);
                 raster.setClip(clip);
-                raster.fill(fills_[i].prepared);
+                raster.fill(static_cast<const FillCmd*>(c.item)->prepared);
                 break;
             case Kind::Text: {
-                const TextCmd& t = texts_[i];
-                t.font->draw(s, clip, t.text, t.pen.x, t.pen.y, t.px, t.color, t.outline, t.outlineColor);
+                const TextItem& t = *static_cast<const TextItem*>(c.item);
+                t.cmd.font->draw(s, clip, t.run, t.cmd.color, t.cmd.outlineColor);
                 break;
             }
             case Kind::Liquid:
-                liquidDrawers_[i]->shade(s, clip);
+                ensurePrepared(c);
+                static_cast<const LiquidCmd*>(c.item)->drawer.shade(s, clip);
                 break;
             case Kind::Image: {
-                const ImageCmd& im = images_[i];
+                const ImageCmd& im = *static_cast<const ImageCmd*>(c.item);
                 IRect r = IRect{im.x, im.y, im.picture->width(), im.picture->height()}.intersect(clip);
                 for (int y = r.y; y < r.bottom(); ++y) {
                     const Pixel* src = im.picture->row(y - im.y) + (r.x - im.x);
@@ -175,113 +258,83 @@ void DrawList::playBand(Surface& s, const IRect& band, Rasterizer& raster) {
     }
 }
 
-void DrawList::prepareTask(int task) {
-    const int liquids = static_cast<int>(liquids_.size());
-    if (task < liquids) {
-        const size_t i = static_cast<size_t>(task);
-        liquidDrawers_[i]->prepare(cmdClip_[static_cast<size_t>(liquidCmd_[i])], liquids_[i]);
-        return;
-    }
-    FillCmd& f = fills_[static_cast<size_t>(task - liquids)];
-    Rasterizer::prepare(f.path, f.paint, f.opacity, f.prepared);
-}
-
-void DrawList::playShare(Surface& s, Rasterizer& raster, int id) {
-    const auto t0 = Clock::now();
-    // Fills are small jobs: taken a few at a time. Liquids (a field each) go one by one, first.
-    constexpr int kChunk = 8;
-    const int liquids = static_cast<int>(liquids_.size());
+void DrawList::work(int id) {
+    Rasterizer& raster = *rasters_[static_cast<size_t>(id)];
+    raster.setTarget(target_);
+    double shared = 0, waited = 0;
+    const int bands = bandCount_;
+    // Each thread starts at its own part of the picture and walks down it from there.
+    int cursor = bands * id / std::max(threads_, 1);
     for (;;) {
-        const int first = nextTask_.load(std::memory_order_relaxed);
-        if (first >= tasks_) break;
-        const int take = first < liquids ? 1 : kChunk;
-        int got = nextTask_.fetch_add(take, std::memory_order_relaxed);
-        if (got >= tasks_) break;
-        const int end = std::min(tasks_, got + take);
-        for (int t = got; t < end; ++t) prepareTask(t);
-        tasksDone_.fetch_add(end - got, std::memory_order_acq_rel);
+        // Closed first: then the count read after it is the picture's last.
+        const bool closed = closed_.load(std::memory_order_acquire);
+        const int recorded = published_.load(std::memory_order_acquire);
+        // Preparations first, in recording order: the bands will soon want them.
+        const auto t0 = Clock::now();
+        if (prepareAhead(recorded)) {
+            shared += msSince(t0);
+            continue;
+        }
+        bool played = false;
+        for (int k = 0; k < bands && !played; ++k) {
+            const int b = (cursor + k) % bands;
+            Band& band = bands_[static_cast<size_t>(b)];
+            if (band.done.load(std::memory_order_relaxed) >= recorded) continue;
+            if (band.held.exchange(true, std::memory_order_acquire)) continue;
+            const int from = band.done.load(std::memory_order_relaxed);
+            if (from < recorded) {
+                playBand(band.rect, from, recorded, raster);
+                band.done.store(recorded, std::memory_order_relaxed);
+                played = true;
+                cursor = b + 1;
+            }
+            band.held.store(false, std::memory_order_release);
+        }
+        if (played) continue;
+        // Every band left is held by a thread that goes on with it once it lets go.
+        if (closed) break;
+        // Nothing to do until more is recorded: watch the one count that says so.
+        while (published_.load(std::memory_order_acquire) == recorded && !closed_.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        waited += msSince(t0);
     }
-    const auto t1 = Clock::now();
-    // Every band may need every preparation: wait until the last one is made.
-    while (tasksDone_.load(std::memory_order_acquire) < tasks_) std::this_thread::yield();
-    timings_.sharedMs[static_cast<size_t>(id)] = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    timings_.waitedMs[static_cast<size_t>(id)] = msSince(t1);
-    for (int b = nextBand_.fetch_add(1); b < static_cast<int>(bands_.size()); b = nextBand_.fetch_add(1))
-        playBand(s, bands_[static_cast<size_t>(b)], raster);
+    timings_.sharedMs[static_cast<size_t>(id)] = shared;
+    timings_.waitedMs[static_cast<size_t>(id)] = waited;
 }
 
-void DrawList::execute(Surface& s) {
+void DrawList::begin(Surface& s) {
+    if (live_) finish();
     // Workers start with the first picture, so engines that never draw never start them; a new
     // count is taken up here, between pictures, when no worker is playing. Workers stay alive
     // when the count drops (they sit the pictures out), so changing it back costs nothing.
     threads_ = wanted_.load();
     if (static_cast<int>(workers_.size()) < threads_ - 1) addWorkers(threads_ - 1);
-    const auto t0 = Clock::now();
-    timings_.busyMs.assign(static_cast<size_t>(threads_), 0.0);
-    timings_.joinedMs.assign(static_cast<size_t>(threads_), 0.0);
-    timings_.sharedMs.assign(static_cast<size_t>(threads_), 0.0);
-    timings_.waitedMs.assign(static_cast<size_t>(threads_), 0.0);
-    // What the caller settles alone: the clip at each command and the glyphs of every text (the
-    // font's cache is not shared between threads).
-    cmdClip_.resize(cmds_.size());
-    cmdRows_.resize(cmds_.size());
-    liquidCmd_.resize(liquids_.size());
-    IRect clip = s.rect();
-    while (liquidDrawers_.size() < liquids_.size()) liquidDrawers_.push_back(std::make_unique<LiquidDrawer>());
-    for (size_t n = 0; n < cmds_.size(); ++n) {
-        const Cmd& c = cmds_[n];
-        const size_t i = static_cast<size_t>(c.index);
-        if (c.kind == Kind::Clip) clip = clips_[i].intersect(s.rect());
-        cmdClip_[n] = clip;
-        IRect reach = clip;  // liquids: their whole clip (the field is made later)
-        switch (c.kind) {
-            case Kind::Clip:
-                reach = {};
-                break;
-            case Kind::Fill:
-                reach = fills_[i].box.intersect(clip);
-                break;
-            case Kind::Text: {
-                const TextCmd& t = texts_[i];
-                t.font->prepare(t.text, t.px, t.outline);
-                // Glyphs reach about a line above the baseline and half a line below.
-                const int y0 = static_cast<int>(t.pen.y - t.px * 1.2f - t.outline) - 2;
-                const int y1 = static_cast<int>(t.pen.y + t.px * 0.6f + t.outline) + 2;
-                reach = IRect{clip.x, y0, clip.w, y1 - y0 + 1}.intersect(clip);
-                break;
-            }
-            case Kind::Liquid:
-                liquidCmd_[i] = static_cast<int>(n);
-                break;
-            case Kind::Image: {
-                const ImageCmd& im = images_[i];
-                reach = IRect{im.x, im.y, im.picture->width(), im.picture->height()}.intersect(clip);
-                break;
-            }
-        }
-        cmdRows_[n] = reach.empty() ? RowSpan{0, 0} : RowSpan{reach.y, reach.bottom()};
-    }
-    tasks_ = static_cast<int>(liquids_.size() + fillUsed_);
-    nextTask_ = 0;
-    tasksDone_ = 0;
+    begun_ = Clock::now();
+    for (auto* v : {&timings_.busyMs, &timings_.joinedMs, &timings_.sharedMs, &timings_.waitedMs})
+        v->assign(static_cast<size_t>(threads_), 0.0);
+    target_ = &s;
     // Several threads play thin bands: many small bands even out their shares (a thread that is
     // done takes the next). One thread plays a few tall ones: every band costs each command that
     // reaches it a restart, which thin bands would make it pay for nothing. The split never
     // changes a pixel.
     const int rows = threads_ > 1 ? kBandRows : kLoneBandRows;
-    const int count = std::max(1, (s.height() + rows / 2) / rows);
-    bands_.clear();
-    for (int b = 0; b < count; ++b) {
-        const int y0 = s.height() * b / count, y1 = s.height() * (b + 1) / count;
-        bands_.push_back({0, y0, s.width(), y1 - y0});
+    bandCount_ = std::max(1, (s.height() + rows / 2) / rows);
+    if (bandCount_ > bandCapacity_) {
+        bands_ = std::make_unique<Band[]>(static_cast<size_t>(bandCount_));
+        bandCapacity_ = bandCount_;
     }
-    target_ = &s;
-    nextBand_ = 0;
-    const auto t1 = Clock::now();
-    playStart_ = t1;
-    timings_.prepareMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    const bool helped = threads_ > 1;
-    if (helped) {
+    for (int b = 0; b < bandCount_; ++b) {
+        const int y0 = s.height() * b / bandCount_, y1 = s.height() * (b + 1) / bandCount_;
+        Band& band = bands_[static_cast<size_t>(b)];
+        band.rect = {0, y0, s.width(), y1 - y0};
+        band.done.store(0, std::memory_order_relaxed);
+        band.held.store(false, std::memory_order_relaxed);
+    }
+    nextPrep_.store(0, std::memory_order_relaxed);
+    closed_.store(false, std::memory_order_relaxed);
+    publish();
+    live_ = true;
+    if (threads_ > 1) {
         pending_.store(threads_ - 1, std::memory_order_relaxed);
         {
             std::lock_guard lock(mutex_);
@@ -290,16 +343,28 @@ void DrawList::execute(Surface& s) {
         }
         wake_.notify_all();
     }
-    playShare(s, *rasters_[0], 0);
-    timings_.busyMs[0] = msSince(t1);
-    if (helped) {
+}
+
+void DrawList::finish() {
+    if (!live_) return;
+    closed_.store(true, std::memory_order_release);
+    const auto t0 = Clock::now();
+    work(0);
+    timings_.busyMs[0] = msSince(t0);
+    if (threads_ > 1) {
         // The others are usually a band away from done: a short spin saves a sleep and a wake-up.
         for (int i = 0; i < 2000 && pending_.load(std::memory_order_acquire) > 0; ++i) std::this_thread::yield();
         std::unique_lock lock(mutex_);
         finished_.wait(lock, [&] { return pending_.load(std::memory_order_acquire) == 0; });
     }
-    timings_.playMs = msSince(t1);
+    timings_.playMs = msSince(t0);
+    live_ = false;
     target_ = nullptr;
+}
+
+void DrawList::execute(Surface& s) {
+    begin(s);
+    finish();
 }
 
 }  // namespace eng::gfx

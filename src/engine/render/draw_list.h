@@ -2,18 +2,18 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/render/font.h"
 #include "engine/render/liquid.h"
 #include "engine/render/raster.h"
 
 namespace eng::gfx {
-
-class Font;
 
 // One frame's drawing, recorded in order by the render module and then played into a surface.
 // Game code never sees it: components describe what they look like, the render module turns
@@ -21,7 +21,8 @@ class Font;
 //
 // Playing splits the surface into bands of rows that worker threads fill at the same time; each
 // band plays every command that reaches it, in order, so the picture is the same as one thread
-// would make (every pixel is still painted by the same commands in the same order).
+// would make (every pixel is still painted by the same commands in the same order). Between
+// begin() and finish() the workers play the commands while the rest is still being recorded.
 class DrawList {
 public:
     struct TextCmd {
@@ -39,6 +40,7 @@ public:
     DrawList(const DrawList&) = delete;
     DrawList& operator=(const DrawList&) = delete;
 
+    /// Between pictures only.
     void clear();
     /// Later commands are confined to this rectangle (the letterboxed view, a panel).
     void setClip(const IRect& r);
@@ -46,78 +48,113 @@ public:
     void fill(const Path& path, const Paint& paint, float opacity = 1);
     void text(TextCmd cmd);
     void liquid(LiquidLayer layer);
-    /// Copies a picture (opaque) with its top-left corner at x, y; the picture must outlive execute().
+    /// Copies a picture (opaque) with its top-left corner at x, y; the picture must outlive the playing.
     void image(const Surface* picture, int x, int y);
 
-    /// Plays every command into the surface.
+    /// Plays every command into the surface: begin() then finish().
     void execute(Surface& s);
+    /// Starts a picture in s: with several threads, the workers play what is recorded from now on
+    /// (and what was before) as it comes, while the caller goes on recording. finish() plays the
+    /// rest and returns with the picture done. The surface and the recorded commands must not
+    /// change in between, except by recording more.
+    void begin(Surface& s);
+    void finish();
     /// Threads that play bands (1, the default: the calling thread alone); they start with the
-    /// next execute(). Safe from any thread at any time, a picture being played included.
+    /// next picture. Safe from any thread at any time, a picture being played included.
     void setThreads(int n);
     /// The count asked for last.
     int threads() const { return wanted_.load(); }
     /// The machine's cores, at most four.
     static int defaultThreads();
 
-    /// Where the last execute() spent its time: settling what every band shares (on the calling
-    /// thread alone), then playing the bands, and each thread's share of that playing.
+    /// Where the last picture spent its time: playMs runs from finish() on (what is left once the
+    /// recording is over); the workers' own times run from when they woke, after begin().
     struct Timings {
-        double prepareMs = 0;
         double playMs = 0;
-        std::vector<double> busyMs;    ///< per thread, the caller's first
-        std::vector<double> joinedMs;  ///< per thread: when it woke and joined in, after the caller began
+        std::vector<double> busyMs;    ///< per thread, the caller's first (the caller's from finish())
+        std::vector<double> joinedMs;  ///< per thread: when it woke and joined in, after the picture began
         std::vector<double> sharedMs;  ///< per thread: of its busy time, making preparations
-        std::vector<double> waitedMs;  ///< per thread: waiting for the others' preparations
+        std::vector<double> waitedMs;  ///< per thread: waiting for commands to be recorded or prepared
     };
     const Timings& lastTimings() const { return timings_; }
 
-    int commandCount() const { return static_cast<int>(cmds_.size()); }
-    int liquidCount() const;
+    int commandCount() const { return count_; }
+    int liquidCount() const { return liquidUsed_; }
 
 private:
     enum class Kind { Clip, Fill, Text, Liquid, Image };
-    struct Cmd {
-        Kind kind;
-        int index;  ///< into the matching store
-    };
     struct FillCmd {
         Path path;
         Paint paint;
         float opacity;
-        IRect box;  ///< pixels the path can touch
         PreparedFill prepared;
+    };
+    struct TextItem {
+        TextCmd cmd;
+        Font::Run run;
+    };
+    struct LiquidCmd {
+        LiquidLayer layer;
+        LiquidDrawer drawer;
     };
     struct ImageCmd {
         const Surface* picture;
         int x, y;
     };
-    void playBand(Surface& s, const IRect& band, Rasterizer& raster);
-    /// Both steps of a picture, run by the caller and every worker alike: first the preparations
-    /// (each fill's edges and colours, each liquid's field) are shared out, then, once all of them
-    /// are done, the bands.
-    void playShare(Surface& s, Rasterizer& raster, int id);
-    void prepareTask(int task);
+    // A recorded command as the bands see it. Commands live in chunks that never move, so the
+    // workers may read the ones recorded so far while more are added.
+    struct Cmd {
+        Kind kind;
+        IRect clip;              ///< the clip in force (the surface cuts it when played)
+        int y0, y1;              ///< the rows it can reach
+        void* item;              ///< the FillCmd, TextItem, LiquidCmd or ImageCmd
+        std::atomic<int> state;  ///< its preparation: 0 to make, 1 being made, 2 made (or none needed)
+    };
+    static constexpr int kChunkBits = 8, kChunkSize = 1 << kChunkBits, kMaxChunks = 4096;
+    Cmd& cmd(int n) { return chunks_[static_cast<size_t>(n >> kChunkBits)][static_cast<size_t>(n & (kChunkSize - 1))]; }
+    /// A new command at the end; null when the list is full (the command is dropped).
+    Cmd* append(Kind kind, void* item, int y0, int y1, bool needsPreparing);
+    void publish();
+    void prepare(Cmd& c);
+    void ensurePrepared(Cmd& c);
+    /// Makes the next preparation nobody has taken among the first `recorded` commands; false if none.
+    bool prepareAhead(int recorded);
+    void playBand(const IRect& band, int from, int to, Rasterizer& raster);
+    /// What the caller and every worker run through a picture: preparations first, then any band
+    /// with commands it has not played, until the recording is over and every band is done.
+    void work(int id);
     void addWorkers(int count);  ///< up to `count` workers
     void stopWorkers();
     void workerLoop(int id, long long seen);
 
-    std::vector<Cmd> cmds_;
-    std::vector<FillCmd> fills_;
-    std::vector<TextCmd> texts_;
-    std::vector<LiquidLayer> liquids_;
-    std::vector<IRect> clips_;
-    std::vector<ImageCmd> images_;
-    size_t fillUsed_ = 0;         ///< fills_ keeps its paths' memory from frame to frame
-    std::vector<IRect> cmdClip_;  ///< the clip in force at each command
-    struct RowSpan {
-        int y0, y1;
+    std::unique_ptr<std::unique_ptr<Cmd[]>[]> chunks_;
+    int chunkCount_ = 0;
+    int count_ = 0;                    ///< commands recorded (the recording thread's count)
+    std::atomic<int> published_{0};    ///< commands the players may see
+    std::atomic<bool> closed_{false};  ///< no more commands in this picture
+    bool live_ = false;                ///< between begin() and finish()
+    bool warnedFull_ = false;
+    IRect clip_{0, 0, 1 << 30, 1 << 30};  ///< the clip in force while recording
+    // Items keep their memory from picture to picture; deques, so that adding never moves one a
+    // worker is reading.
+    std::deque<FillCmd> fills_;
+    std::deque<TextItem> texts_;
+    std::deque<LiquidCmd> liquids_;
+    std::deque<ImageCmd> images_;
+    int fillUsed_ = 0, textUsed_ = 0, liquidUsed_ = 0, imageUsed_ = 0;
+
+    // One band of rows, on its own cache line: several threads watch its count.
+    struct alignas(64) Band {
+        IRect rect;
+        std::atomic<int> done{0};       ///< commands played into it
+        std::atomic<bool> held{false};  ///< a thread is playing it
     };
-    std::vector<RowSpan> cmdRows_;        ///< rows each command can reach in this picture
     static constexpr int kBandRows = 24;  ///< 69 KB of 720-pixel rows: well inside a core's cache
     static constexpr int kLoneBandRows = 320;
-    std::vector<std::unique_ptr<LiquidDrawer>> liquidDrawers_;
+    std::unique_ptr<Band[]> bands_;
+    int bandCount_ = 0, bandCapacity_ = 0;
 
-    /// The band workers. threads_ is what runs (changed only by execute()); wanted_ is what was
+    /// The band workers. threads_ is what runs (changed only by begin()); wanted_ is what was
     /// asked for; playing_ is the count of the picture in play (workers 1..playing_-1 take part).
     int threads_ = 1;
     std::atomic<int> wanted_{1};
@@ -127,17 +164,12 @@ private:
     std::condition_variable wake_, finished_;
     long long generation_ = 0;
     int playing_ = 1;
-    std::atomic<int> pending_{0};  ///< workers still playing the picture
+    std::atomic<int> pending_{0};  ///< workers still in the picture
     bool stop_ = false;
     Surface* target_ = nullptr;
-    std::vector<IRect> bands_;
-    std::atomic<int> nextBand_{0};
-    std::vector<int> liquidCmd_;  ///< the command of each liquid, for its clip
-    int tasks_ = 0;               ///< preparations in this picture: liquids first, then fills
-    std::atomic<int> nextTask_{0};
-    std::atomic<int> tasksDone_{0};
+    std::atomic<int> nextPrep_{0};  ///< the first command nobody has looked at for preparing
     Timings timings_;
-    std::chrono::steady_clock::time_point playStart_;
+    std::chrono::steady_clock::time_point begun_;
 };
 
 }  // namespace eng::gfx

@@ -586,17 +586,25 @@ void DrawSystem::drawNow() {
             view_ = {0, 0, w, h};
         }
     }
-    record();
-    lastRecordMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    lastCommands_ = list_.commandCount();
-    list_.execute(surface_);
+    // With several threads the bands are played while the list is still being recorded.
+    list_.clear();
+    list_.begin(surface_);
+    {
+        // The picture is finished however the recording ends.
+        struct Finish {
+            gfx::DrawList& list;
+            ~Finish() { list.finish(); }
+        } finish{list_};
+        record();
+        lastRecordMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        lastCommands_ = list_.commandCount();
+    }
     ++framesDrawn_;
     drawnAtFrame_ = engine_.time().frameCount;
     lastDrawMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void DrawSystem::record() {
-    list_.clear();
     list_.setClip(view_);
     Color bg{0, 0, 0, 1};
     CameraSystem* cs = engine_.module<CameraSystem>();

@@ -1,9 +1,11 @@
 #include "engine/render/font.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/render/raster.h"
@@ -175,47 +177,16 @@ const Font::Glyph& Font::glyph(std::uint32_t cp, int px, int outline) const {
     return cache_.emplace(key, std::move(g)).first->second;
 }
 
-void Font::prepare(std::string_view text, float px, float outlinePx) const {
+void Font::layout(std::string_view text, float x, float baseline, float px, float outlinePx, Run& out) const {
+    out.glyphs.clear();
+    out.top = out.bottom = 0;
     if (!info_ || px < 1 || px > 1000) return;
-    const int ipx = static_cast<int>(std::lround(px));
-    const int outline = static_cast<int>(std::lround(outlinePx));
-    for (std::uint32_t cp : decodeUtf8(text)) {
-        if (cp == ' ') continue;
-        glyph(cp, ipx, 0);
-        if (outline > 0) glyph(cp, ipx, outline);
-    }
-}
-
-void Font::draw(Surface& s, const IRect& clipIn, std::string_view text, float x, float baseline, float px,
-                const Color& color, float outlinePx, const Color& outlineColor) const {
-    if (!info_ || px < 1 || px > 1000) return;
-    const IRect clip = clipIn.intersect(s.rect());
     const int ipx = static_cast<int>(std::lround(px));
     const float sc = scaleFor(static_cast<float>(ipx));
-    auto cps = decodeUtf8(text);
+    const auto cps = decodeUtf8(text);
     const int outline = static_cast<int>(std::lround(outlinePx));
     const int by = static_cast<int>(std::lround(baseline));
-
-    auto blit = [&](const Glyph& g, int gx, int gy, const Color& c) {
-        Color opaque = c;
-        opaque.a = 1;
-        const Pixel src = toPixel(opaque);
-        const unsigned ca = static_cast<unsigned>(std::clamp(c.a, 0.0f, 1.0f) * 256.0f + 0.5f);
-        for (int y = 0; y < g.h; ++y) {
-            int sy = gy + y;
-            if (sy < clip.y || sy >= clip.bottom()) continue;
-            Pixel* row = s.row(sy);
-            const std::uint8_t* a = g.alpha.data() + static_cast<size_t>(y * g.w);
-            for (int xx = 0; xx < g.w; ++xx) {
-                int sx = gx + xx;
-                if (sx < clip.x || sx >= clip.right() || a[xx] == 0) continue;
-                unsigned al = (static_cast<unsigned>(a[xx]) * ca) >> 8;
-                al += al >> 7;  // 255 -> 256
-                row[sx] = Rasterizer::blend(row[sx], src, std::min(al, 256u));
-            }
-        }
-    };
-
+    int top = INT_MAX, bottom = INT_MIN;
     // Two passes so one glyph's outline never covers its neighbour's fill.
     for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
         float pen = x;
@@ -225,14 +196,59 @@ void Font::draw(Surface& s, const IRect& clipIn, std::string_view text, float x,
             stbtt_GetCodepointHMetrics(&info_->font, static_cast<int>(cp), &adv, &lsb);
             if (cp != ' ') {
                 const Glyph& g = glyph(cp, ipx, pass == 0 ? outline : 0);
-                const int gx = static_cast<int>(std::lround(pen)) + g.xoff;
-                blit(g, gx, by + g.yoff, pass == 0 ? outlineColor : color);
+                if (g.w > 0 && g.h > 0) {
+                    const int gx = static_cast<int>(std::lround(pen)) + g.xoff, gy = by + g.yoff;
+                    out.glyphs.push_back({&g, gx, gy, pass == 0});
+                    top = std::min(top, gy);
+                    bottom = std::max(bottom, gy + g.h);
+                }
             }
             pen += static_cast<float>(adv) * sc;
             if (i + 1 < cps.size())
                 pen += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->font, static_cast<int>(cp),
                                                                         static_cast<int>(cps[i + 1]))) *
                        sc;
+        }
+    }
+    if (!out.glyphs.empty()) {
+        out.top = top;
+        out.bottom = bottom;
+    }
+}
+
+void Font::draw(Surface& s, const IRect& clipIn, std::string_view text, float x, float baseline, float px,
+                const Color& color, float outlinePx, const Color& outlineColor) const {
+    Run run;
+    layout(text, x, baseline, px, outlinePx, run);
+    draw(s, clipIn, run, color, outlineColor);
+}
+
+void Font::draw(Surface& s, const IRect& clipIn, const Run& run, const Color& color, const Color& outlineColor) const {
+    const IRect clip = clipIn.intersect(s.rect());
+    if (clip.empty() || run.bottom <= clip.y || run.top >= clip.bottom()) return;
+    auto source = [](const Color& c) {
+        Color opaque = c;
+        opaque.a = 1;
+        return std::pair{toPixel(opaque), static_cast<unsigned>(std::clamp(c.a, 0.0f, 1.0f) * 256.0f + 0.5f)};
+    };
+    const auto [fillPx, fillA] = source(color);
+    const auto [linePx, lineA] = source(outlineColor);
+    for (const Run::Placed& p : run.glyphs) {
+        const Glyph& g = *p.glyph;
+        const Pixel src = p.outline ? linePx : fillPx;
+        const unsigned ca = p.outline ? lineA : fillA;
+        const int y0 = std::max(p.y, clip.y), y1 = std::min(p.y + g.h, clip.bottom());
+        const int x0 = std::max(p.x, clip.x), x1 = std::min(p.x + g.w, clip.right());
+        for (int sy = y0; sy < y1; ++sy) {
+            Pixel* row = s.row(sy);
+            const std::uint8_t* a = g.alpha.data() + static_cast<size_t>((sy - p.y) * g.w);
+            for (int sx = x0; sx < x1; ++sx) {
+                const unsigned cov = a[sx - p.x];
+                if (cov == 0) continue;
+                unsigned al = (cov * ca) >> 8;
+                al += al >> 7;  // 255 -> 256
+                row[sx] = Rasterizer::blend(row[sx], src, std::min(al, 256u));
+            }
         }
     }
 }

@@ -34,9 +34,25 @@ public:
     /// (0: none) in outlineColor goes under the glyphs.
     void draw(Surface& s, const IRect& clip, std::string_view text, float x, float baseline, float px,
               const Color& color, float outlinePx = 0, const Color& outlineColor = {0, 0, 0, 1}) const;
-    /// Rasterizes the glyphs draw() will need for this text, so that several threads may then
-    /// draw it at once (draw only reads the cache when everything is there).
-    void prepare(std::string_view text, float px, float outlinePx = 0) const;
+
+    struct Glyph {
+        int w = 0, h = 0, xoff = 0, yoff = 0;  ///< bitmap placement from the pen
+        std::vector<std::uint8_t> alpha;
+    };
+    /// One line laid out: every glyph's bitmap and where it goes. Laying out fills the glyph cache,
+    /// so it belongs to one thread; the run may then be drawn from several threads at once (the
+    /// bitmaps stay where they are for the font's life).
+    struct Run {
+        struct Placed {
+            const Glyph* glyph;
+            int x, y;      ///< the bitmap's top-left corner, pixels
+            bool outline;  ///< drawn in the outline colour
+        };
+        std::vector<Placed> glyphs;  ///< outlines first, so one glyph's outline never covers its neighbour
+        int top = 0, bottom = 0;     ///< the rows the bitmaps cover
+    };
+    void layout(std::string_view text, float x, float baseline, float px, float outlinePx, Run& out) const;
+    void draw(Surface& s, const IRect& clip, const Run& run, const Color& color, const Color& outlineColor) const;
     /// Distance from the baseline up to the top and down to the bottom of a line, pixels.
     float ascent(float px) const;
     float descent(float px) const;
@@ -44,10 +60,6 @@ public:
     static std::vector<std::uint32_t> decodeUtf8(std::string_view text);
 
 private:
-    struct Glyph {
-        int w = 0, h = 0, xoff = 0, yoff = 0;  ///< bitmap placement from the pen
-        std::vector<std::uint8_t> alpha;
-    };
     const Glyph& glyph(std::uint32_t cp, int px, int outline) const;
     float scaleFor(float px) const;
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -58,7 +59,86 @@ void withinSeconds(int seconds, F body) {
     done.get();
 }
 
+// Many commands of every kind (more than fit in one chunk of the list), under changing clips:
+// fills of several paints, liquids, a picture copied in; each frame moves them. `between` runs
+// after every command, so a test can let the players catch up in the middle of the recording.
+template <class Between>
+void recordBusy(DrawList& list, const Surface& picture, int w, int h, int frame, Between between) {
+    list.setClip({0, 0, w, h});
+    between();
+    list.image(&picture, 5, 17);
+    between();
+    for (int i = 0; i < 700; ++i) {
+        if (i % 97 == 0) {
+            list.setClip({i % 13, (i * 7) % (h / 2), w - i % 13, h / 2 + (i * 5) % (h / 2)});
+            between();
+        }
+        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        const float x = std::fmod(static_cast<float>(i + frame * 3) * 37.3f, fw),
+                    y = std::fmod(static_cast<float>(i) * 53.9f + static_cast<float>(frame) * 11, fh);
+        eng::gfx::Path p;
+        const eng::Vec2 tri[3] = {{x, y}, {x + 40 + static_cast<float>(i % 30), y + 9}, {x + 11, y + 70}};
+        p.addPolygon(tri, 3);
+        const float t = static_cast<float>(i % 50) / 50.0f;
+        const eng::gfx::Paint paint =
+            i % 3 == 0   ? eng::gfx::Paint::solid({t, 0.3f, 1 - t, 0.7f})
+            : i % 3 == 1 ? eng::gfx::Paint::linear({x, y}, {1, t, 0, 1}, {x + 30, y + 60}, {0, 0, t, 0.5f})
+                         : eng::gfx::Paint::radial({x + 15, y + 30}, 25, {1, 1, t, 1}, {t, 0, 0, 0.2f});
+        list.fill(p, paint, 0.9f);
+        between();
+        if (i % 150 == 75) {
+            eng::gfx::LiquidLayer layer;
+            for (int k = 0; k < 40; ++k)
+                layer.particles.push_back({x + static_cast<float>(k % 8) * 7, y + static_cast<float>(k / 8) * 7});
+            list.liquid(std::move(layer));
+            between();
+        }
+    }
+}
+
 }  // namespace
+
+// With several threads, the bands are played while the list is still being recorded (begin(),
+// the recording, finish()); the picture is the one a single thread draws from the finished list,
+// whether the players keep up with the recording or it runs ahead of them.
+TEST(DrawListThreads, APicturePlayedWhileItIsRecordedIsThePictureOfTheWholeList) {
+    constexpr int kW = 200, kH = 700;
+    Surface picture(60, 90);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.row(y)[x] = eng::gfx::toPixel({x / 60.0f, y / 90.0f, 0.5f, 1});
+    DrawList one, list;
+    withinSeconds(30, [&] {
+        int frame = 0;
+        for (int threads : {4, 2, 3, 4}) {
+            for (int pace = 0; pace < 3; ++pace, ++frame) {
+                one.clear();
+                recordBusy(one, picture, kW, kH, frame, [] {});
+                Surface expected(kW, kH);
+                expected.fill(0);
+                one.execute(expected);
+                ASSERT_GT(one.commandCount(), 512);
+
+                list.setThreads(threads);
+                list.clear();
+                Surface s(kW, kH);
+                s.fill(0);
+                list.begin(s);
+                int n = 0;
+                // pace 0: the recording runs ahead; 1: it pauses now and then; 2: after every command.
+                recordBusy(list, picture, kW, kH, frame, [&] {
+                    if (pace == 2 || (pace == 1 && ++n % 40 == 0))
+                        std::this_thread::sleep_for(std::chrono::microseconds(pace == 2 ? 5 : 200));
+                });
+                list.finish();
+                int differ = 0;
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x) differ += s.row(y)[x] != expected.row(y)[x];
+                EXPECT_EQ(differ, 0) << "on " << threads << " threads, pace " << pace;
+            }
+        }
+    });
+}
 
 // A change of thread count between any two pictures (and several in a row, and back to the
 // same count) never hangs and never changes the picture.
