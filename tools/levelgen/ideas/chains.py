@@ -39,7 +39,7 @@ def finale(m: Map, goal="chest"):
 
 
 @idea("Both guards into the lava, then water, goal, way; the pin over the hero stays.")
-def grand_chain(m: Map, goal="rope", decoy="lava", second=True):
+def grand_chain(m: Map, goal="rope", decoy="lava", second=True, fill=0.55, lava=0.14):
     """A long hall: a guard on a trapdoor over a lava dip, a second guard pacing behind a door at
     the far end, the goal high over the far end, danger over the hero. Door and trapdoor send
     both guards into the lava, the water covers it, the goal comes down, then the way; the
@@ -49,7 +49,7 @@ def grand_chain(m: Map, goal="rope", decoy="lava", second=True):
     y0 = Y0
     b0, b1 = -2.2, 0.7
     hfloor(m, -WALL, b0, y0)
-    lava_dip(m, b0, b1, y0, run=0.8)
+    lava_dip(m, b0, b1, y0, run=0.8, lava=lava)
     shelf_pin(m, "PinTrap", b0 + 0.05, -0.4, y0 - 0.12, "left")
     m.tags.add("trapdoor")
     right_floor(m, b1, decoy)
@@ -59,7 +59,8 @@ def grand_chain(m: Map, goal="rope", decoy="lava", second=True):
         gate(m, "PinDoor", b0 - 0.12, y0, y0 + 1.6, win=False, cap=False)
         m.enemy(-3.8, y0, "right", patrol=True)
         pins = ["PinDoor", "PinTrap"]
-    water_tank(m, b0 + 0.7, b1 - 0.7, y0 + 2.5, y0 + 3.9, "PinWater", "right", fill=0.45)
+    # water to spare for the lava the guards' bodies fall on
+    water_tank(m, b0 + 0.7, b1 - 0.7, y0 + 2.5, y0 + 3.9, "PinWater", "right", fill=fill)
     gx = -3.1
     if goal == "rope":
         sling(m, "PinChest", gx, y0 + 4.6, 0.6, "left")

@@ -139,10 +139,12 @@ def crate_and_crush(m: Map, goal="gold", decoy=None):
 
 
 @idea("Cover the lava dip and drop the crate into the hole beyond it, in either order.")
-def crate_and_cover(m: Map, goal="gold", decoy=None):
+def crate_and_cover(m: Map, goal="gold", decoy=None, water=0.34):
     m.comment = "Crate into the hole, water on the dip, then the gate."
     m.frame()
-    cuts = crate_hole(m, -2.6, "PinCrate") + dip(m, -1.4, 1.6, "PinWater")
+    # Water to spare, or a drop of lava splashed up to the dip's lip stays hot; not much more,
+    # or the spill runs on into the crate's hole and cools it, and the hole no longer kills.
+    cuts = crate_hole(m, -2.6, "PinCrate") + dip(m, -1.4, 1.6, "PinWater", water=water)
     finish(m, cuts, ["PinCrate", "PinWater"], ["PinWater", "PinWay"], goal, decoy)
 
 
@@ -232,31 +234,33 @@ def trap_crate_cover(m: Map, goal="gold", decoy=None):
     finish(m, cuts, ["PinTrap", "PinCrate", "PinWater"], ["PinTrap", "PinWater", "PinWay"], goal, decoy)
 
 
-def drowned_guard(m, x0, x1, lava_pin, water_pin, run=0.7, water=0.5):
+def drowned_guard(m, x0, x1, lava_pin, water_pin, run=0.7, water=0.5, lava=0.2, wide=0.0, depth=0.3):
     """A guard in a dip of the floor under a tank of lava, a tank of water higher still: the lava
     for the guard first, then the water over what is left of it."""
-    b0, b1 = basin(m, x0, x1, Y0, run=run)
-    m.enemy((b0 + b1) / 2, Y0 - 0.3, "right")
+    b0, b1 = basin(m, x0, x1, Y0, depth=depth, run=run)
+    m.enemy((b0 + b1) / 2, Y0 - depth, "right")
     tank(m, b0 - 0.1, b1 + 0.1, 0.4, 1.3, lava_pin, "left")
-    m.lava((b0 + b1) / 2, 0.75, b1 - b0 + 0.1, 0.3, count_for(b1 - b0 + 0.4, 0.2))
-    tank(m, b0 - 0.1, b1 + 0.1, 1.9, 3.6, water_pin, "right")
-    m.water((b0 + b1) / 2, 2.7, b1 - b0 + 0.1, 1.2, count_for(b1 - b0 + 1.2, water))
+    m.lava((b0 + b1) / 2, 0.75, b1 - b0 + 0.1, 0.3, count_for(b1 - b0 + 0.4, lava))
+    tank(m, b0 - 0.1 - wide, b1 + 0.1 + wide, 1.9, 3.6, water_pin, "right")
+    m.water((b0 + b1) / 2, 2.7, b1 - b0 + 0.1 + 2 * wide, 1.2, count_for(b1 - b0 + 1.2, water))
     return [(x0, x1)]
 
 
 @idea("Lava for the guard in the dip, water over it, and the crate into the hole beyond.")
-def drown_and_crate(m: Map, goal="gold", decoy=None):
+def drown_and_crate(m: Map, goal="gold", decoy=None, water=0.5):
     m.comment = "Lava, water, crate, then the gate."
     m.frame()
-    cuts = crate_hole(m, -2.9, "PinCrate") + drowned_guard(m, -1.8, 1.9, "PinLava", "PinWater")
+    cuts = crate_hole(m, -2.9, "PinCrate") + drowned_guard(m, -1.8, 1.9, "PinLava", "PinWater", water=water)
     finish(m, cuts, ["PinLava", "PinWater", "PinCrate"], ["PinWater", "PinLava", "PinCrate", "PinWay"], goal, decoy)
 
 
 @idea("Lava for the guard in the dip, water over it, and the bridge across the gap beyond.")
-def drown_and_bridge(m: Map, goal="gold", decoy=None):
+def drown_and_bridge(m: Map, goal="gold", decoy=None, water=0.5):
     m.comment = "Lava, water, bridge, then the gate."
     m.frame()
-    cuts = bridge_gap(m, -2.6, "Bridge", lava_h=0.7) + drowned_guard(m, -0.15, 2.3, "PinLava", "PinWater", run=0.6)
+    cuts = bridge_gap(m, -2.6, "Bridge", lava_h=0.7) + drowned_guard(
+        m, -0.15, 2.3, "PinLava", "PinWater", run=0.6, water=water
+    )
     # a drain between the parked bridge and the dip: water spilled toward the gap falls into a
     # cellar instead of crusting the gap's lava; the hero strides over it. Its right wall stays
     # under the dip's slope, which would otherwise have a step in it.

@@ -120,7 +120,7 @@ def elim_walk_in(m: Map, second=True, decoy=None):
 
 
 @idea("The crate holds the guard off the princess: kill the guard before the crate drops.")
-def crate_shield(m: Map, guard_x=-1.1, decoy=None):
+def crate_shield(m: Map, guard_x=-1.1, decoy=None, fill=0.45, lava=0.14):
     """A guard stands on a trapdoor near the princess; only a crate between them holds it
     back. The crate stands on a trapdoor of its own and drops into its hole as a step of floor:
     drop it only once the guard is dead (and its lava covered), then open the way."""
@@ -136,10 +136,11 @@ def crate_shield(m: Map, guard_x=-1.1, decoy=None):
     crate(m, c, y0 + 0.35, 0.7, 0.7)
     p0, p1 = h1 + 0.4, 1.3
     hfloor(m, h1, p0, y0)
-    lava_dip(m, p0, p1, y0, trap="PinKill", direction="right", run=0.7)
+    lava_dip(m, p0, p1, y0, trap="PinKill", direction="right", run=0.7, lava=lava)
     right_floor(m, p1, decoy)
     m.enemy(guard_x, y0, "left")
-    water_tank(m, p0 + 0.45, p1 - 0.45, y0 + 2.3, y0 + 3.7, "PinWater", "left", fill=0.4)
+    # water to spare for the lava splashed up to the dip's lips when the guard falls in
+    water_tank(m, p0 + 0.45, p1 - 0.45, y0 + 2.3, y0 + 3.7, "PinWater", "left", fill=fill)
     m.hero(HERO_X, y0, "left")
     gate(m, "PinWay", 1.9, y0, y0 + 1.8)
     m.solution = ["PinKill", "PinWater", "PinCrate", "PinWay"]

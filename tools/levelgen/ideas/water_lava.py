@@ -48,7 +48,7 @@ def gold_over_lava(m: Map, pool_x=-0.6, goal="gold"):
 
 
 @idea("Cool the lava penned between two gates before either gate goes.")
-def lava_gate(m: Map, pool=(-0.9, 1.4)):
+def lava_gate(m: Map, pool=(-0.9, 1.4), water=0.8):
     """Lava stands between two pins in the corridor; the right one is the hero's gate. Turn it
     to stone from the water tank above before the gates go, or it runs at the hero."""
     m.comment = "Water on the lava between the gates, then both gates."
@@ -62,7 +62,8 @@ def lava_gate(m: Map, pool=(-0.9, 1.4)):
     gate(m, "PinRight", p1, y0, y0 + 1.6)
     m.lava((p0 + p1) / 2, y0 + 0.3, p1 - p0 - 0.3, 0.4, count_for(p1 - p0 - 0.2, 0.2))
     tank(m, p0 + 0.3, p1 - 0.3, y0 + 2.2, y0 + 3.6, "PinWater", "right")
-    m.water((p0 + p1) / 2, y0 + 2.9, p1 - p0 - 0.7, 1.0, count_for(p1 - p0, 0.65))
+    # The first stones crust over the pool; water to spare seeps round them to the lava below.
+    m.water((p0 + p1) / 2, y0 + 2.9, p1 - p0 - 0.7, 1.0, count_for(p1 - p0, water))
     m.key_win = ["PinLeft", "PinRight"]
     m.solution = ["PinWater", "PinLeft", "PinRight"]
     m.losing = ["PinLeft", "PinRight"]
