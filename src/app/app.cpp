@@ -12,6 +12,7 @@
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/core/worker.h"
 #include "engine/core/worker_wakes.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
@@ -53,6 +54,8 @@ std::unique_ptr<eng::Engine> makeEngine(const Options& opt, std::unique_ptr<eng:
     eng::installRender(*engine);
     eng::installDrawing(*engine);
     sdk::installServices(*engine, {opt.ads, opt.events, opt.seed});
+    // Its thread is made here, before the first frame: the game builds objects ahead on it.
+    eng::installBackgroundJobs(*engine);
     // Made with a scene's file while the loading panel shows: the services' settings (their
     // keys, read when they are made) and, for the play scene, the level's map and the hero.
     engine->setSceneNeeds([](const std::string& scene) {

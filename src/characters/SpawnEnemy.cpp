@@ -4,12 +4,20 @@
 #include "level/MapController.h"
 #include "level/ObjectPooler.h"
 
-void SpawnEnemy::onEnable() { invoke("InssEnemy", kSpawnDelay); }
+namespace {
+constexpr const char* kEnemyTag = "Enemy1";
+}  // namespace
+
+void SpawnEnemy::onEnable() {
+    invoke("InssEnemy", kSpawnDelay);
+    // Built while the half second passes, off the main thread.
+    if (typeEnemy == 0 && ObjectPooler::sharedInstance) ObjectPooler::sharedInstance->prepare(kEnemyTag);
+}
 
 void SpawnEnemy::InssEnemy() {
     if (typeEnemy != 0) return;
     if (!ObjectPooler::sharedInstance) return;
-    eng::GameObject* obj = ObjectPooler::sharedInstance->GetPooledObject("Enemy1");
+    eng::GameObject* obj = ObjectPooler::sharedInstance->GetPooledObject(kEnemyTag);
     if (!obj) return;
     obj->transform().setPosition(transform().position());
     obj->transform().setLocalScale(transform().localScale());

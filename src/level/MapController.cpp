@@ -9,7 +9,13 @@
 
 MapController* MapController::Instance = nullptr;
 
-void MapController::onCreate() { Instance = this; }
+void MapController::onCreate() {
+    Instance = this;
+    // The princess is taken from the pool when the map starts, the frame after this one: she is
+    // built meanwhile, off the main thread.
+    if (spawnPrince && spawnPrince->activeSelf() && ObjectPooler::sharedInstance)
+        ObjectPooler::sharedInstance->prepare(tags::kPrincess);
+}
 
 void MapController::onDestroy() {
     if (Instance == this) Instance = nullptr;

@@ -1,8 +1,12 @@
 #include "level/ObjectPooler.h"
 
+#include <algorithm>
+
 #include "engine/content/asset.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
+#include "engine/core/threads.h"
+#include "engine/core/worker.h"
 
 ObjectPooler* ObjectPooler::sharedInstance = nullptr;
 
@@ -10,6 +14,11 @@ void ObjectPooler::onCreate() { sharedInstance = this; }
 
 void ObjectPooler::onDestroy() {
     if (sharedInstance == this) sharedInstance = nullptr;
+    // What is being built is not left to the worker: the objects go here, with the pool.
+    const bool building = std::any_of(ahead_.begin(), ahead_.end(), [](const auto& a) { return !a->done.load(); });
+    if (building)
+        if (auto* jobs = engine().module<eng::BackgroundJobs>()) jobs->worker().flush();
+    ahead_.clear();
 }
 
 void ObjectPooler::onStart() { pooledObjects.clear(); }
@@ -23,6 +32,46 @@ std::string ObjectPooler::templateTag(const ObjectPoolItem& item) {
     return it->get<std::string>();
 }
 
+const ObjectPooler::ObjectPoolItem* ObjectPooler::itemFor(const std::string& tag) const {
+    for (const auto& item : itemsToPool)
+        if (item.shouldExpand && templateTag(item) == tag) return &item;
+    return nullptr;
+}
+
+bool ObjectPooler::hasFree(const std::string& tag) const {
+    for (auto& ref : pooledObjects) {
+        eng::GameObject* o = ref.get();
+        if (o && !o->isDestroyPending() && !o->activeInHierarchy() && o->tag == tag) return true;
+    }
+    return false;
+}
+
+void ObjectPooler::prepare(const std::string& tag) {
+    // Without threads it would be built in this frame instead of the one that needs it.
+    if (!eng::kThreadsAvailable) return;
+    auto* jobs = engine().module<eng::BackgroundJobs>();
+    const ObjectPoolItem* item = itemFor(tag);
+    if (!jobs || !item || hasFree(tag)) return;
+    auto ahead = std::make_shared<Ahead>();
+    ahead->path = item->objectToPool;
+    ahead_.push_back(ahead);
+    jobs->worker().post([ahead, &resources = engine().resources()] {
+        ahead->built = resources.buildAhead(ahead->path, ahead->from);
+        for (auto& tree : ahead->built.trees)
+            tree->forEachInSubtree([](eng::GameObject& o) {
+                for (const auto& c : o.components()) c->prepare();
+            });
+        ahead->done.store(true);
+    });
+}
+
+int ObjectPooler::preparedCount(const std::string& tag) const {
+    const ObjectPoolItem* item = itemFor(tag);
+    if (!item) return 0;
+    return static_cast<int>(
+        std::count_if(ahead_.begin(), ahead_.end(), [&](const auto& a) { return a->path == item->objectToPool; }));
+}
+
 eng::GameObject* ObjectPooler::GetPooledObject(const std::string& tag, eng::GameObject* parent) {
     for (auto& ref : pooledObjects) {
         eng::GameObject* o = ref.get();
@@ -30,6 +79,14 @@ eng::GameObject* ObjectPooler::GetPooledObject(const std::string& tag, eng::Game
     }
     for (const auto& item : itemsToPool) {
         if (!item.shouldExpand || templateTag(item) != tag) continue;
+        // One built ahead is attached as the template's next instance.
+        auto ready = std::find_if(ahead_.begin(), ahead_.end(),
+                                  [&](const auto& a) { return a->path == item.objectToPool && a->done.load(); });
+        if (ready != ahead_.end()) {
+            std::shared_ptr<Ahead> a = std::move(*ready);
+            ahead_.erase(ready);
+            engine().resources().keepBuilt(a->path, std::move(a->from), std::move(a->built));
+        }
         eng::GameObject* obj = engine().resources().instantiate(item.objectToPool, parent ? parent : &gameObject());
         if (!obj) return nullptr;
         obj->setActive(false);

@@ -1,8 +1,11 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/content/resources.h"
 #include "engine/core/object.h"
 
 // The play scene's pool of objects handed out by tag and made on demand from templates.
@@ -29,10 +32,31 @@ public:
     // under `parent`, or under the pool's object when none is given.
     eng::GameObject* GetPooledObject(const std::string& tag, eng::GameObject* parent = nullptr);
 
+    // Builds one more object with that tag off the main thread (the engine's background jobs),
+    // for a GetPooledObject soon after: the frame that asks then only attaches it. Nothing when
+    // one is free already, or without background jobs. What is built is the template's object
+    // as GetPooledObject would make it; one that is not ready when asked for is not waited for.
+    void prepare(const std::string& tag);
+
+    // Objects built ahead for that tag and not handed out yet (done or still being built).
+    int preparedCount(const std::string& tag) const;
+
     // The tag of an item's template ("" when it cannot be loaded).
     static std::string templateTag(const ObjectPoolItem& item);
 
     void onCreate() override;
     void onStart() override;
     void onDestroy() override;
+
+private:
+    // An item's object being built, or built, off the main thread.
+    struct Ahead {
+        std::string path;
+        std::atomic<bool> done{false};
+        std::shared_ptr<const eng::Asset> from;
+        eng::BuiltTrees built;
+    };
+    const ObjectPoolItem* itemFor(const std::string& tag) const;
+    bool hasFree(const std::string& tag) const;
+    std::vector<std::shared_ptr<Ahead>> ahead_;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/worker.h"
+#include "engine/core/worker_wakes.h"
 #include "level_scene.h"
 
 using level_scene::LevelScene;
@@ -100,6 +102,51 @@ TEST_F(Pool, PrincessIsPlacedAgainOnRequestWhileTheFirstIsAlive) {
         EXPECT_TRUE(r->activeSelf());
         EXPECT_FLOAT_EQ(r->transform().position().x, map->spawnPrince->transform().position().x);
     }
+}
+
+// An object built ahead off the main thread is the next one handed out for its tag, made as one
+// built on request is; nothing is built ahead while one is free, and a scene change while one is
+// being built loses nothing and leaves nothing behind.
+TEST_F(Pool, AnObjectBuiltAheadIsTheNextOneHandedOut) {
+    eng::Worker& worker = eng::installBackgroundJobs(e()).worker();
+    eng::GameObject* onRequest = pool->GetPooledObject("Princess");
+    ASSERT_NE(onRequest, nullptr);
+    pool->prepare("Princess");
+    EXPECT_EQ(pool->preparedCount("Princess"), 0) << "one is free";
+    onRequest->setActive(true);
+    {
+        eng::WorkerWakes::Hold frame;
+        pool->prepare("Princess");
+        pool->prepare("Stone");
+        pool->prepare("Locked");
+    }
+    EXPECT_EQ(pool->preparedCount("Princess"), 1);
+    EXPECT_EQ(pool->preparedCount("Stone"), 1);
+    EXPECT_EQ(pool->preparedCount("Locked"), 0) << "no expandable item";
+    worker.flush();
+    eng::GameObject* ahead = pool->GetPooledObject("Princess");
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_NE(ahead, onRequest);
+    EXPECT_EQ(pool->preparedCount("Princess"), 0) << "handed out";
+    EXPECT_EQ(ahead->name, onRequest->name);
+    EXPECT_EQ(ahead->tag, onRequest->tag);
+    EXPECT_FALSE(ahead->activeSelf()) << "the caller activates it";
+    EXPECT_EQ(ahead->parent(), &pool->gameObject());
+    EXPECT_EQ(ahead->components().size(), onRequest->components().size());
+    EXPECT_FLOAT_EQ(ahead->transform().localPosition().x, onRequest->transform().localPosition().x);
+    ahead->setActive(true);
+    frames(2);
+    EXPECT_TRUE(ahead->activeInHierarchy());
+
+    // The stone still being built (held in the frame) when the scene goes.
+    {
+        eng::WorkerWakes::Hold frame;
+        pool->prepare("Stone");
+        EXPECT_EQ(pool->preparedCount("Stone"), 2);
+        load();
+    }
+    ASSERT_NE(ObjectPooler::sharedInstance, nullptr);
+    EXPECT_EQ(ObjectPooler::sharedInstance->preparedCount("Stone"), 0) << "a new scene, a new pool";
 }
 
 }  // namespace

@@ -7,77 +7,18 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "engine/core/threads.h"
-#include "engine/core/worker_wakes.h"
 
 namespace sdk::analytics {
 
-AnalyticsService::AnalyticsService(std::filesystem::path dataDir) : file_(std::move(dataDir) / "events.jsonl") {
-    // Made with the service, before the game's first frame.
-    if (eng::kThreadsAvailable) worker_ = std::thread([this] { run(); });
-}
+AnalyticsService::AnalyticsService(std::filesystem::path dataDir) : file_(std::move(dataDir) / "events.jsonl") {}
 
-AnalyticsService::~AnalyticsService() {
-    eng::WorkerWakes::release(this);
-    if (!worker_.joinable()) return;
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;  // what was handed over is done first
-    }
-    wake_.notify_all();
-    worker_.join();
-}
+AnalyticsService::~AnalyticsService() = default;
 
-void AnalyticsService::post(std::function<void()> job) {
-    if (!worker_.joinable()) {
-        job();
-        return;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        if (jobs_.empty() && !busy_) ++eng::backgroundWork();
-        jobs_.push_back(std::move(job));
-    }
-    eng::WorkerWakes::wake(this, [this] {
-        {
-            std::lock_guard lock(mutex_);
-            woken_ = true;
-        }
-        wake_.notify_one();
-    });
-}
-
-void AnalyticsService::run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [&] { return (!jobs_.empty() && woken_) || stop_; });
-        if (jobs_.empty()) return;  // stopped with nothing left
-        std::function<void()> job = std::move(jobs_.front());
-        jobs_.pop_front();
-        busy_ = true;
-        lock.unlock();
-        job();
-        lock.lock();
-        busy_ = false;
-        if (jobs_.empty()) {
-            // One wake tells of every job waiting: the worker sleeps again once they are done.
-            woken_ = false;
-            --eng::backgroundWork();
-            idle_.notify_all();
-        }
-    }
-}
-
-void AnalyticsService::flush() {
-    if (!worker_.joinable()) return;
-    eng::WorkerWakes::release(this);
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
-}
+void AnalyticsService::flush() { worker_.flush(); }
 
 void AnalyticsService::checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> onDone) {
     const DependencyStatus status = status_;
-    post([status, onDone = std::move(onDone)] {
+    worker_.post([status, onDone = std::move(onDone)] {
         if (onDone) onDone(status);
     });
 }
@@ -102,7 +43,7 @@ void AnalyticsService::append(const Event& e) {
         std::printf("%s\n", e.name.c_str());
         std::fflush(stdout);
     }
-    post([this, e] { writeLine(e); });
+    worker_.post([this, e] { writeLine(e); });
 }
 
 void AnalyticsService::writeLine(const Event& e) {

@@ -1,15 +1,13 @@
 #pragma once
-#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/worker.h"
 
 namespace sdk::analytics {
 
@@ -71,9 +69,6 @@ public:
 
 private:
     void append(const Event& e);
-    // Runs `job` on the worker, after the ones handed over before.
-    void post(std::function<void()> job);
-    void run();
     void writeLine(const Event& e);  // on the worker
 
     std::filesystem::path file_;
@@ -86,13 +81,8 @@ private:
     std::ofstream out_;
     bool writeFailed_ = false;  // said once
 
-    std::mutex mutex_;  // guards the five below
-    std::condition_variable wake_, idle_;
-    std::deque<std::function<void()>> jobs_;
-    bool busy_ = false;   // a job is running
-    bool woken_ = false;  // the worker was told of the jobs waiting (see eng::WorkerWakes)
-    bool stop_ = false;
-    std::thread worker_;
+    // Last, so that it is gone (its jobs done) before what they use.
+    eng::Worker worker_;
 };
 
 }  // namespace sdk::analytics
