@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/content/asset.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/threads.h"
+#include "engine/core/worker.h"
 #include "engine/physics/circle_collider.h"
 
 namespace eng {
@@ -22,6 +25,60 @@ float jitterOf(std::uint32_t i, std::uint32_t axis) {
     return static_cast<float>(h & 0xFFFFu) / 65535.0f * 2.0f - 1.0f;
 }
 }  // namespace
+
+struct FluidEmitter::Ahead {
+    std::atomic<bool> done{false};
+    std::shared_ptr<const Asset> from;
+    std::vector<BuiltTrees> built;
+    size_t taken = 0;
+};
+
+void FluidEmitter::onCreate() {
+    // A map's emitter arrives with the map and fills on the next frame; without threads the
+    // particles would be built in this frame instead.
+    if (!kThreadsAvailable || !fillOnStart || count <= 0 || particleTemplate.empty()) return;
+    auto* jobs = engine().module<BackgroundJobs>();
+    // The worker builds from the cached template (read ahead with the scene, as a rule).
+    if (!jobs || !engine().resources().load(particleTemplate)) return;
+    auto ahead = std::make_shared<Ahead>();
+    ahead_ = ahead;
+    const int n = std::min(count, kMaxParticles);
+    jobs->worker().post([ahead, n, path = particleTemplate, &resources = engine().resources()] {
+        ahead->built.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            BuiltTrees b = resources.buildAhead(path, ahead->from);
+            // One that fails is built again on the main thread, which reports it.
+            if (!b.ok() || b.trees.size() != 1) break;
+            b.trees.front()->forEachInSubtree([](GameObject& o) {
+                for (const auto& c : o.components()) c->prepare();
+            });
+            ahead->built.push_back(std::move(b));
+        }
+        ahead->done.store(true);
+    });
+}
+
+void FluidEmitter::onDestroy() {
+    // What is being built goes here, with the emitter, not on the worker.
+    if (ahead_ && !ahead_->done.load())
+        if (auto* jobs = engine().module<BackgroundJobs>()) jobs->worker().flush();
+    ahead_.reset();
+}
+
+GameObject* FluidEmitter::takeBuilt(GameObject* under) {
+    if (!ahead_ || !ahead_->done.load()) return nullptr;
+    Ahead& a = *ahead_;
+    // Built from the template as it is cached now, as instantiate would build it.
+    if (a.taken >= a.built.size() || a.from != engine().resources().load(particleTemplate)) {
+        ahead_.reset();
+        return nullptr;
+    }
+    BuiltTrees& b = a.built[a.taken++];
+    b.report();
+    GameObject* p = engine().attach(std::move(b.trees.front()), under);
+    if (a.taken == a.built.size()) ahead_.reset();
+    return p;
+}
 
 GameObject* FluidEmitter::make(Vec2 worldPos) {
     GameObject* under = parent ? parent : &gameObject();
@@ -39,7 +96,8 @@ GameObject* FluidEmitter::make(Vec2 worldPos) {
     if (factory_) {
         p = factory_(engine(), worldPos, under);
     } else if (!particleTemplate.empty()) {
-        p = engine().resources().instantiate(particleTemplate, under);
+        p = takeBuilt(under);
+        if (!p) p = engine().resources().instantiate(particleTemplate, under);
         if (p) p->transform().setPosition({worldPos, p->transform().position().z});
     } else {
         log::error("FluidEmitter on '" + gameObject().name + "': no particleTemplate");

@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,11 +48,19 @@ public:
     /// The radius particles get: the field, or the first particle's circle collider (world units).
     float particleRadius() const { return radius_; }
 
+    /// Starts building the particles the start will fill with, off the main thread.
+    void onCreate() override;
     void onStart() override;
+    void onDestroy() override;
     static void reflect();
 
 private:
+    // Particles of the template built ahead (on the engine's background jobs), so that the start
+    // only attaches them.
+    struct Ahead;
     GameObject* make(Vec2 worldPos);
+    GameObject* takeBuilt(GameObject* under);
+    std::shared_ptr<Ahead> ahead_;
     Factory factory_;
     std::vector<Ref<GameObject>> made_;
     std::vector<Ref<GameObject>> pool_;

@@ -10,6 +10,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/worker.h"
+#include "engine/core/worker_wakes.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
 #include "engine/physics/edge_collider.h"
@@ -730,6 +732,37 @@ TEST_F(PhysicsTest, FluidEmitterFillsItsRegionWithTemplateParticles) {
     EXPECT_EQ(emitter->activeCount(), 59);
     EXPECT_EQ(emitter->spawn({0, 2}), parts[0]);
     EXPECT_EQ(emitter->activeCount(), 60);
+}
+
+// The particles an emitter fills with at its start are built off the main thread once it
+// arrives; filled with those or, when they are not ready, built on the spot, the water is the same
+// and moves the same.
+TEST_F(PhysicsTest, FluidEmitterParticlesBuiltAheadAreTheOnesBuiltOnTheSpot) {
+    auto play = [](bool ahead) {
+        TestEngine te{testData("engine/physics/data")};
+        std::vector<std::string> out;
+        {
+            // Held: the worker learns of the build only when the frame is over, after the fill.
+            std::optional<eng::WorkerWakes::Hold> held;
+            if (!ahead) held.emplace();
+            EXPECT_TRUE(te->loadSceneNow("Tank"));
+            if (ahead) te->module<eng::BackgroundJobs>()->worker().flush();
+            te->frame(0.02f);
+        }
+        GameObject* emitterObj = te->find("Emitter");
+        auto* emitter = emitterObj ? emitterObj->getComponent<FluidEmitter>() : nullptr;
+        if (!emitter) return out;
+        for (int i = 0; i < 150; ++i) te->frame(0.02f);
+        for (GameObject* p : emitter->particles()) {
+            const Vec3 pos = p->transform().position();
+            out.push_back(p->name + " " + std::to_string(p->components().size()) + " " + std::to_string(pos.x) + " " +
+                          std::to_string(pos.y) + " " + (p->parent() == emitterObj ? "under" : "elsewhere"));
+        }
+        return out;
+    };
+    const std::vector<std::string> onTheSpot = play(false);
+    ASSERT_EQ(onTheSpot.size(), 60u);
+    EXPECT_EQ(play(true), onTheSpot);
 }
 
 TEST_F(PhysicsTest, FluidEmitterUsesAFactoryWithoutContent) {
