@@ -57,10 +57,7 @@ void ObjectPooler::prepare(const std::string& tag) {
     ahead_.push_back(ahead);
     jobs->worker().post([ahead, &resources = engine().resources()] {
         ahead->built = resources.buildAhead(ahead->path, ahead->from);
-        for (auto& tree : ahead->built.trees)
-            tree->forEachInSubtree([](eng::GameObject& o) {
-                for (const auto& c : o.components()) c->prepare();
-            });
+        ahead->built.prepare();
         ahead->done.store(true);
     });
 }

@@ -509,6 +509,13 @@ void BuiltTrees::report() const {
     say(errors);
 }
 
+void BuiltTrees::prepare() const {
+    for (const auto& t : trees)
+        t->forEachInSubtree([](GameObject& o) {
+            for (const auto& c : o.components()) c->prepare();
+        });
+}
+
 namespace {
 // Builds detached trees for nodes, in one builder; all or nothing. `checked`: the nodes come
 // from an asset whose numbers were all checked when it was read.

@@ -32,6 +32,9 @@ struct BuiltTrees {
     bool ok() const { return errors.empty(); }
     /// Logs the notes, then the errors (the first ones of each: a broken file repeats itself).
     void report() const;
+    /// Lets every component of the trees fill the caches it will read once it runs (its prepare
+    /// hook), on the thread that built them.
+    void prepare() const;
 };
 
 // Resource loading by path from the content directory, cached, and building object trees

@@ -25,14 +25,6 @@ BuiltTrees sceneTrees(Engine& engine, const std::string& where, const Json& json
     }
     return Resources::buildTreesQuietly(engine, json["objects"], where, numbersChecked);
 }
-
-// Lets every component of trees built ahead fill the caches it will read once it runs.
-void prepareAhead(const BuiltTrees& built) {
-    for (const auto& t : built.trees)
-        t->forEachInSubtree([](GameObject& o) {
-            for (const auto& c : o.components()) c->prepare();
-        });
-}
 }  // namespace
 
 // What the background part of a scene load made: the parsed file and, with threads, the scene's
@@ -604,13 +596,13 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
         prepared->file = Resources::makeAsset("scenes/" + name, file, std::move(*j));
         if (kThreadsAvailable) {
             prepared->trees = sceneTrees(*this, file.string(), prepared->file->json, prepared->file->finite);
-            prepareAhead(*prepared->trees);
+            prepared->trees->prepare();
             // The document is freed here too: freeing it takes the main thread as long as building.
             prepared->file.reset();
             for (const std::string& path : needs.instances) {
                 PreparedScene::Instance inst{path, nullptr, {}};
                 inst.built = resources_->buildAhead(path, inst.from);
-                prepareAhead(inst.built);
+                inst.built.prepare();
                 prepared->instances.push_back(std::move(inst));
             }
         }

@@ -49,9 +49,7 @@ void FluidEmitter::onCreate() {
             BuiltTrees b = resources.buildAhead(path, ahead->from);
             // One that fails is built again on the main thread, which reports it.
             if (!b.ok() || b.trees.size() != 1) break;
-            b.trees.front()->forEachInSubtree([](GameObject& o) {
-                for (const auto& c : o.components()) c->prepare();
-            });
+            b.prepare();
             ahead->built.push_back(std::move(b));
         }
         ahead->done.store(true);
