@@ -234,23 +234,29 @@ def trap_crate_cover(m: Map, goal="gold", decoy=None):
     finish(m, cuts, ["PinTrap", "PinCrate", "PinWater"], ["PinTrap", "PinWater", "PinWay"], goal, decoy)
 
 
-def drowned_guard(m, x0, x1, lava_pin, water_pin, run=0.7, water=0.5, lava=0.2, wide=0.0, depth=0.3):
-    """A guard in a dip of the floor under a tank of lava, a tank of water higher still: the lava
-    for the guard first, then the water over what is left of it."""
-    b0, b1 = basin(m, x0, x1, Y0, depth=depth, run=run)
-    m.enemy((b0 + b1) / 2, Y0 - depth, "right")
+def drowned_guard(m, x0, x1, lava_pin, water_pin, run=0.7, water=0.5, lava=0.12, water_y=1.9):
+    """A guard in a dip of the floor under a tank of lava, a tank of water higher still (its
+    floor at water_y): the lava for the guard first, then the water over what is left of it."""
+    b0, b1 = basin(m, x0, x1, Y0, run=run)
+    m.enemy((b0 + b1) / 2, Y0 - 0.3, "right")
     tank(m, b0 - 0.1, b1 + 0.1, 0.4, 1.3, lava_pin, "left")
+    # Lava enough for the guard and little more: a drop that ends under his body or up on the
+    # dip's lip is out of the water's reach, and how many do depends on when each pin is pulled.
     m.lava((b0 + b1) / 2, 0.75, b1 - b0 + 0.1, 0.3, count_for(b1 - b0 + 0.4, lava))
-    tank(m, b0 - 0.1 - wide, b1 + 0.1 + wide, 1.9, 3.6, water_pin, "right")
-    m.water((b0 + b1) / 2, 2.7, b1 - b0 + 0.1 + 2 * wide, 1.2, count_for(b1 - b0 + 1.2, water))
+    tank(m, b0 - 0.1, b1 + 0.1, water_y, water_y + 1.7, water_pin, "right")
+    m.water((b0 + b1) / 2, water_y + 0.8, b1 - b0 + 0.1, 1.2, count_for(b1 - b0 + 1.2, water))
     return [(x0, x1)]
 
 
 @idea("Lava for the guard in the dip, water over it, and the crate into the hole beyond.")
-def drown_and_crate(m: Map, goal="gold", decoy=None, water=0.5):
+def drown_and_crate(m: Map, goal="gold", decoy=None, water=0.5, water_y=1.6):
     m.comment = "Lava, water, crate, then the gate."
     m.frame()
-    cuts = crate_hole(m, -2.9, "PinCrate") + drowned_guard(m, -1.8, 1.9, "PinLava", "PinWater", water=water)
+    # The water falls from low over the dip: from higher, its splash reaches the crate's hole,
+    # and one drop on the hole's lava makes stones the crate then sits on, a step too high.
+    cuts = crate_hole(m, -2.9, "PinCrate") + drowned_guard(
+        m, -1.8, 1.9, "PinLava", "PinWater", water=water, water_y=water_y
+    )
     finish(m, cuts, ["PinLava", "PinWater", "PinCrate"], ["PinWater", "PinLava", "PinCrate", "PinWay"], goal, decoy)
 
 
