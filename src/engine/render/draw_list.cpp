@@ -263,8 +263,9 @@ void DrawList::work(int id) {
     raster.setTarget(target_);
     double shared = 0, waited = 0;
     const int bands = bandCount_;
-    // Each thread starts at its own part of the picture and walks down it from there.
-    int cursor = bands * id / std::max(threads_, 1);
+    // Each thread has its own block of bands, the same from picture to picture, so that their
+    // rows stay in its core's cache (between cores each line costs a transfer).
+    const int home0 = bands * id / std::max(threads_, 1), homeCount = bands * (id + 1) / std::max(threads_, 1) - home0;
     for (;;) {
         // Closed first: then the count read after it is the picture's last.
         const bool closed = closed_.load(std::memory_order_acquire);
@@ -277,7 +278,9 @@ void DrawList::work(int id) {
         }
         bool played = false;
         for (int k = 0; k < bands && !played; ++k) {
-            const int b = (cursor + k) % bands;
+            // Its own bands first, top down; then the others from just above its block upwards and
+            // round: the bands it takes over are the farthest from where their owner is playing.
+            const int b = k < homeCount ? home0 + k : (home0 - 1 - (k - homeCount) + bands) % bands;
             Band& band = bands_[static_cast<size_t>(b)];
             if (band.done.load(std::memory_order_relaxed) >= recorded) continue;
             if (band.held.exchange(true, std::memory_order_acquire)) continue;
@@ -286,7 +289,6 @@ void DrawList::work(int id) {
                 playBand(band.rect, from, recorded, raster);
                 band.done.store(recorded, std::memory_order_relaxed);
                 played = true;
-                cursor = b + 1;
             }
             band.held.store(false, std::memory_order_release);
         }

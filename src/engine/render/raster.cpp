@@ -166,6 +166,9 @@ void Rasterizer::prepare(const Path& path, const Paint& paint, float opacity, Pr
     out.invR = paint.radius > 1e-6f ? 1.0f / paint.radius : 0.0f;
     std::sort(edges.begin(), edges.end(),
               [](const PreparedFill::Edge& a, const PreparedFill::Edge& b) { return a.y0 < b.y0; });
+    out.reachTo.resize(edges.size());
+    float lowest = -1e30f;
+    for (size_t i = 0; i < edges.size(); ++i) out.reachTo[i] = lowest = std::max(lowest, edges[i].y1);
 }
 
 void Rasterizer::fill(const PreparedFill& f) {
@@ -179,7 +182,8 @@ void Rasterizer::fill(const PreparedFill& f) {
     if (iy1 <= iy0 || ix1 <= ix0) return;
     const int width = ix1 - ix0;
 
-    acc_.assign(static_cast<size_t>(width) + 2, 0.0f);
+    // acc_ is all zeros between fills (every row clears the cells it wrote): it only grows.
+    if (acc_.size() < static_cast<size_t>(width) + 2) acc_.assign(static_cast<size_t>(width) + 2, 0.0f);
     active_.clear();
 
     const bool solid = f.solid;
@@ -188,7 +192,9 @@ void Rasterizer::fill(const PreparedFill& f) {
     const Vec2 g = f.g;
     const float invR = f.invR;
 
-    size_t next = 0;
+    // Every edge before the first that reaches below the clip's top ends above it: never active.
+    size_t next = static_cast<size_t>(std::upper_bound(f.reachTo.begin(), f.reachTo.end(), static_cast<float>(iy0)) -
+                                      f.reachTo.begin());
     bool prevFull = false;  // the last row lay wholly inside straight vertical edges
     for (int y = iy0; y < iy1; ++y) {
         const size_t before = active_.size();

@@ -72,7 +72,8 @@ struct PreparedFill {
         float x0, y0, y1, dxdy;
         int dir;
     };
-    std::vector<Edge> edges;  ///< by y0; none: nothing to draw
+    std::vector<Edge> edges;     ///< by y0; none: nothing to draw
+    std::vector<float> reachTo;  ///< the lowest y1 of edges[0..i]: a clip starting low skips those above it
     float minx = 0, miny = 0, maxx = 0, maxy = 0;
     Paint paint;
     bool solid = true;
