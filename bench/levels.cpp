@@ -4,6 +4,11 @@
 // at 120 Hz), then the five maps with the worst frames.
 //
 //   bench_levels [--levels A-B] [--repeat R] [--profile | --profile-at FRAME] [--rss] [--over MS]
+//                [--back-to-back]
+//
+// Between frames it waits while the game's background workers have work, as the game sleeps
+// until its next frame is due (see idleWhileWorkersBusy); --back-to-back plays the frames
+// without that wait, so that the workers' share of the core falls into the frames.
 //
 // --repeat plays each map R times and keeps, frame by frame, the fastest of the R (the machine
 // is shared: other work only ever adds time). --profile plays the map with the worst frame again
@@ -289,7 +294,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, a)) {
         std::fprintf(
             stderr,
-            "usage: bench_levels [--levels A-B] [--repeat R] [--profile | --profile-at FRAME] [--rss] [--over MS]\n");
+            "usage: bench_levels [--levels A-B] [--repeat R] [--profile | --profile-at FRAME] [--rss] [--over MS] "
+            "[--back-to-back]\n");
         return 2;
     }
     eng::log::setLevel(eng::LogLevel::Error);
