@@ -278,7 +278,7 @@ def drown_and_bridge(m: Map, goal="gold", decoy=None, water=0.5):
 
 
 @idea("Two guards, two deaths: lava and water for the one in the dip, the boulder for the other.")
-def drown_and_crush(m: Map, goal="gold", decoy=None, water=0.65):
+def drown_and_crush(m: Map, goal="gold", decoy=None, water=0.7):
     m.comment = "Boulder, lava, water, then the gate."
     m.frame()
     cuts = crushed_guard(m, -2.7, "PinStone") + drowned_guard(m, -1.4, 2.2, "PinLava", "PinWater", water=water)
