@@ -6,6 +6,33 @@
 
 namespace eng {
 
+Bounds rigRestBounds(const Rig& rig) {
+    std::vector<BonePose> rest(rig.bones.size());
+    std::vector<gfx::Affine> m;
+    poseRig(rig, rest, m);
+    bool any = false;
+    Bounds b{};
+    for (size_t i = 0; i < rig.bones.size(); ++i) {
+        const RigBone& bone = rig.bones[i];
+        if (bone.shape == "none") continue;
+        Vec2 h = bone.size * 0.5f;
+        std::vector<Vec2> corners = {bone.offset - h,
+                                     bone.offset + h,
+                                     {bone.offset.x - h.x, bone.offset.y + h.y},
+                                     {bone.offset.x + h.x, bone.offset.y - h.y}};
+        for (Vec2 p : bone.points) corners.push_back(p + bone.offset);
+        for (Vec2 c : corners) {
+            Vec2 w = m[i].apply(c);
+            if (!any)
+                b = {w, w};
+            else
+                b.encapsulate(w);
+            any = true;
+        }
+    }
+    return any ? b : Bounds{{-0.5f, 0}, {0.5f, 1.5f}};
+}
+
 RigLibrary& RigLibrary::shared() {
     static RigLibrary lib;
     return lib;
@@ -39,6 +66,7 @@ const RigLibrary::Entry* RigLibrary::of(const std::shared_ptr<const AnimatorCont
         slot.entry.rig = Rig::fromJson(c->rig(), c->file(), warnings);
         for (auto& w : warnings) log::warn(w);
         if (!slot.entry.rig) log::error(c->file() + ": rig: expected an object with \"bones\"");
+        if (slot.entry.rig) slot.entry.restBounds = rigRestBounds(*slot.entry.rig);
     }
     slot.entry.clips = clipsFor(slot.entry.rig.get(), *c);
     auto& put = slots_[c.get()];

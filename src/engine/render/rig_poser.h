@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/bounds.h"
 #include "engine/render/rig.h"
 
 namespace eng {
@@ -20,6 +21,7 @@ public:
     struct Entry {
         std::shared_ptr<const Rig> rig;  ///< null when the controller has none
         std::vector<RigClip> clips;      ///< by state index
+        Bounds restBounds;               ///< the rig's rest-pose extent (rigRestBounds)
     };
     static RigLibrary& shared();
     /// nullptr for a null controller. Safe on any thread (rigs are made while a scene loads); an
@@ -36,6 +38,9 @@ private:
     std::mutex mutex_;
     std::unordered_map<const AnimatorController*, Slot> slots_;
 };
+
+// Rest-pose extent of a rig in its object's space.
+Bounds rigRestBounds(const Rig& rig);
 
 // What the nearest animator above an object shows: its controller, the state and the clip time.
 struct AnimView {

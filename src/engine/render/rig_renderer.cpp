@@ -12,33 +12,6 @@
 
 namespace eng {
 
-Bounds rigRestBounds(const Rig& rig) {
-    std::vector<BonePose> rest(rig.bones.size());
-    std::vector<gfx::Affine> m;
-    poseRig(rig, rest, m);
-    bool any = false;
-    Bounds b{};
-    for (size_t i = 0; i < rig.bones.size(); ++i) {
-        const RigBone& bone = rig.bones[i];
-        if (bone.shape == "none") continue;
-        Vec2 h = bone.size * 0.5f;
-        std::vector<Vec2> corners = {bone.offset - h,
-                                     bone.offset + h,
-                                     {bone.offset.x - h.x, bone.offset.y + h.y},
-                                     {bone.offset.x + h.x, bone.offset.y - h.y}};
-        for (Vec2 p : bone.points) corners.push_back(p + bone.offset);
-        for (Vec2 c : corners) {
-            Vec2 w = m[i].apply(c);
-            if (!any)
-                b = {w, w};
-            else
-                b.encapsulate(w);
-            any = true;
-        }
-    }
-    return any ? b : Bounds{{-0.5f, 0}, {0.5f, 1.5f}};
-}
-
 void RigRenderer::prepare() {
     // A rig file of its own is this renderer's alone; only the controllers' rigs are shared.
     const Animator* a = gameObject().getComponentInParent<Animator>();
@@ -48,7 +21,8 @@ void RigRenderer::prepare() {
 }
 
 void RigRenderer::onStart() {
-    if (const Rig* r = currentRig()) bounds_ = rigRestBounds(*r);
+    // Loading the rig sets the bounds to its rest extent.
+    currentRig();
 }
 
 const Rig* RigRenderer::currentRig() {
@@ -72,7 +46,7 @@ const Rig* RigRenderer::currentRig() {
     }
     AnimView v = animViewOf(gameObject());
     const RigLibrary::Entry* e = RigLibrary::shared().of(v.controller);
-    if (e && e->rig) bounds_ = rigRestBounds(*e->rig);
+    if (e && e->rig) bounds_ = e->restBounds;
     return e ? e->rig.get() : nullptr;
 }
 

@@ -50,9 +50,6 @@ private:
     Bounds bounds_{{-0.5f, 0}, {0.5f, 1.5f}};
 };
 
-// Rest-pose extent of a rig in its object's space.
-Bounds rigRestBounds(const Rig& rig);
-
 void registerRigRenderer();
 
 }  // namespace eng
