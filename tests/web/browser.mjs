@@ -136,12 +136,38 @@ export class Page {
     return JSON.parse(text);
   }
 
+  // Both return once the new document has loaded: the browser answers before the old one is gone,
+  // and an evaluation sent meanwhile fails ("Inspected target navigated or closed"), which on a
+  // loaded machine happened often enough to fail the test.
   async navigate(url) {
+    const loaded = this.nextLoad();
     await this.send('Page.navigate', { url });
+    await loaded;
   }
 
   async reload() {
+    const loaded = this.nextLoad();
     await this.send('Page.reload', { ignoreCache: false });
+    await loaded;
+  }
+
+  // The next load event of this page, or the end of timeoutMs (the checks that follow then say
+  // what is missing).
+  nextLoad(timeoutMs = 20000) {
+    return new Promise((resolve) => {
+      const listeners = this.browser.listeners;
+      const done = () => {
+        clearTimeout(timer);
+        const i = listeners.indexOf(onEvent);
+        if (i >= 0) listeners.splice(i, 1);
+        resolve();
+      };
+      const onEvent = (msg) => {
+        if (msg.sessionId === this.sessionId && msg.method === 'Page.loadEventFired') done();
+      };
+      const timer = setTimeout(done, timeoutMs);
+      listeners.push(onEvent);
+    });
   }
 
   // Polls check() until it returns something truthy; fails with what() after timeoutMs.
