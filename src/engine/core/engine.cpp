@@ -144,6 +144,7 @@ void Engine::frame(float rawDt) {
     for (auto& m : modules_) m->animate(dt);
     for (auto& m : modules_) m->viewTest();
     processDestroys();
+    for (auto& m : modules_) m->frameEnd();
     handOver();
     for (auto& m : modules_) m->render();
 }

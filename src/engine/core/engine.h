@@ -49,6 +49,9 @@ public:
     virtual void fixedStep(float /*dt*/) {}   ///< one physics step, notices dispatched after it
     virtual void animate(float /*dt*/) {}     ///< animation controllers and their events
     virtual void viewTest() {}                ///< left-the-view notices
+    /// The frame's logic is over (its destroys done): what it made is settled here, so that the
+    /// next frame's first step does not pay for it as well as its own work.
+    virtual void frameEnd() {}
     virtual void render() {}
     virtual void sceneLoaded(const std::string& /*name*/) {}
 };

@@ -104,6 +104,9 @@ public:
     /// One step of dt seconds: transform moves go into physics, the world steps, dynamic
     /// poses go back to their objects, notices are delivered.
     void fixedStep(float dt) override;
+    /// Bodies and colliders enabled in the frame join the world at its end, as they would at the
+    /// start of the next step: the step then only steps them.
+    void frameEnd() override { sync(); }
     /// Brings pending collider and body changes into the world (casts do this themselves).
     void sync();
 

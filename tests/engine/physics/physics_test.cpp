@@ -583,6 +583,25 @@ TEST_F(PhysicsTest, DynamicBodyMovedByItsTransformJumpsThere) {
     EXPECT_EQ(world().raycast({10, p.y}, {0, 0}, kAllLayers).object, hero);
 }
 
+// A body made in a frame joins the world when that frame ends. Moved by its transform in a later
+// frame, before any step, it starts where it was moved: a dynamic one and a static one alike.
+TEST_F(PhysicsTest, ABodyMadeAndMovedBetweenStepsStartsWhereItWasMoved) {
+    box("Ground", {0, -1}, {20, 1});
+    const float noStep = 0.004f;  // a frame too short for a physics step
+    GameObject* crate = box("Crate", {0, 0}, {0.5f, 0.5f}, BodyType::Dynamic);
+    GameObject* wall = box("Wall", {5, 0}, {0.5f, 2});
+    t->frame(noStep);
+    EXPECT_EQ(t->time().fixedStepsThisFrame, 0);
+    crate->transform().setPosition({3, 0.5f, 0});
+    wall->transform().setPosition({-5, 0, 0});
+    t->frame(noStep);
+    steps(1);
+    Vec3 p = crate->transform().position();
+    EXPECT_NEAR(p.x, 3.0f, 1e-3f);
+    EXPECT_EQ(world().raycast({-5, 1.5f}, {0, -1}, kAllLayers).object, wall);
+    EXPECT_NE(world().raycast({5, 1.5f}, {0, -1}, kAllLayers).object, wall);
+}
+
 TEST_F(PhysicsTest, FastSmallBodiesDoNotPassThroughThinGround) {
     struct Case {
         const char* ground;
