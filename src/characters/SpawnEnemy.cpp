@@ -11,7 +11,7 @@ constexpr const char* kEnemyTag = "Enemy1";
 void SpawnEnemy::onEnable() {
     invoke("InssEnemy", kSpawnDelay);
     // Built while the half second passes, off the main thread.
-    if (typeEnemy == 0 && ObjectPooler::sharedInstance) ObjectPooler::sharedInstance->prepare(kEnemyTag);
+    if (typeEnemy == 0 && ObjectPooler::sharedInstance) ObjectPooler::sharedInstance->buildAhead(kEnemyTag);
 }
 
 void SpawnEnemy::InssEnemy() {

@@ -14,7 +14,7 @@ void MapController::onCreate() {
     // The princess is taken from the pool when the map starts, the frame after this one: she is
     // built meanwhile, off the main thread.
     if (spawnPrince && spawnPrince->activeSelf() && ObjectPooler::sharedInstance)
-        ObjectPooler::sharedInstance->prepare(tags::kPrincess);
+        ObjectPooler::sharedInstance->buildAhead(tags::kPrincess);
 }
 
 void MapController::onDestroy() {

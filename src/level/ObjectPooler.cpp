@@ -46,7 +46,7 @@ bool ObjectPooler::hasFree(const std::string& tag) const {
     return false;
 }
 
-void ObjectPooler::prepare(const std::string& tag) {
+void ObjectPooler::buildAhead(const std::string& tag) {
     // Without threads it would be built in this frame instead of the one that needs it.
     if (!eng::kThreadsAvailable) return;
     auto* jobs = engine().module<eng::BackgroundJobs>();
@@ -62,7 +62,7 @@ void ObjectPooler::prepare(const std::string& tag) {
     });
 }
 
-int ObjectPooler::preparedCount(const std::string& tag) const {
+int ObjectPooler::builtAheadCount(const std::string& tag) const {
     const ObjectPoolItem* item = itemFor(tag);
     if (!item) return 0;
     return static_cast<int>(

@@ -36,10 +36,10 @@ public:
     // for a GetPooledObject soon after: the frame that asks then only attaches it. Nothing when
     // one is free already, or without background jobs. What is built is the template's object
     // as GetPooledObject would make it; one that is not ready when asked for is not waited for.
-    void prepare(const std::string& tag);
+    void buildAhead(const std::string& tag);
 
     // Objects built ahead for that tag and not handed out yet (done or still being built).
-    int preparedCount(const std::string& tag) const;
+    int builtAheadCount(const std::string& tag) const;
 
     // The tag of an item's template ("" when it cannot be loaded).
     static std::string templateTag(const ObjectPoolItem& item);

@@ -111,23 +111,23 @@ TEST_F(Pool, AnObjectBuiltAheadIsTheNextOneHandedOut) {
     eng::Worker& worker = eng::installBackgroundJobs(e()).worker();
     eng::GameObject* onRequest = pool->GetPooledObject("Princess");
     ASSERT_NE(onRequest, nullptr);
-    pool->prepare("Princess");
-    EXPECT_EQ(pool->preparedCount("Princess"), 0) << "one is free";
+    pool->buildAhead("Princess");
+    EXPECT_EQ(pool->builtAheadCount("Princess"), 0) << "one is free";
     onRequest->setActive(true);
     {
         eng::WorkerWakes::Hold frame;
-        pool->prepare("Princess");
-        pool->prepare("Stone");
-        pool->prepare("Locked");
+        pool->buildAhead("Princess");
+        pool->buildAhead("Stone");
+        pool->buildAhead("Locked");
     }
-    EXPECT_EQ(pool->preparedCount("Princess"), 1);
-    EXPECT_EQ(pool->preparedCount("Stone"), 1);
-    EXPECT_EQ(pool->preparedCount("Locked"), 0) << "no expandable item";
+    EXPECT_EQ(pool->builtAheadCount("Princess"), 1);
+    EXPECT_EQ(pool->builtAheadCount("Stone"), 1);
+    EXPECT_EQ(pool->builtAheadCount("Locked"), 0) << "no expandable item";
     worker.flush();
     eng::GameObject* ahead = pool->GetPooledObject("Princess");
     ASSERT_NE(ahead, nullptr);
     EXPECT_NE(ahead, onRequest);
-    EXPECT_EQ(pool->preparedCount("Princess"), 0) << "handed out";
+    EXPECT_EQ(pool->builtAheadCount("Princess"), 0) << "handed out";
     EXPECT_EQ(ahead->name, onRequest->name);
     EXPECT_EQ(ahead->tag, onRequest->tag);
     EXPECT_FALSE(ahead->activeSelf()) << "the caller activates it";
@@ -141,12 +141,12 @@ TEST_F(Pool, AnObjectBuiltAheadIsTheNextOneHandedOut) {
     // The stone still being built (held in the frame) when the scene goes.
     {
         eng::WorkerWakes::Hold frame;
-        pool->prepare("Stone");
-        EXPECT_EQ(pool->preparedCount("Stone"), 2);
+        pool->buildAhead("Stone");
+        EXPECT_EQ(pool->builtAheadCount("Stone"), 2);
         load();
     }
     ASSERT_NE(ObjectPooler::sharedInstance, nullptr);
-    EXPECT_EQ(ObjectPooler::sharedInstance->preparedCount("Stone"), 0) << "a new scene, a new pool";
+    EXPECT_EQ(ObjectPooler::sharedInstance->builtAheadCount("Stone"), 0) << "a new scene, a new pool";
 }
 
 }  // namespace
