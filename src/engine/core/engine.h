@@ -122,7 +122,7 @@ public:
     FrameSettings& settings() { return settings_; }
     void setTargetFrameRate(int fps) { settings_.targetFrameRate = fps; }
     /// What a scene asks for soon after it starts: files it reads (tables) and templates it
-    /// instantiates (the map of the level it plays, the hero). When the scene is loaded
+    /// instantiates. When the scene is loaded
     /// asynchronously they are read, and one instance of each template built, in the background
     /// with the scene's file and trees, so that the frames which use them only attach.
     struct SceneNeeds {

@@ -34,7 +34,7 @@ struct FluidEmitter::Ahead {
 };
 
 void FluidEmitter::onCreate() {
-    // A map's emitter arrives with the map and fills on the next frame; without threads the
+    // An emitter arrives with its template's instance and fills on the next frame; without threads the
     // particles would be built in this frame instead.
     if (!kThreadsAvailable || !fillOnStart || count <= 0 || particleTemplate.empty()) return;
     auto* jobs = engine().module<BackgroundJobs>();

@@ -87,7 +87,7 @@ std::vector<UiDrawItem> UiSystem::drawList() const {
 
 namespace {
 // The draw list's topmost blocking widget under a point, found without making the list: a press
-// walks the whole scene (the map's every piece and drop), and only the objects above a blocking
+// walks the whole scene (every world object), and only the objects above a blocking
 // widget need their frames placed.
 struct HitSearch {
     const UiSystem& ui;
