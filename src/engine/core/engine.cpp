@@ -66,7 +66,7 @@ float SceneLoad::progress() const {
 }
 
 bool SceneLoad::parsed() const {
-    return ready_ || (parsed_.valid() && parsed_.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+    return ready_ || (preparing_.valid() && preparing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
 }
 
 // ---- Engine ------------------------------------------------------------------
@@ -97,7 +97,7 @@ Engine::~Engine() {
     sceneRoots_.clear();
     survivorRoots_.clear();
     modules_.clear();
-    if (pendingLoad_ && pendingLoad_->parsed_.valid()) pendingLoad_->parsed_.wait();
+    if (pendingLoad_ && pendingLoad_->preparing_.valid()) pendingLoad_->preparing_.wait();
     // What the last frames and the destroy hooks saved is on disk before the process may end.
     prefs_->flush();
     g_current = previous_;
@@ -578,7 +578,7 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
     // Without threads the parse runs when the hand-over first asks for it.
     const auto policy = kThreadsAvailable ? std::launch::async : std::launch::deferred;
     SceneNeeds needs = sceneNeeds_ ? sceneNeeds_(name) : SceneNeeds{};
-    op->parsed_ = std::async(policy, [this, file, name, needs]() -> std::shared_ptr<PreparedScene> {
+    op->preparing_ = std::async(policy, [this, file, name, needs]() -> std::shared_ptr<PreparedScene> {
         std::string err;
         auto j = Resources::readJsonFile(file, err);
         if (!j) {
@@ -672,10 +672,10 @@ void Engine::handOver() {
     if (!op.ready_) {
         // Once the hand-over is allowed it waits for the parse, so that headless runs switch
         // scenes on the same frame however fast the worker thread is.
-        if (!op.allowActivation && op.parsed_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-        op.file_ = op.parsed_.get();
+        if (!op.allowActivation && op.preparing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        op.prepared_ = op.preparing_.get();
         op.ready_ = true;
-        if (!op.file_) {
+        if (!op.prepared_) {
             op.failed_ = true;
             op.done_ = true;
             pendingLoad_.reset();
@@ -685,12 +685,12 @@ void Engine::handOver() {
     if (!op.allowActivation) return;
     auto keep = pendingLoad_;
     pendingLoad_.reset();
-    PreparedScene& prepared = *op.file_;
+    PreparedScene& prepared = *op.prepared_;
     BuiltTrees trees =
         prepared.trees ? std::move(*prepared.trees)
                        : sceneTrees(*this, prepared.file->file.string(), prepared.file->json, prepared.file->finite);
     if (!adoptScene(op.name_, std::move(trees), &prepared)) op.failed_ = true;
-    op.file_.reset();
+    op.prepared_.reset();
     op.done_ = true;
 }
 

@@ -78,16 +78,17 @@ public:
     float progress() const;
     const std::string& sceneName() const { return name_; }
     bool failed() const { return failed_; }
-    /// Whether the background read and parse has finished (never, without threads: the
-    /// hand-over parses then).
+    /// Whether the background part has finished: reading and parsing the file and, with threads,
+    /// building the scene's objects and what it needs (never, without threads: the hand-over
+    /// does it then).
     bool parsed() const;
 
 private:
     friend class Engine;
     std::string name_;
     /// Held by pointer so that this header needs only the forward declarations.
-    std::future<std::shared_ptr<PreparedScene>> parsed_;
-    std::shared_ptr<PreparedScene> file_;
+    std::future<std::shared_ptr<PreparedScene>> preparing_;
+    std::shared_ptr<PreparedScene> prepared_;  ///< what preparing_ made, until the hand-over
     bool ready_ = false;
     bool done_ = false;
     bool failed_ = false;
