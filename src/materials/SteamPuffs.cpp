@@ -13,10 +13,22 @@ void SteamPuffs::at(eng::Vec2 where) {
 
 void SteamPuffs::onCreate() {
     Instance = this;
-    for (int i = 0; i < kCapacity; ++i) {
-        Puff& p = puffs_[static_cast<size_t>(i)];
-        p.obj = engine().createObject("Steam" + std::to_string(i), &gameObject());
-        p.look = p.obj->addComponent<eng::ShapeRenderer>();
+    // The scene file lists the drawings under this object, so that they are built with the scene
+    // (off the main thread while the loading panel shows); those it lacks are made here.
+    size_t taken = 0;
+    for (const auto& child : gameObject().children()) {
+        if (taken == puffs_.size()) break;
+        if (auto* look = child->getComponent<eng::ShapeRenderer>()) {
+            puffs_[taken].obj = child.get();
+            puffs_[taken++].look = look;
+        }
+    }
+    for (size_t i = 0; i < puffs_.size(); ++i) {
+        Puff& p = puffs_[i];
+        if (i >= taken) {
+            p.obj = engine().createObject("Steam" + std::to_string(i), &gameObject());
+            p.look = p.obj->addComponent<eng::ShapeRenderer>();
+        }
         p.look->shape = "circle";
         p.look->style = "steam";
         p.look->sortingOrder = sortingOrder;

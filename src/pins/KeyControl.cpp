@@ -27,20 +27,30 @@ void startHero() {
 
 void KeyControl::ClampTutorial() {
     DataParam::tutorial = DataParam::keptTutorial(DataParam::tutorial);
-    eng::engine().prefs().setInt(DataParam::TUTORIAL, DataParam::tutorial);
+    // Every pin of a map asks at its start; the store is set only when it holds another value.
+    eng::PrefStore& prefs = eng::engine().prefs();
+    const std::string key = DataParam::TUTORIAL;
+    const auto& ints = prefs.ints();
+    if (auto it = ints.find(key); it == ints.end() || it->second != DataParam::tutorial)
+        prefs.setInt(key, DataParam::tutorial);
 }
 
 void KeyControl::onCreate() {
     // A pin drawn as a thin solid bar alone is hard to hit with a finger: give it a trigger of
     // the bar's shape to widen at the start; the solid bar keeps holding what it holds. Done
     // at creation so that the tutorial's set-up already finds it.
-    if (touchCollider() && touchCollider()->isTrigger()) return;
-    auto boxes = gameObject().getComponents<eng::BoxCollider>();
-    if (boxes.empty()) return;
+    eng::BoxCollider* bar = nullptr;
+    for (const auto& c : gameObject().components()) {
+        auto* box = dynamic_cast<eng::BoxCollider*>(c.get());
+        if (!box) continue;
+        if (box->isTrigger()) return;
+        if (!bar) bar = box;
+    }
+    if (!bar) return;
     eng::ColliderDef def;
     def.isTrigger = true;
-    def.offset = boxes.front()->offset();
-    gameObject().addComponent<eng::BoxCollider>(boxes.front()->size(), def);
+    def.offset = bar->offset();
+    gameObject().addComponent<eng::BoxCollider>(bar->size(), def);
 }
 
 void KeyControl::onStart() {
@@ -53,10 +63,14 @@ void KeyControl::playState(const std::string& state) {
 }
 
 eng::BoxCollider* KeyControl::touchCollider() const {
-    auto boxes = gameObject().getComponents<eng::BoxCollider>();
-    for (auto* b : boxes)
-        if (b->isTrigger()) return b;
-    return boxes.empty() ? nullptr : boxes.front();
+    eng::BoxCollider* first = nullptr;
+    for (const auto& c : gameObject().components()) {
+        auto* box = dynamic_cast<eng::BoxCollider*>(c.get());
+        if (!box) continue;
+        if (box->isTrigger()) return box;
+        if (!first) first = box;
+    }
+    return first;
 }
 
 void KeyControl::widenTouchArea() {

@@ -13,8 +13,13 @@ const eng::ShapeRenderer* pinDrawing(eng::GameObject& pin) {
     const eng::ShapeRenderer* found = nullptr;
     pin.forEachInSubtree([&](eng::GameObject& o) {
         if (found) return;
-        for (auto* sr : o.getComponents<eng::ShapeRenderer>())
-            if (sr->style == "pin" && !found) found = sr;
+        for (const auto& c : o.components()) {
+            auto* sr = dynamic_cast<const eng::ShapeRenderer*>(c.get());
+            if (sr && sr->style == "pin") {
+                found = sr;
+                return;
+            }
+        }
     });
     return found;
 }

@@ -82,4 +82,34 @@ TEST(Steam, APoolBoilingOverShowsAtMostTheSetAndMakesNoObjects) {
     EXPECT_EQ(static_cast<int>(steam->gameObject().children().size()), puffObjects);
 }
 
+// The scene file lists the puffs' drawings under the steam object, so that they are built with
+// the scene: those listed are the puffs, in their order, and only the missing ones are made.
+TEST(Steam, TheDrawingsListedUnderItAreThePuffsAndOnlyTheMissingOnesAreMade) {
+    for (int listed : {0, 5, SteamPuffs::kCapacity}) {
+        SCOPED_TRACE("drawings listed: " + std::to_string(listed));
+        Level lv(kFloorMap);
+        eng::GameObject* obj = lv.engine().createObject("Steam");
+        std::vector<eng::ShapeRenderer*> drawings;
+        for (int i = 0; i < listed; ++i)
+            drawings.push_back(
+                lv.engine().createObject("Listed" + std::to_string(i), obj)->addComponent<eng::ShapeRenderer>());
+        auto* steam = obj->addComponent<SteamPuffs>();
+        lv.frames(1);
+        ASSERT_EQ(obj->childCount(), SteamPuffs::kCapacity);
+        for (eng::ShapeRenderer* r : obj->getComponentsInChildren<eng::ShapeRenderer>(true)) {
+            EXPECT_EQ(r->style, "steam");
+            EXPECT_EQ(r->shape, "circle");
+            EXPECT_FALSE(r->isShown());
+        }
+        steam->puff({0.3f, 0.2f});
+        lv.frames(1);
+        auto shown = shownPuffs(*steam);
+        ASSERT_EQ(shown.size(), 1u);
+        if (listed > 0) {
+            EXPECT_EQ(shown[0], drawings.front()) << "the first puff is the first drawing listed";
+        }
+        EXPECT_EQ(obj->childCount(), SteamPuffs::kCapacity);
+    }
+}
+
 }  // namespace
