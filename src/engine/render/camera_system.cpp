@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/type_test.h"
 
 namespace eng {
 
@@ -36,19 +37,11 @@ void forEachActiveObject(GameObject& o, F& f) {
 
 std::vector<Renderer*> CameraSystem::shownRenderers() const {
     std::vector<Renderer*> out;
-    // Whether a component type is a renderer is asked once per type: a cast per component (a
-    // walk of the type's bases, comparing names) was most of this walk's time.
+    // Whether a component type is a renderer is asked once per type (componentAs): a cast per
+    // component was most of this walk's time.
     auto add = [&](GameObject& o) {
-        for (auto& c : o.components()) {
-            Component* comp = c.get();
-            const std::type_info* type = &typeid(*comp);
-            auto known = rendererTypes_.find(type);
-            if (known == rendererTypes_.end())
-                known = rendererTypes_.emplace(type, dynamic_cast<Renderer*>(comp) != nullptr).first;
-            if (!known->second) continue;
-            auto* r = static_cast<Renderer*>(comp);
-            if (r->visible && r->enabled()) out.push_back(r);
-        }
+        for (auto& c : o.components())
+            if (auto* r = componentAs<Renderer>(c.get()); r && r->visible && r->enabled()) out.push_back(r);
     };
     engine_.forEachRoot([&](GameObject& root) { forEachActiveObject(root, add); });
     return out;

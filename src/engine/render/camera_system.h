@@ -1,6 +1,4 @@
 #pragma once
-#include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -46,7 +44,6 @@ private:
         bool inView;
     };
     std::vector<Seen> seen_;
-    mutable std::unordered_map<const std::type_info*, bool> rendererTypes_;  ///< is the type a Renderer
 };
 
 // Registers Camera and Renderer and adds the CameraSystem module; "world" script events

@@ -5,6 +5,7 @@
 
 #include "engine/physics/rigid_body.h"
 #include "engine/render/draw_system.h"
+#include "engine/ui/type_test.h"
 
 namespace eng {
 
@@ -43,7 +44,7 @@ void DrawSystem::fixedStep(float) {
 Affine DrawSystem::smoothing(const GameObject& o, float alpha) {
     const GameObject* body = nullptr;
     for (const GameObject* g = &o; g; g = g->parent())
-        if (auto* rb = g->getComponent<RigidBody>()) {
+        if (auto* rb = firstComponent<RigidBody>(*g)) {
             if (rb->isDynamic()) body = g;
             break;
         }

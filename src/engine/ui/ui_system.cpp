@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/type_test.h"
 #include "engine/ui/ui_layout.h"
 
 namespace eng {
@@ -53,7 +54,9 @@ UiRect UiSystem::screenRectOf(const GameObject& obj) const {
 
 namespace {
 struct Collect {
-    const UiSystem& ui;
+    // The fit to the screen, the same for every widget of the walk.
+    const float k;
+    const Vec2 offset;
     struct Item {
         UiDrawItem draw;
         int order;
@@ -63,12 +66,11 @@ struct Collect {
     void visit(const GameObject& obj, const ui_layout::Frame& parent, int order) {
         if (!obj.activeSelf()) return;
         ui_layout::Frame f = ui_layout::place(parent, obj);
-        if (auto* c = obj.getComponent<Canvas>(); c && c->enabled()) order = c->sortOrder;
-        const float k = ui.scale();
+        if (auto* c = firstComponent<Canvas>(obj); c && c->enabled()) order = c->sortOrder;
         for (auto& comp : obj.components()) {
-            auto* w = dynamic_cast<Widget*>(comp.get());
+            auto* w = componentAs<Widget>(comp.get());
             if (!w || !w->enabled()) continue;
-            items.push_back({{w, {ui.refToScreen(f.rect.min), f.rect.size * k}, f.scale * k, f.tint}, order});
+            items.push_back({{w, {offset + f.rect.min * k, f.rect.size * k}, f.scale * k, f.tint}, order});
         }
         for (auto& ch : obj.children()) visit(*ch, f, order);
     }
@@ -76,7 +78,7 @@ struct Collect {
 }  // namespace
 
 std::vector<UiDrawItem> UiSystem::drawList() const {
-    Collect c{*this, {}};
+    Collect c{scale(), offset(), {}};
     engine_.forEachRoot([&](GameObject& root) { c.visit(root, ui_layout::referenceFrame(), 0); });
     std::stable_sort(c.items.begin(), c.items.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
     std::vector<UiDrawItem> out;
@@ -109,9 +111,9 @@ struct HitSearch {
     void visit(const GameObject& obj, const Node* parent, int order) {
         if (!obj.activeSelf()) return;
         const Node node{parent, obj, std::nullopt};
-        if (auto* c = obj.getComponent<Canvas>(); c && c->enabled()) order = c->sortOrder;
+        if (auto* c = firstComponent<Canvas>(obj); c && c->enabled()) order = c->sortOrder;
         for (auto& comp : obj.components()) {
-            auto* w = dynamic_cast<Widget*>(comp.get());
+            auto* w = componentAs<Widget>(comp.get());
             if (!w || !w->enabled() || !w->blocksPointer()) continue;
             // Drawn in canvas order, then in the walk's order: a later one of the same order is on top.
             if (best && order < bestOrder) continue;

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/type_test.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_system.h"
 
@@ -16,11 +17,7 @@ UiRect Widget::screenRect() const {
 
 namespace ui_layout {
 
-const Widget* layoutOf(const GameObject& obj) {
-    for (auto& c : obj.components())
-        if (auto* w = dynamic_cast<const Widget*>(c.get())) return w;
-    return nullptr;
-}
+const Widget* layoutOf(const GameObject& obj) { return firstComponent<Widget>(obj); }
 
 namespace {
 PoseSource& poseSource() {
@@ -34,7 +31,7 @@ void setPoseSource(PoseSource source) { poseSource() = std::move(source); }
 Frame referenceFrame() { return {{{0, 0}, {UiSystem::kRefWidth, UiSystem::kRefHeight}}, {1, 1}, {1, 1, 1, 1}}; }
 
 Frame place(const Frame& parent, const GameObject& obj) {
-    if (obj.getComponent<Canvas>()) return referenceFrame();
+    if (firstComponent<Canvas>(obj)) return referenceFrame();
     const Transform& t = obj.transform();
     Vec3 lp = t.localPosition();
     Vec3 ls = t.localScale();
@@ -72,7 +69,7 @@ Frame place(const Frame& parent, const GameObject& obj) {
 }
 
 Frame frameOf(const GameObject& obj) {
-    if (obj.getComponent<Canvas>()) return referenceFrame();
+    if (firstComponent<Canvas>(obj)) return referenceFrame();
     Frame parent = obj.parent() ? frameOf(*obj.parent()) : referenceFrame();
     return place(parent, obj);
 }

@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/type_test.h"
 #include "engine/ui/ui_system.h"
 #include "support/test_engine.h"
 
@@ -400,6 +401,88 @@ TEST(UiScene, WidgetsComeFromSceneFilesWithTheirFieldsAndBindings) {
     in->pointerUp(iconAt.x, iconAt.y);
     t->frame(1.0f / 60);
     EXPECT_EQ(t->find("Logic")->getComponent<Counter>()->hits, 5);
+}
+
+// Component kinds for the type answers: plain ones, widgets, and a kind whose Component part does
+// not sit at the start of the object (another base first), so a wrong cast gives a wrong address.
+template <int N>
+class PlainPart : public eng::Component {};
+struct OtherBase {
+    virtual ~OtherBase() = default;
+    double pad[3] = {};
+};
+template <int N>
+class OffsetPart : public OtherBase, public eng::Component {};
+
+template <class T, class Obj>
+void expectSameAnswers(const Obj& o, const char* kind) {
+    for (auto& c : o.components()) {
+        eng::Component* comp = c.get();
+        // Twice: the first learns the component's type, the second answers from what was learnt.
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(eng::componentAs<T>(comp), dynamic_cast<T*>(comp)) << kind << " pass " << pass;
+    }
+    EXPECT_EQ(eng::firstComponent<T>(o), o.template getComponent<T>()) << kind;
+}
+
+TEST(ComponentAs, AnswersAsACastWouldForEveryTypeAndAddress) {
+    // More types than the answers' first table holds, so it grows while in use.
+    TestEngine t;
+    std::vector<eng::GameObject*> objects;
+    auto add = [&](auto addParts) {
+        eng::GameObject* o = t->createObject("O" + std::to_string(objects.size()));
+        addParts(*o);
+        objects.push_back(o);
+    };
+    add([](eng::GameObject& o) {
+        o.addComponent<PlainPart<0>>();
+        o.addComponent<eng::Canvas>();
+    });
+    add([](eng::GameObject& o) {
+        o.addComponent<OffsetPart<0>>();
+        o.addComponent<eng::Button>();
+    });
+    add([](eng::GameObject& o) {
+        o.addComponent<eng::Text>();
+        o.addComponent<eng::Slider>();
+        o.addComponent<eng::Image>();
+    });
+    add([](eng::GameObject& o) {
+        o.addComponent<PlainPart<1>>();
+        o.addComponent<PlainPart<2>>();
+        o.addComponent<PlainPart<3>>();
+        o.addComponent<PlainPart<4>>();
+        o.addComponent<PlainPart<5>>();
+        o.addComponent<PlainPart<6>>();
+        o.addComponent<PlainPart<7>>();
+        o.addComponent<PlainPart<8>>();
+        o.addComponent<OffsetPart<1>>();
+    });
+    add([](eng::GameObject& o) {
+        o.addComponent<PlainPart<9>>();
+        o.addComponent<PlainPart<10>>();
+        o.addComponent<PlainPart<11>>();
+        o.addComponent<PlainPart<12>>();
+        o.addComponent<PlainPart<13>>();
+        o.addComponent<PlainPart<14>>();
+        o.addComponent<PlainPart<15>>();
+        o.addComponent<PlainPart<16>>();
+        o.addComponent<PlainPart<17>>();
+        o.addComponent<PlainPart<18>>();
+        o.addComponent<PlainPart<19>>();
+        o.addComponent<PlainPart<20>>();
+        o.addComponent<OffsetPart<2>>();
+        o.addComponent<eng::Canvas>();
+    });
+    for (int round = 0; round < 2; ++round)
+        for (eng::GameObject* o : objects) {
+            expectSameAnswers<eng::Widget>(*o, "widget");
+            expectSameAnswers<eng::Image>(*o, "image");
+            expectSameAnswers<eng::Button>(*o, "button");
+            expectSameAnswers<eng::Canvas>(*o, "canvas");
+            expectSameAnswers<PlainPart<7>>(*o, "plain 7");
+            expectSameAnswers<OffsetPart<1>>(*o, "offset 1");
+        }
 }
 
 }  // namespace
