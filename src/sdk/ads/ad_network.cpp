@@ -21,11 +21,26 @@ Availability availabilityFromName(const std::string& name) {
     return Availability::Always;
 }
 
-AdNetwork::AdNetwork(NetworkConfig cfg) : cfg_(cfg), rng_(cfg.seed) {}
+namespace {
+// A stable, made-up identifier in the usual 8-4-4-4-12 form. Made with the network, not when it
+// is asked for: the adapter asks in the play scene's first frame.
+std::string advertiserIdFor(std::uint64_t seed) {
+    std::mt19937_64 g(seed ^ 0x5eedf00dULL);
+    char buf[40];
+    auto a = g(), b = g();
+    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(a >> 32),
+                  static_cast<unsigned>(a & 0xffff), static_cast<unsigned>((a >> 16) & 0xffff),
+                  static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xffffffffffffULL));
+    return buf;
+}
+}  // namespace
+
+AdNetwork::AdNetwork(NetworkConfig cfg) : cfg_(cfg), rng_(cfg.seed), advertiserId_(advertiserIdFor(cfg.seed)) {}
 
 void AdNetwork::configure(const NetworkConfig& cfg) {
     cfg_ = cfg;
     rng_.seed(cfg.seed);
+    advertiserId_ = advertiserIdFor(cfg.seed);
 }
 
 bool AdNetwork::fill() {
@@ -73,17 +88,6 @@ void AdNetwork::init(const std::string& appKey) {
     if (initialized_) return;
     initialized_ = true;
     scheduleRewardedLoad();
-}
-
-std::string AdNetwork::advertiserId() const {
-    // A stable, made-up identifier in the usual 8-4-4-4-12 form.
-    std::mt19937_64 g(cfg_.seed ^ 0x5eedf00dULL);
-    char buf[40];
-    auto a = g(), b = g();
-    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(a >> 32),
-                  static_cast<unsigned>(a & 0xffff), static_cast<unsigned>((a >> 16) & 0xffff),
-                  static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xffffffffffffULL));
-    return buf;
 }
 
 bool AdNetwork::validateIntegration() const {

@@ -88,7 +88,7 @@ public:
     bool initialized() const { return initialized_; }
     void onApplicationPause(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
-    std::string advertiserId() const;
+    const std::string& advertiserId() const { return advertiserId_; }
     // Checks the integration and logs the result; true when initialised with a well-formed key.
     bool validateIntegration() const;
     void setAdaptersDebug(bool on) { adaptersDebug_ = on; }
@@ -157,6 +157,7 @@ private:
 
     NetworkConfig cfg_;
     std::mt19937_64 rng_;
+    std::string advertiserId_;
     double now_ = 0;
     std::deque<Pending> queue_;
     std::map<int, AdNotices> subscribers_;
