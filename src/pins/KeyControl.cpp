@@ -23,6 +23,35 @@ void startHero() {
     if (auto* hero = gc->objPlayer->getComponent<HeroController>()) hero->isRun = true;
 }
 
+// The smallest touch area across in world units (0: no camera to tell). It is the same for every
+// pin, and the pins of a map all start in the frame after its arrival: they share one answer in
+// that frame.
+float smallestTouchWorld() {
+    struct Kept {
+        const eng::Engine* engine = nullptr;
+        eng::WeakLife map;  // the engine's map, alive: the engine is the one that asked
+        long long frame = -1;
+        float world = 0;
+    };
+    static Kept kept;
+    const eng::Engine* engine = eng::Engine::current();
+    const MapController* map = MapController::Instance;
+    const long long frame = engine ? engine->time().frameCount : -1;
+    if (map && engine == kept.engine && frame == kept.frame && kept.map.lock() == map->lifeToken()) return kept.world;
+    float world = 0;
+    if (eng::Camera* cam = eng::Camera::main()) {
+        const eng::Vec2 screen = cam->screenSize();
+        if (screen.y > 0) {
+            const eng::UiSystem* ui = eng::UiSystem::current();
+            const float uiScale =
+                ui ? ui->scale() : std::min(screen.x / eng::UiSystem::kRefWidth, screen.y / eng::UiSystem::kRefHeight);
+            world = KeyControl::kMinTouchRefPixels * uiScale * cam->viewSize().y / screen.y;
+        }
+    }
+    if (map) kept = {engine, map->lifeToken(), frame, world};
+    return world;
+}
+
 }  // namespace
 
 void KeyControl::ClampTutorial() {
@@ -74,16 +103,10 @@ eng::BoxCollider* KeyControl::touchCollider() const {
 }
 
 void KeyControl::widenTouchArea() {
-    eng::Camera* cam = eng::Camera::main();
-    if (!cam) return;
     eng::BoxCollider* touch = touchCollider();
     if (!touch || !touch->isTrigger()) return;
-    const eng::Vec2 screen = cam->screenSize();
-    if (screen.y <= 0) return;
-    const eng::UiSystem* ui = eng::UiSystem::current();
-    const float uiScale =
-        ui ? ui->scale() : std::min(screen.x / eng::UiSystem::kRefWidth, screen.y / eng::UiSystem::kRefHeight);
-    const float minWorld = kMinTouchRefPixels * uiScale * cam->viewSize().y / screen.y;
+    const float minWorld = smallestTouchWorld();
+    if (minWorld <= 0) return;
     const eng::Vec3 scale = transform().lossyScale();
     const float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
     if (sx <= 0 || sy <= 0) return;
