@@ -1,6 +1,7 @@
 #include "engine/render/raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -87,10 +88,22 @@ void Rasterizer::addSpan(float xa, float xb, int x0, int width, int& lo, int& hi
     acc_[static_cast<size_t>(i1) + 1] -= w * fb;
     lo = std::min(lo, i0);
     hi = std::max(hi, i1 + 1);
-    touched_.push_back(i0);
-    touched_.push_back(i0 + 1);
-    touched_.push_back(i1);
-    touched_.push_back(i1 + 1);
+    mark(i0);
+    mark(i0 + 1);
+    mark(i1);
+    mark(i1 + 1);
+}
+
+void Rasterizer::takeTouched(int lo, int hi) {
+    touched_.clear();
+    for (int w = lo >> 6; w <= hi >> 6; ++w) {
+        std::uint64_t bits = touchedBits_[static_cast<size_t>(w)];
+        touchedBits_[static_cast<size_t>(w)] = 0;
+        while (bits) {
+            touched_.push_back(w * 64 + std::countr_zero(bits));
+            bits &= bits - 1;
+        }
+    }
 }
 
 void Rasterizer::fill(const Path& path, const Paint& paint, float opacity) {
@@ -182,8 +195,10 @@ void Rasterizer::fill(const PreparedFill& f) {
     if (iy1 <= iy0 || ix1 <= ix0) return;
     const int width = ix1 - ix0;
 
-    // acc_ is all zeros between fills (every row clears the cells it wrote): it only grows.
+    // acc_ and touchedBits_ are all zeros between fills (every row clears what it wrote): they only grow.
     if (acc_.size() < static_cast<size_t>(width) + 2) acc_.assign(static_cast<size_t>(width) + 2, 0.0f);
+    if (touchedBits_.size() * 64 < static_cast<size_t>(width) + 2)
+        touchedBits_.assign((static_cast<size_t>(width) + 2 + 63) / 64, 0);
     active_.clear();
 
     const bool solid = f.solid;
@@ -227,7 +242,7 @@ void Rasterizer::fill(const PreparedFill& f) {
         if (full && prevFull && !changed && !prevCells_.empty()) {
             for (const auto& [i, v] : prevCells_) {
                 acc_[static_cast<size_t>(i)] = v;
-                touched_.push_back(i);
+                mark(i);
             }
             lo = prevLo_;
             hi = prevHi_;
@@ -272,9 +287,9 @@ void Rasterizer::fill(const PreparedFill& f) {
         Pixel* row = target_->row(y) + ix0;
         const float py = static_cast<float>(y) + 0.5f;
         // Coverage only changes at the cells the spans touched; between them it is constant, so the
-        // inside of a shape is filled run by run instead of pixel by pixel.
-        std::sort(touched_.begin(), touched_.end());
-        touched_.erase(std::unique(touched_.begin(), touched_.end()), touched_.end());
+        // inside of a shape is filled run by run instead of pixel by pixel. The touched cells come
+        // out of their bits in order, each once (a sort of the row's list was a sixth of all drawing).
+        takeTouched(lo, hi);
         if (full) {
             prevCells_.clear();
             for (int i : touched_) prevCells_.push_back({i, acc_[static_cast<size_t>(i)]});

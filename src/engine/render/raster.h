@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -122,6 +123,9 @@ private:
         int dir;
     };
     void addSpan(float xa, float xb, int x0, int width, int& lo, int& hi);
+    void mark(int cell) { touchedBits_[static_cast<size_t>(cell >> 6)] |= std::uint64_t{1} << (cell & 63); }
+    /// The row's touched cells, lo..hi, into touched_ in order; their bits are cleared.
+    void takeTouched(int lo, int hi);
 
     Surface* target_ = nullptr;
     IRect clip_;
@@ -129,7 +133,8 @@ private:
     std::vector<int> active_;
     std::vector<Crossing> xs_;
     std::vector<float> acc_;
-    std::vector<int> touched_;                      ///< cells of acc_ that spans wrote in this row
+    std::vector<std::uint64_t> touchedBits_;        ///< a bit per cell of acc_ that spans wrote in this row
+    std::vector<int> touched_;                      ///< those cells, in order
     std::vector<std::pair<int, float>> prevCells_;  ///< the last row's cells, for rows that repeat it
     int prevLo_ = 0, prevHi_ = 0;
 };
