@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <type_traits>
 #include <typeinfo>
-#include <vector>
 
 #include "engine/core/object.h"
 
@@ -10,46 +9,34 @@ namespace eng {
 
 namespace type_test {
 
-// Answers learnt per dynamic type: a small open-addressed table keyed by the type's identity.
+// Answers learnt per dynamic type: a fixed open-addressed table keyed by the type's identity, the
+// answer in the low bit of the entry (type records are aligned). Fixed, so a thread's table needs
+// no set-up: past half full, further types are not remembered and are asked by a cast each time.
 class Answers {
 public:
-    /// 1: yes, 0: no, -1: not asked yet.
+    /// 1: yes, 0: no, -1: not known.
     int find(const std::type_info* type) const {
-        if (slots_.empty()) return -1;
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = slotOf(type) & mask;; i = (i + 1) & mask) {
-            if (slots_[i].type == type) return slots_[i].yes ? 1 : 0;
-            if (!slots_[i].type) return -1;
+        const auto key = reinterpret_cast<std::uintptr_t>(type);
+        for (size_t i = slotOf(key);; i = (i + 1) & (kSlots - 1)) {
+            const std::uintptr_t e = slots_[i];
+            if ((e & ~std::uintptr_t{1}) == key) return static_cast<int>(e & 1);
+            if (!e) return -1;
         }
     }
     void add(const std::type_info* type, bool yes) {
-        if ((used_ + 1) * 2 > slots_.size()) {
-            std::vector<Slot> old = std::move(slots_);
-            slots_.assign(old.empty() ? 32 : old.size() * 2, Slot{});
-            used_ = 0;
-            for (const Slot& s : old)
-                if (s.type) put(s.type, s.yes);
-        }
-        put(type, yes);
+        if (used_ >= kSlots / 2) return;
+        const auto key = reinterpret_cast<std::uintptr_t>(type);
+        size_t i = slotOf(key);
+        while (slots_[i]) i = (i + 1) & (kSlots - 1);
+        slots_[i] = key | (yes ? 1 : 0);
+        ++used_;
     }
 
 private:
-    struct Slot {
-        const std::type_info* type = nullptr;
-        bool yes = false;
-    };
-    static size_t slotOf(const std::type_info* type) {
-        const auto v = reinterpret_cast<std::uintptr_t>(type);
-        return static_cast<size_t>((v >> 4) ^ (v >> 12));
-    }
-    void put(const std::type_info* type, bool yes) {
-        const size_t mask = slots_.size() - 1;
-        size_t i = slotOf(type) & mask;
-        while (slots_[i].type) i = (i + 1) & mask;
-        slots_[i] = {type, yes};
-        ++used_;
-    }
-    std::vector<Slot> slots_;
+    static constexpr size_t kSlots = 256;
+    static_assert(alignof(std::type_info) >= 2, "the answer's bit needs an aligned key");
+    static size_t slotOf(std::uintptr_t key) { return static_cast<size_t>((key >> 3) ^ (key >> 11)) & (kSlots - 1); }
+    std::uintptr_t slots_[kSlots] = {};
     size_t used_ = 0;
 };
 
@@ -63,7 +50,7 @@ template <class T>
 T* componentAs(Component* c) {
     static_assert(std::is_base_of_v<Component, T>);
     if (!c) return nullptr;
-    thread_local type_test::Answers answers;
+    constinit thread_local type_test::Answers answers;
     const std::type_info* type = &typeid(*c);
     int known = answers.find(type);
     if (known < 0) {
