@@ -21,7 +21,7 @@ constexpr IRect kNoClip{0, 0, 1 << 30, 1 << 30};
 }  // namespace
 
 DrawList::DrawList() : chunks_(std::make_unique<std::unique_ptr<Cmd[]>[]>(kMaxChunks)) {
-    rasters_.push_back(std::make_unique<Rasterizer>());
+    players_.push_back(std::make_unique<Player>());
     clip_ = kNoClip;
 }
 
@@ -44,7 +44,7 @@ void DrawList::addWorkers(int count) {
         std::lock_guard lock(mutex_);
         now = generation_;
     }
-    while (static_cast<int>(rasters_.size()) < count + 1) rasters_.push_back(std::make_unique<Rasterizer>());
+    while (static_cast<int>(players_.size()) < count + 1) players_.push_back(std::make_unique<Player>());
     // A new worker waits for the next picture, not for one of the pictures before it was born.
     for (int i = static_cast<int>(workers_.size()) + 1; i <= count; ++i)
         workers_.emplace_back([this, i, now] { workerLoop(i, now); });
@@ -219,8 +219,9 @@ bool DrawList::prepareAhead(int recorded) {
     return false;
 }
 
-void DrawList::playBand(const IRect& band, int from, int to, Rasterizer& raster) {
+void DrawList::playBand(const IRect& band, int from, int to, Player& player) {
     Surface& s = *target_;
+    Rasterizer& raster = player.raster;
     const int top = band.y, bottom = band.bottom();
     for (int n = from; n < to; ++n) {
         Cmd& c = cmd(n);
@@ -243,7 +244,7 @@ void DrawList::playBand(const IRect& band, int from, int to, Rasterizer& raster)
             }
             case Kind::Liquid:
                 ensurePrepared(c);
-                static_cast<const LiquidCmd*>(c.item)->drawer.shade(s, clip);
+                static_cast<const LiquidCmd*>(c.item)->drawer.shade(s, clip, player.liquidRows);
                 break;
             case Kind::Image: {
                 const ImageCmd& im = *static_cast<const ImageCmd*>(c.item);
@@ -259,8 +260,8 @@ void DrawList::playBand(const IRect& band, int from, int to, Rasterizer& raster)
 }
 
 void DrawList::work(int id) {
-    Rasterizer& raster = *rasters_[static_cast<size_t>(id)];
-    raster.setTarget(target_);
+    Player& player = *players_[static_cast<size_t>(id)];
+    player.raster.setTarget(target_);
     double shared = 0, waited = 0;
     const int bands = bandCount_;
     // Each thread has its own block of bands, the same from picture to picture, so that their
@@ -286,7 +287,7 @@ void DrawList::work(int id) {
             if (band.held.exchange(true, std::memory_order_acquire)) continue;
             const int from = band.done.load(std::memory_order_relaxed);
             if (from < recorded) {
-                playBand(band.rect, from, recorded, raster);
+                playBand(band.rect, from, recorded, player);
                 band.done.store(recorded, std::memory_order_relaxed);
                 played = true;
             }

@@ -119,7 +119,13 @@ private:
     void ensurePrepared(Cmd& c);
     /// Makes the next preparation nobody has taken among the first `recorded` commands; false if none.
     bool prepareAhead(int recorded);
-    void playBand(const IRect& band, int from, int to, Rasterizer& raster);
+    // What one thread plays with: its scratch is written all the time, so it sits on cache lines
+    // of its own.
+    struct alignas(64) Player {
+        Rasterizer raster;
+        LiquidDrawer::Rows liquidRows;
+    };
+    void playBand(const IRect& band, int from, int to, Player& player);
     /// What the caller and every worker run through a picture: preparations first, then any band
     /// with commands it has not played, until the recording is over and every band is done.
     void work(int id);
@@ -159,7 +165,7 @@ private:
     int threads_ = 1;
     std::atomic<int> wanted_{1};
     std::vector<std::thread> workers_;
-    std::vector<std::unique_ptr<Rasterizer>> rasters_;  ///< one per thread, the caller's first
+    std::vector<std::unique_ptr<Player>> players_;  ///< one per thread, the caller's first
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
     long long generation_ = 0;

@@ -88,7 +88,7 @@ int LiquidDrawer::cellSize(float radius) { return std::clamp(static_cast<int>(ra
 
 void LiquidDrawer::draw(Surface& s, const IRect& clip, const LiquidLayer& L) {
     prepare(clip.intersect(s.rect()), L);
-    shade(s, clip);
+    shade(s, clip, own_);
 }
 
 void LiquidDrawer::prepare(const IRect& clip, const LiquidLayer& L) {
@@ -96,9 +96,8 @@ void LiquidDrawer::prepare(const IRect& clip, const LiquidLayer& L) {
     layer_ = &L;
     if (clip.empty() || L.particles.empty()) return;
     const float r = std::max(1.0f, L.radius);
-    const float R = r * kReach, R2 = R * R, invR2 = 1.0f / R2;
+    const float R = r * kReach;
     const int C = cellSize(r);
-    const float invC = 1.0f / static_cast<float>(C);
 
     float minx = 1e30f, miny = 1e30f, maxx = -1e30f, maxy = -1e30f;
     for (Vec2 p : L.particles) {
@@ -118,55 +117,15 @@ void LiquidDrawer::prepare(const IRect& clip, const LiquidLayer& L) {
     if (region.empty()) return;
 
     // Field samples sit at pixel (ox + i*C, oy + j*C); one extra column and row close the grid.
-    const int ox = region.x, oy = region.y;
-    const int gw = region.w / C + 2, gh = region.h / C + 2;
     region_ = region;
     cell_ = C;
-    gw_ = gw;
-    gh_ = gh;
+    gw_ = region.w / C + 2;
+    gh_ = region.h / C + 2;
     reach_ = R;
-    field_.assign(static_cast<size_t>(gw) * static_cast<size_t>(gh), 0.0f);
-    for (Vec2 p : L.particles) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        int i0 = std::max(0, static_cast<int>(std::ceil((p.x - R - static_cast<float>(ox)) * invC)));
-        int i1 = std::min(gw - 1, static_cast<int>(std::floor((p.x + R - static_cast<float>(ox)) * invC)));
-        int j0 = std::max(0, static_cast<int>(std::ceil((p.y - R - static_cast<float>(oy)) * invC)));
-        int j1 = std::min(gh - 1, static_cast<int>(std::floor((p.y + R - static_cast<float>(oy)) * invC)));
-        for (int j = j0; j <= j1; ++j) {
-            float dy = static_cast<float>(oy + j * C) - p.y;
-            float dy2 = dy * dy;
-            float* f = field_.data() + static_cast<size_t>(j) * static_cast<size_t>(gw);
-            for (int i = i0; i <= i1; ++i) {
-                float dx = static_cast<float>(ox + i * C) - p.x;
-                float q = (dx * dx + dy2) * invR2;
-                if (q < 1) {
-                    float k = 1 - q;
-                    f[i] += k * k;
-                }
-            }
-        }
-    }
-
-    if (L.shading == LiquidShading::Crusted) {
-        // The crust noise varies over tens of pixels: sampled every kNoiseStep pixels and
-        // interpolated, it costs a fraction of evaluating it per pixel.
-        const Noise& nz = noise();
-        const float t = L.time;
-        const int nw = region.w / kNoiseStep + 2, nh = region.h / kNoiseStep + 2;
-        noise_.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh));
-        for (int j = 0; j < nh; ++j)
-            for (int i = 0; i < nw; ++i) {
-                const float px = static_cast<float>(region.x + i * kNoiseStep),
-                            py = static_cast<float>(region.y + j * kNoiseStep);
-                noise_[static_cast<size_t>(j * nw + i)] =
-                    nz.at(px * 0.034f + t * 0.11f, py * 0.034f + t * 0.045f) * 0.7f +
-                    nz.at(px * 0.09f - t * 0.07f, py * 0.09f + t * 0.05f) * 0.3f;
-            }
-    }
     ready_ = true;
 }
 
-void LiquidDrawer::shade(Surface& s, const IRect& band) const {
+void LiquidDrawer::shade(Surface& s, const IRect& band, Rows& scratch) const {
     if (!ready_ || !layer_) return;
     const LiquidLayer& L = *layer_;
     const IRect region = region_;
@@ -181,6 +140,67 @@ void LiquidDrawer::shade(Surface& s, const IRect& band) const {
     const float miny = miny_, maxy = maxy_;
     const int nw = region.w / kNoiseStep + 2, nh = region.h / kNoiseStep + 2;
     const bool rippled = L.shading == LiquidShading::Rippled;
+    // The field row a pixel row reads first (it reads the next one too), and the noise row.
+    auto fieldRow = [&](int y) {
+        const float fy = (static_cast<float>(y) + 0.5f - static_cast<float>(oy)) * invC;
+        return std::min(static_cast<int>(fy), gh - 2);
+    };
+    auto noiseRow = [&](int y) {
+        const float fj = static_cast<float>(y - region.y) / kNoiseStep;
+        return std::min(static_cast<int>(fj), nh - 2);
+    };
+
+    // The field rows this band reads: every particle adds its bump to them in the particles'
+    // order, as a field made whole would.
+    const int jA = fieldRow(rows.y), jB = fieldRow(rows.bottom() - 1) + 1;
+    std::vector<float>& field = scratch.field;
+    field.assign(static_cast<size_t>(jB - jA + 1) * static_cast<size_t>(gw), 0.0f);
+    {
+        const float R2 = R * R, invR2 = 1.0f / R2;
+        // Particles farther than their reach from these rows add nothing to them.
+        const float topRow = static_cast<float>(oy + jA * C) - 1, bottomRow = static_cast<float>(oy + jB * C) + 1;
+        for (Vec2 p : L.particles) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            if (p.y + R < topRow || p.y - R > bottomRow) continue;
+            int i0 = std::max(0, static_cast<int>(std::ceil((p.x - R - static_cast<float>(ox)) * invC)));
+            int i1 = std::min(gw - 1, static_cast<int>(std::floor((p.x + R - static_cast<float>(ox)) * invC)));
+            int j0 = std::max(0, static_cast<int>(std::ceil((p.y - R - static_cast<float>(oy)) * invC)));
+            int j1 = std::min(gh - 1, static_cast<int>(std::floor((p.y + R - static_cast<float>(oy)) * invC)));
+            j0 = std::max(j0, jA);
+            j1 = std::min(j1, jB);
+            for (int j = j0; j <= j1; ++j) {
+                float dy = static_cast<float>(oy + j * C) - p.y;
+                float dy2 = dy * dy;
+                float* f = field.data() + static_cast<size_t>(j - jA) * static_cast<size_t>(gw);
+                for (int i = i0; i <= i1; ++i) {
+                    float dx = static_cast<float>(ox + i * C) - p.x;
+                    float q = (dx * dx + dy2) * invR2;
+                    if (q < 1) {
+                        float k = 1 - q;
+                        f[i] += k * k;
+                    }
+                }
+            }
+        }
+    }
+    // The crust noise varies over tens of pixels: sampled every kNoiseStep pixels and
+    // interpolated, it costs a fraction of evaluating it per pixel.
+    const int nA = rippled ? 0 : noiseRow(rows.y), nB = rippled ? -1 : noiseRow(rows.bottom() - 1) + 1;
+    std::vector<float>& noiseRows = scratch.noise;
+    if (!rippled) {
+        const Noise& nz = noise();
+        const float t = L.time;
+        noiseRows.resize(static_cast<size_t>(nB - nA + 1) * static_cast<size_t>(nw));
+        for (int j = nA; j <= nB; ++j)
+            for (int i = 0; i < nw; ++i) {
+                const float px = static_cast<float>(region.x + i * kNoiseStep),
+                            py = static_cast<float>(region.y + j * kNoiseStep);
+                noiseRows[static_cast<size_t>((j - nA) * nw + i)] =
+                    nz.at(px * 0.034f + t * 0.11f, py * 0.034f + t * 0.045f) * 0.7f +
+                    nz.at(px * 0.09f - t * 0.07f, py * 0.09f + t * 0.05f) * 0.3f;
+            }
+    }
+
     const float T = kThreshold;
     const float skipBelow = T - 2.0f / R;
     const float t = L.time;
@@ -195,14 +215,18 @@ void LiquidDrawer::shade(Surface& s, const IRect& band) const {
     const float depthScale = 2.5f;
     const float topY = miny - r, invSpanY = 1.0f / std::max(1.0f, maxy - miny + 2 * r);
 
-    std::vector<float> col(static_cast<size_t>(gw)), dcol(static_cast<size_t>(gw));
-    std::vector<float> nrow(rippled ? 0 : static_cast<size_t>(nw));
+    std::vector<float>& col = scratch.col;
+    std::vector<float>& dcol = scratch.dcol;
+    std::vector<float>& nrow = scratch.nrow;
+    col.resize(static_cast<size_t>(gw));
+    dcol.resize(static_cast<size_t>(gw));
+    nrow.resize(rippled ? 0 : static_cast<size_t>(nw));
     for (int y = rows.y; y < rows.bottom(); ++y) {
         const float fy = (static_cast<float>(y) + 0.5f - static_cast<float>(oy)) * invC;
         int j = static_cast<int>(fy);
         if (j >= gh - 1) j = gh - 2;
         const float vy = fy - static_cast<float>(j);
-        const float* f0 = field_.data() + static_cast<size_t>(j) * static_cast<size_t>(gw);
+        const float* f0 = field.data() + static_cast<size_t>(j - jA) * static_cast<size_t>(gw);
         const float* f1 = f0 + gw;
         bool any = false;
         for (int i = 0; i < gw; ++i) {
@@ -218,7 +242,7 @@ void LiquidDrawer::shade(Surface& s, const IRect& band) const {
             const float fj = static_cast<float>(y - region.y) / kNoiseStep;
             const int nj = std::min(static_cast<int>(fj), nh - 2);
             const float wj = fj - static_cast<float>(nj);
-            const float* n0 = noise_.data() + static_cast<size_t>(nj * nw);
+            const float* n0 = noiseRows.data() + static_cast<size_t>((nj - nA) * nw);
             for (int i = 0; i < nw; ++i) nrow[static_cast<size_t>(i)] = n0[i] + (n0[i + nw] - n0[i]) * wj;
         }
         Pixel* row = s.row(y);

@@ -36,20 +36,26 @@ struct LiquidLayer {
 // a crusted one a dark drifting crust over a glowing body. Reused scratch memory lives in the drawer.
 class LiquidDrawer {
 public:
+    /// What shading a band works in: the field and noise rows it reads, and a row's samples. One
+    /// per drawing thread; it keeps its memory from band to band.
+    struct Rows {
+        std::vector<float> field, noise, col, dcol, nrow;
+    };
     /// prepare + shade of the whole clip.
     void draw(Surface& s, const IRect& clip, const LiquidLayer& layer);
-    /// Builds the density field of a layer inside clip (the layer must outlive shade()).
+    /// Settles where the layer's field lies inside clip (the layer must outlive shade()).
     void prepare(const IRect& clip, const LiquidLayer& layer);
-    /// Shades the rows of the prepared layer that fall inside band; bands may be shaded from
-    /// several threads at once.
-    void shade(Surface& s, const IRect& band) const;
+    /// Shades the rows of the prepared layer that fall inside band. Each band makes the part of
+    /// the density field its rows read, so bands share nothing but the particles and may be
+    /// shaded from several threads at once (each with its own rows); every field cell sums the
+    /// same particles in the same order whatever the band, so the pixels never depend on the split.
+    void shade(Surface& s, const IRect& band, Rows& rows) const;
 
     /// The field cell size used for a particle radius (pixels); exposed for tests of coverage.
     static int cellSize(float radius);
 
 private:
-    std::vector<float> field_;
-    std::vector<float> noise_;
+    Rows own_;  ///< draw()'s
     const LiquidLayer* layer_ = nullptr;
     bool ready_ = false;
     IRect region_;

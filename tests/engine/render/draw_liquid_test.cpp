@@ -4,6 +4,7 @@
 
 #include "draw_support.h"
 #include "engine/render/draw_system.h"
+#include "engine/render/liquid.h"
 #include "engine/render/liquid_renderer.h"
 #include "support/test_engine.h"
 
@@ -140,4 +141,46 @@ TEST(LiquidDrawing, BandsOnSeveralThreadsPaintExactlyWhatOneThreadPaints) {
     draw->setDrawThreads(4);
     draw->drawNow();
     EXPECT_EQ(differing(one, draw->surface(), one.rect(), 0), 0);
+}
+
+TEST(LiquidDrawing, AnySplitIntoBandsPaintsWhatTheWholeClipPaints) {
+    // Each band makes the field and noise rows it reads: a band edge on any row, a band of one
+    // row, a band past the layer's end, both shadings and several field cell sizes.
+    using eng::gfx::LiquidShading;
+    const eng::gfx::IRect clip{0, 10, 300, 220};
+    for (const LiquidShading shading : {LiquidShading::Rippled, LiquidShading::Crusted})
+        for (const float radius : {2.5f, 5.0f, 9.0f}) {
+            eng::gfx::LiquidLayer layer;
+            layer.shading = shading;
+            layer.radius = radius;
+            layer.time = 3.7f;
+            // A heap with ragged edges and a few loose drops, one past the clip's top.
+            for (int i = 0; i < 160; ++i) {
+                const float x = 40 + static_cast<float>((i * 37) % 190) + 0.3f * static_cast<float>(i % 7);
+                const float y = 60 + static_cast<float>((i * 53) % 120) + 0.45f * static_cast<float>(i % 5);
+                layer.particles.push_back({x, y});
+            }
+            layer.particles.push_back({20.5f, 4.0f});
+            layer.particles.push_back({280.25f, 225.5f});
+            eng::gfx::Surface whole(320, 260);
+            whole.fill(eng::gfx::packPixel(30, 40, 50));
+            eng::gfx::LiquidDrawer drawer;
+            drawer.draw(whole, clip, layer);
+            const eng::gfx::Surface untouched = [] {
+                eng::gfx::Surface s(320, 260);
+                s.fill(eng::gfx::packPixel(30, 40, 50));
+                return s;
+            }();
+            ASSERT_GT(differing(whole, untouched, whole.rect(), 0), 5000) << "the heap is drawn";
+            for (const int rows : {1, 2, 3, 5, 7, 24, 37, 300}) {
+                eng::gfx::Surface banded(320, 260);
+                banded.fill(eng::gfx::packPixel(30, 40, 50));
+                eng::gfx::LiquidDrawer::Rows scratch;
+                for (int y = 0; y < banded.height(); y += rows)
+                    drawer.shade(banded, eng::gfx::IRect{0, y, 320, rows}.intersect(clip), scratch);
+                EXPECT_EQ(differing(whole, banded, whole.rect(), 0), 0)
+                    << (shading == LiquidShading::Rippled ? "rippled" : "crusted") << ", radius " << radius
+                    << ", bands of " << rows << " rows";
+            }
+        }
 }
