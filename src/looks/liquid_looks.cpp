@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/render/color_ops.h"
@@ -41,20 +40,24 @@ void drawLavaBubbles(Painter& p, const std::vector<Vec2>& pts, float radius, dou
 void drawWaterWaves(Painter& p, const std::vector<Vec2>& pts, float radius, double now) {
     p.setTransform({});
     const float cell = std::max(1.0f, radius * 1.6f);
-    std::unordered_set<long long> filled;
     auto key = [&](Vec2 q) {
         return (static_cast<long long>(std::floor(q.x / cell)) << 32) ^
                static_cast<long long>(std::floor(q.y / cell) + 1e6);
     };
-    for (Vec2 q : pts) filled.insert(key(q));
+    // The cells that hold water, sorted for lookups: hundreds of particles every picture.
+    std::vector<long long> filled;
+    filled.reserve(pts.size());
+    for (Vec2 q : pts) filled.push_back(key(q));
+    std::sort(filled.begin(), filled.end());
     const float w = std::max(1.5f, radius * 0.35f);
+    std::vector<Vec2> crest;
     for (size_t i = 0; i < pts.size(); i += 3) {
         const Vec2 q = pts[i];
         // Pixels are y down: the cell above is one cell less in y.
-        if (filled.count(key({q.x, q.y - cell}))) continue;
+        if (std::binary_search(filled.begin(), filled.end(), key({q.x, q.y - cell}))) continue;
         const float phase = static_cast<float>(now) * 2.2f + q.x * 0.07f;
         const Vec2 c{q.x, q.y - radius * 0.9f + std::sin(phase) * radius * 0.15f};
-        std::vector<Vec2> crest;
+        crest.clear();
         for (int k = 0; k <= 8; ++k) {
             const float a = eng::kPi * (1.15f + 0.7f * static_cast<float>(k) / 8.0f);
             crest.push_back({c.x + std::cos(a) * radius * 1.3f, c.y + std::sin(a) * radius * 0.8f + radius * 0.8f});
