@@ -60,6 +60,8 @@ void AdsManager::onCreate() {
         duplicate_ = true;
         return;
     }
+    // The keys outlive the scene; the settings are read again only for one still missing.
+    if (!appKey.empty() && !demandOnlyInterstitialId.empty() && !demandOnlyRewardedId.empty()) return;
     GameSettings s = GameSettings::read();
     if (appKey.empty()) appKey = s.adAppKey;
     if (demandOnlyInterstitialId.empty()) demandOnlyInterstitialId = s.demandOnlyInterstitialId;
