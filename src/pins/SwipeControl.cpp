@@ -17,28 +17,36 @@
 
 namespace {
 
+// Visits the objects active in the hierarchy, depth first, this first: an inactive object's
+// subtree is left out whole, instead of asking each of its objects up its parent chain.
+template <class F>
+void forEachActive(eng::GameObject& o, F& f) {
+    if (!o.activeSelf()) return;
+    f(o);
+    for (const auto& child : o.children()) forEachActive(*child, f);
+}
+
 // The pin drawn nearest the point among those a press there may go to: pins whose touch area
 // holds it, or whose grip ring is drawn under it (the ring lies beyond the touch area's end).
 // A pin locked by the lesson (touch area off) takes no press. nullptr when there is none.
 eng::Collider* nearestDrawnPin(eng::Engine& engine, eng::Vec2 point) {
     eng::Collider* best = nullptr;
     float bestDistance = 0;
-    engine.forEachRoot([&](eng::GameObject& root) {
-        root.forEachInSubtree([&](eng::GameObject& o) {
-            if (!o.activeInHierarchy() || !SwipeControl::isPinTag(o.tag)) return;
-            auto* key = o.getComponent<KeyControl>();
-            eng::Collider* touch = key ? key->touchCollider() : nullptr;
-            if (!touch || !touch->isActiveAndEnabled()) return;
-            auto shape = PinShape::of(o);
-            const bool onRing = shape && shape->hasRing && (point - shape->ringCentre).length() <= shape->ringRadius;
-            if (!onRing && !touch->overlapPoint(point)) return;
-            const float d = shape ? shape->distanceTo(point) : 1e30f;
-            if (!best || d < bestDistance) {
-                best = touch;
-                bestDistance = d;
-            }
-        });
-    });
+    auto consider = [&](eng::GameObject& o) {
+        if (!SwipeControl::isPinTag(o.tag)) return;
+        auto* key = o.getComponent<KeyControl>();
+        eng::Collider* touch = key ? key->touchCollider() : nullptr;
+        if (!touch || !touch->isActiveAndEnabled()) return;
+        auto shape = PinShape::of(o);
+        const bool onRing = shape && shape->hasRing && (point - shape->ringCentre).length() <= shape->ringRadius;
+        if (!onRing && !touch->overlapPoint(point)) return;
+        const float d = shape ? shape->distanceTo(point) : 1e30f;
+        if (!best || d < bestDistance) {
+            best = touch;
+            bestDistance = d;
+        }
+    };
+    engine.forEachRoot([&](eng::GameObject& root) { forEachActive(root, consider); });
     return best;
 }
 
