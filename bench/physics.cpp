@@ -9,7 +9,8 @@
 // bare world sweeps exactly on the steps ours chose to. The two are stepped in turn, step by
 // step, so that both see the same machine; each comparison is made afresh at least five times
 // and reported as the median ratio with its spread (lowest and highest), the machine being
-// shared. Touching pairs are counted the same way on both sides.
+// shared. Touching pairs are counted the same way on both sides. Making the particles is compared
+// the same way.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -330,6 +331,74 @@ void BM_Frame(benchmark::State& state) {
     state.counters["swept_frames"] = swept;
 }
 
+// ---- making particles: what a map's arrival and its water's first frame pay -------------------
+
+// n particles of the game's water made through our layer (an object each with a body, a circle and
+// a begin-only component, then the bodies made at the frame's end) against the same bodies and
+// circles made in bare Box2D, in turn, kRepeats times; microseconds per particle.
+void BM_MakeOursVsBare(benchmark::State& state) {
+    eng::log::setLevel(eng::LogLevel::Warning);
+    const int n = static_cast<int>(state.range(0));
+    const Layout l(n);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pinfold-bench-make";
+    std::filesystem::create_directories(dir);
+    std::vector<double> ours, bare, ratios;
+    for (auto _ : state) {
+        for (int r = 0; r < kRepeats; ++r) {
+            eng::EngineConfig cfg;
+            cfg.contentDir = dir;
+            cfg.dataDir = dir;
+            auto engine = std::make_unique<eng::Engine>(cfg);
+            eng::PhysicsWorld& world = eng::installPhysics(*engine);
+            world.sync();
+            auto t0 = Clock::now();
+            for (int i = 0; i < n; ++i) {
+                eng::GameObject* p = engine->createObject("Drop");
+                p->transform().setPosition({l.at(i), 0});
+                eng::BodyDef d;
+                d.fixedRotation = true;
+                d.linearDamping = kDamping;
+                p->addComponent<eng::RigidBody>(d);
+                eng::ColliderDef cd;
+                cd.friction = kFriction;
+                p->addComponent<eng::CircleCollider>(kRadius, cd);
+                p->addComponent<Droplet>();
+            }
+            world.sync();
+            auto t1 = Clock::now();
+            b2World w(b2Vec2(0, -9.81f * kMetres));
+            auto t2 = Clock::now();
+            for (int i = 0; i < n; ++i) {
+                b2BodyDef d;
+                d.type = b2_dynamicBody;
+                d.fixedRotation = true;
+                d.linearDamping = kDamping;
+                const eng::Vec2 at = l.at(i);
+                d.position = {at.x * kMetres, at.y * kMetres};
+                b2Body* b = w.CreateBody(&d);
+                b2CircleShape c;
+                c.m_radius = kRadius * kMetres;
+                b2FixtureDef fd;
+                fd.shape = &c;
+                fd.friction = kFriction;
+                fd.density = 1;
+                b->CreateFixture(&fd);
+            }
+            auto t3 = Clock::now();
+            ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / n);
+            bare.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count() / n);
+            ratios.push_back(ours.back() / bare.back());
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    state.counters["ours_us_each"] = median(ours);
+    state.counters["bare_us_each"] = median(bare);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_lo"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_hi"] = *std::max_element(ratios.begin(), ratios.end());
+}
+
 // ---- watertight: a closed box of thin walls, stirred hard ------------------------------------
 
 // n particles of the game's water dropped into a closed box of thin walls (a line loop, or
@@ -433,6 +502,7 @@ BENCHMARK(BM_OursVsBare)
     ->Arg(4000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeOursVsBare)->Arg(30)->Arg(150)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Walls as a line loop (0) and as thin boxes (1).
 BENCHMARK(BM_Watertight)
     ->ArgNames({"particles", "boxes"})
