@@ -97,6 +97,7 @@ Engine::~Engine() {
     sceneRoots_.clear();
     survivorRoots_.clear();
     modules_.clear();
+    forgetModules();
     if (pendingLoad_ && pendingLoad_->preparing_.valid()) pendingLoad_->preparing_.wait();
     // What the last frames and the destroy hooks saved is on disk before the process may end.
     prefs_->flush();
@@ -107,7 +108,17 @@ Engine* Engine::current() { return g_current; }
 
 EngineModule* Engine::addModule(std::unique_ptr<EngineModule> m) {
     modules_.push_back(std::move(m));
+    forgetModules();  // a type asked for before may be this one
     return modules_.back().get();
+}
+
+int Engine::nextModuleSlot() {
+    static std::atomic<int> next{0};
+    return next.fetch_add(1);
+}
+
+void Engine::forgetModules() {
+    for (auto& m : moduleOf_) m.store(nullptr, std::memory_order_relaxed);
 }
 
 void Engine::runSeconds(float s) {

@@ -136,11 +136,20 @@ public:
     void requestQuit() { quitRequested_ = true; }
 
     // ---- modules
+    /// Components ask for their modules as they are enabled, hundreds of times in a frame that
+    /// brings a world object in: the answer per module type is remembered, not searched for again.
     template <class M>
     M* module() const {
+        const int slot = moduleSlot<M>();
+        if (slot < kModuleSlots)
+            if (const void* known = moduleOf_[slot].load(std::memory_order_relaxed))
+                return known == &kNoModule ? nullptr : static_cast<M*>(const_cast<void*>(known));
+        M* found = nullptr;
         for (auto& m : modules_)
-            if (auto* p = dynamic_cast<M*>(m.get())) return p;
-        return nullptr;
+            if ((found = dynamic_cast<M*>(m.get()))) break;
+        if (slot < kModuleSlots)
+            moduleOf_[slot].store(found ? static_cast<const void*>(found) : &kNoModule, std::memory_order_relaxed);
+        return found;
     }
     EngineModule* addModule(std::unique_ptr<EngineModule> m);
 
@@ -269,6 +278,18 @@ private:
     SceneNeedsOf sceneNeeds_;
     std::unique_ptr<PrefStore> prefs_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
+    static constexpr int kModuleSlots = 48;
+    static inline const char kNoModule = 0;
+    static int nextModuleSlot();
+    template <class M>
+    static int moduleSlot() {
+        static const int slot = nextModuleSlot();
+        return slot;
+    }
+    /// Per module type (by moduleSlot), the module found or &kNoModule; null until asked. Atomic:
+    /// background jobs ask too.
+    mutable std::array<std::atomic<const void*>, kModuleSlots> moduleOf_{};
+    void forgetModules();
 
     std::vector<std::unique_ptr<GameObject>> sceneRoots_;
     std::vector<std::unique_ptr<GameObject>> survivorRoots_;

@@ -1,10 +1,13 @@
 #pragma once
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -48,6 +51,9 @@ enum ComponentHooks : std::uint8_t {
 };
 template <class T>
 constexpr std::uint8_t hooksOf();
+/// dynamic_cast<T*>(c), remembered per concrete type (below).
+template <class T>
+T* componentAs(Component* c);
 
 // Position (x, y and depth), rotation in degrees about the axis out of the scene plane,
 // and scale, each local to the parent; world values compose the parents'.
@@ -129,14 +135,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     /// Depth first, this object first; inactive objects only when asked.
@@ -153,6 +159,11 @@ public:
         std::vector<T*> out;
         collectInChildren<T>(out, includeInactive);
         return out;
+    }
+    /// The same, appended to `out`: a caller that asks often keeps one list.
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        collectInChildren<T>(out, includeInactive);
     }
     template <class T>
     T* getComponentInParent() const {
@@ -187,7 +198,7 @@ private:
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         for (auto& ch : children_) ch->collectInChildren<T>(out, includeInactive);
     }
 
@@ -308,6 +319,46 @@ PINFOLD_OVERRIDES(onOverlapBegin, Collider&)
 PINFOLD_OVERRIDES(onLeftView)
 #undef PINFOLD_OVERRIDES
 }  // namespace detail
+
+namespace detail {
+// What componentAs remembers, per thread: for a (wanted type, concrete type) pair, whether the
+// concrete type is one and where that part sits in it. Direct-mapped: a pair that collides with
+// another only costs a cast.
+struct SeenCast {
+    const void* wanted = nullptr;
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;  ///< of the wanted part from the Component part; kNotOne if none
+};
+constexpr std::ptrdiff_t kNotOne = PTRDIFF_MIN;
+constexpr size_t kSeenCasts = 512;
+inline SeenCast& seenCast(const void* wanted, const std::type_info* type) {
+    thread_local std::array<SeenCast, kSeenCasts> seen{};
+    const auto key = reinterpret_cast<std::uintptr_t>(wanted) ^ (reinterpret_cast<std::uintptr_t>(type) >> 4);
+    return seen[(key * 0x9E3779B97F4A7C15ull) >> (64 - 9)];
+}
+template <class T>
+inline constexpr char kWanted = 0;  ///< one address per wanted type
+}  // namespace detail
+
+// A search for one kind of component casts every component it passes, most of them of other
+// kinds, and a cast that fails walks the whole class tree. The answer is the same for every
+// component of one concrete type, so it is remembered.
+template <class T>
+T* componentAs(Component* c) {
+    if (!c) return nullptr;
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        static_assert(detail::kSeenCasts == size_t{1} << 9);
+        const std::type_info* type = &typeid(*c);
+        detail::SeenCast& s = detail::seenCast(&detail::kWanted<T>, type);
+        if (s.wanted == &detail::kWanted<T> && s.type == type)
+            return s.offset == detail::kNotOne ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset);
+        T* t = dynamic_cast<T*>(c);
+        s = {&detail::kWanted<T>, type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : detail::kNotOne};
+        return t;
+    }
+}
 
 template <class T>
 constexpr std::uint8_t hooksOf() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/content/resources.h"
@@ -212,6 +213,52 @@ TEST_F(ObjectsTest, WorldTransformsComposeParents) {
     child->setParent(nullptr);
     EXPECT_NEAR(child->transform().localPosition().x, 0, 1e-5);
     EXPECT_NEAR(child->transform().lossyScale().x, 2, 1e-5);
+}
+
+// Lookups by type remember, per concrete type, whether it is one and where that part sits; a
+// type seen as something else, a part that is not the object's first base, more types than are
+// remembered and another thread must all still get the cast's own answer.
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 7;
+};
+class Plain : public eng::Component {};
+class PlainAndTagged : public eng::Component, public Tagged {};
+class MorePlain : public Plain {};
+template <int N>
+class Filler : public eng::Component {};
+struct ProbeModule : eng::EngineModule {};
+
+template <int... N>
+void addFillers(eng::GameObject& o, std::integer_sequence<int, N...>) {
+    (o.addComponent<Filler<N>>(), ...);
+}
+
+TEST_F(ObjectsTest, LookupsByTypeFindTheRightPartOfEveryComponent) {
+    auto* o = t->createObject("o");
+    addFillers(*o, std::make_integer_sequence<int, 12>{});
+    auto* plain = o->addComponent<Plain>();
+    auto* both = o->addComponent<PlainAndTagged>();
+    auto check = [&] {
+        EXPECT_EQ(o->getComponent<Tagged>(), static_cast<Tagged*>(both));
+        EXPECT_EQ(o->getComponent<Tagged>()->tag, 7);
+        EXPECT_EQ(o->getComponent<Plain>(), plain);
+        EXPECT_EQ(o->getComponent<MorePlain>(), nullptr);
+        EXPECT_EQ(o->getComponents<eng::Component>().size(), 14u);
+        EXPECT_EQ(o->getComponents<Plain>().size(), 1u);
+    };
+    ASSERT_NE(static_cast<void*>(static_cast<Tagged*>(both)), static_cast<void*>(both));  // a real offset
+    for (int i = 0; i < 3; ++i) check();
+    std::thread([&] { check(); }).join();
+    auto* more = o->addComponent<MorePlain>();
+    EXPECT_EQ(o->getComponents<Plain>(), (std::vector<Plain*>{plain, more}));
+    EXPECT_EQ(o->getComponent<MorePlain>(), more);
+
+    // A module asked for before it is there is found once it is added.
+    EXPECT_EQ(t->module<ProbeModule>(), nullptr);
+    auto* m = t->addModule(std::make_unique<ProbeModule>());
+    EXPECT_EQ(t->module<ProbeModule>(), m);
+    EXPECT_EQ(t->module<ProbeModule>(), m);
 }
 
 TEST_F(ObjectsTest, AppNoticesReachActiveComponentsOnly) {
