@@ -439,6 +439,7 @@ void Resources::clearCache() {
     {
         std::lock_guard lock(mutex_);
         cache_.clear();
+        generation_.fetch_add(1, std::memory_order_relaxed);
     }
     dropBuilt();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -68,6 +69,9 @@ public:
     static constexpr int kMaxObjects = 20000;
     static constexpr int kMaxTreeDepth = 64;
     void clearCache();
+    /// Changes only when the cache is cleared. Cached entries are never replaced otherwise, so
+    /// while it stays the same, load() of a path keeps returning the asset it returned before.
+    unsigned cacheGeneration() const { return generation_.load(std::memory_order_relaxed); }
 
     /// Reads and parses into the cache, on the calling thread, the given resources, the content
     /// files a parsed document names by resource path (its templates, controllers, tables), and
@@ -112,6 +116,7 @@ private:
     std::filesystem::path contentDir_;
     std::mutex mutex_;
     std::unordered_map<std::string, std::shared_ptr<const Asset>> cache_;
+    std::atomic<unsigned> generation_{0};
     struct Kept {
         std::shared_ptr<const Asset> from;
         BuiltTrees built;

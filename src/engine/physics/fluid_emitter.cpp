@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "engine/content/asset.h"
 #include "engine/content/resources.h"
@@ -31,6 +32,8 @@ struct FluidEmitter::Ahead {
     std::shared_ptr<const Asset> from;
     std::vector<BuiltTrees> built;
     size_t taken = 0;
+    /// The resources' cache generation when `from` was last found to be the cached template.
+    std::optional<unsigned> checkedAt;
 };
 
 void FluidEmitter::onCreate() {
@@ -66,8 +69,14 @@ void FluidEmitter::onDestroy() {
 GameObject* FluidEmitter::takeBuilt(GameObject* under) {
     if (!ahead_ || !ahead_->done.load()) return nullptr;
     Ahead& a = *ahead_;
-    // Built from the template as it is cached now, as instantiate would build it.
-    if (a.taken >= a.built.size() || a.from != engine().resources().load(particleTemplate)) {
+    Resources& res = engine().resources();
+    // Built from the template as it is cached now, as instantiate would build it. Looked up again
+    // only when the cache may have changed, not once per particle.
+    if (a.checkedAt != res.cacheGeneration()) {
+        a.checkedAt = res.cacheGeneration();
+        if (a.from != res.load(particleTemplate)) a.taken = a.built.size();
+    }
+    if (a.taken >= a.built.size()) {
         ahead_.reset();
         return nullptr;
     }
@@ -134,6 +143,7 @@ int FluidEmitter::fill() {
     const Vec2 size{std::fabs(regionSize.x * ls.x), std::fabs(regionSize.y * ls.y)};
     const Vec2 low{centre.x - size.x * 0.5f, centre.y - size.y * 0.5f};
 
+    made_.reserve(made_.size() + static_cast<size_t>(wanted));
     // The first particle tells the radius when the template gives it.
     if (radius > 0) radius_ = radius;
     GameObject* first = spawn(low);

@@ -76,6 +76,7 @@ void PhysicsWorld::Impl::queue(ColliderRec& r) {
 }
 
 BodyRec& PhysicsWorld::Impl::bodyFor(GameObject& obj, RigidBody* rb) {
+    if (rb && rb->rec_ && rb->rec_->object == &obj) return *rb->rec_;
     auto it = bodyOf.find(&obj);
     if (it != bodyOf.end()) {
         if (it->second->rb == rb) return *it->second;
@@ -426,8 +427,14 @@ void PhysicsWorld::sync() {
             if (life.expired() || rb->rec_ || !rb->isActiveAndEnabled()) continue;
             w.bodyFor(rb->gameObject(), rb);
             // Colliders below it now ride on it.
-            for (Collider* c : rb->gameObject().getComponentsInChildren<Collider>())
+            w.colliderScratch.clear();
+            rb->gameObject().getComponentsInChildren<Collider>(w.colliderScratch);
+            for (Collider* c : w.colliderScratch)
                 if (c->rec_ && c->rec_->wanted) w.queue(*c->rec_);
+        }
+        if (w.pendingBodies.empty()) {
+            list.clear();
+            w.pendingBodies.swap(list);  // keep the capacity
         }
     }
     if (!w.pending.empty()) {

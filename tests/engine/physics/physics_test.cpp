@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/worker.h"
@@ -782,6 +784,25 @@ TEST_F(PhysicsTest, FluidEmitterParticlesBuiltAheadAreTheOnesBuiltOnTheSpot) {
     const std::vector<std::string> onTheSpot = play(false);
     ASSERT_EQ(onTheSpot.size(), 60u);
     EXPECT_EQ(play(true), onTheSpot);
+}
+
+// Particles built ahead from a template the cache has since dropped and read again are not used:
+// the fill builds from the template as it is now.
+TEST_F(PhysicsTest, FluidEmitterBuildsAgainFromATemplateReadAgainAfterItsBuildAhead) {
+    testing_support::TempDir content;
+    std::filesystem::copy(testData("engine/physics/data"), content.path(), std::filesystem::copy_options::recursive);
+    TestEngine te{content.path()};
+    ASSERT_TRUE(te->loadSceneNow("Tank"));
+    te->module<eng::BackgroundJobs>()->worker().flush();
+    content.write("Prefab/WaterParticle.json", R"({ "name": "Changed", "layer": "Water",
+      "components": [ { "type": "RigidBody", "bodyType": "Dynamic" }, { "type": "CircleCollider", "radius": 0.06 } ] })");
+    te->resources().clearCache();
+    te->frame(0.02f);
+    GameObject* emitterObj = te->find("Emitter");
+    ASSERT_NE(emitterObj, nullptr);
+    const std::vector<GameObject*> made = emitterObj->getComponent<FluidEmitter>()->particles();
+    ASSERT_EQ(made.size(), 60u);
+    for (GameObject* p : made) EXPECT_EQ(p->name, "Changed");
 }
 
 TEST_F(PhysicsTest, FluidEmitterUsesAFactoryWithoutContent) {
