@@ -77,14 +77,22 @@ GameObject* FluidEmitter::takeBuilt(GameObject* under) {
         if (a.from != res.load(particleTemplate)) a.taken = a.built.size();
     }
     if (a.taken >= a.built.size()) {
-        ahead_.reset();
+        dropAhead();
         return nullptr;
     }
     BuiltTrees& b = a.built[a.taken++];
     b.report();
     GameObject* p = engine().attach(std::move(b.trees.front()), under);
-    if (a.taken == a.built.size()) ahead_.reset();
+    if (a.taken == a.built.size()) dropAhead();
     return p;
+}
+
+void FluidEmitter::dropAhead() {
+    // What is left of the builds (their file names and messages) is freed on the worker, not in
+    // the frame that fills.
+    if (auto* jobs = engine().module<BackgroundJobs>(); jobs && ahead_ && ahead_->done.load())
+        jobs->worker().post([spent = std::move(ahead_)] {});
+    ahead_.reset();
 }
 
 GameObject* FluidEmitter::make(Vec2 worldPos) {

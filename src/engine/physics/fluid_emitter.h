@@ -60,6 +60,7 @@ private:
     struct Ahead;
     GameObject* make(Vec2 worldPos);
     GameObject* takeBuilt(GameObject* under);
+    void dropAhead();
     std::shared_ptr<Ahead> ahead_;
     Factory factory_;
     std::vector<Ref<GameObject>> made_;

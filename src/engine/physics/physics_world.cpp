@@ -146,9 +146,9 @@ void PhysicsWorld::Impl::destroyBody(BodyRec& b, bool requeueColliders) {
     bodies.pop_back();  // frees b
 }
 
-void PhysicsWorld::Impl::applyMass(BodyRec& b) {
+void PhysicsWorld::Impl::applyMass(BodyRec& b, bool fixturesMassCurrent) {
     if (!b.rb || b.body->GetType() != b2_dynamicBody) return;
-    b.body->ResetMassData();
+    if (!fixturesMassCurrent) b.body->ResetMassData();
     float m = b.rb->def().mass;
     if (m <= 0) return;
     b2MassData md;
@@ -195,8 +195,7 @@ void PhysicsWorld::Impl::attach(ColliderRec& r) {
         b.colliders.push_back(&r);
     }
     r.dirty = false;
-    buildFixtures(r);
-    applyMass(b);
+    applyMass(b, buildFixtures(r));
     updateExtent(b);
 }
 
@@ -248,7 +247,7 @@ void PhysicsWorld::Impl::moveSurfaces(BodyRec& b) {
             if (proxy >= 0) surfaces.move(proxy);
 }
 
-void PhysicsWorld::Impl::buildFixtures(ColliderRec& r) {
+bool PhysicsWorld::Impl::buildFixtures(ColliderRec& r) {
     Collider& c = *r.collider;
     GameObject& o = c.gameObject();
     BodyRec& b = *r.body;
@@ -272,9 +271,11 @@ void PhysicsWorld::Impl::buildFixtures(ColliderRec& r) {
     fd.isSensor = r.sensor;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(&r);
     r.minExtent = 1e30f;
+    bool massCurrent = false;
     auto add = [&](const b2Shape& shape) {
         fd.shape = &shape;
         b2Fixture* f = b.body->CreateFixture(&fd);
+        massCurrent = massCurrent || fd.density > 0;  // Box2D reset the body's mass for it
         r.fixtures.push_back(f);
         r.surfaces.push_back(!r.sensor && b.body->GetType() != b2_dynamicBody ? surfaces.add(f) : -1);
         if (r.sensor) return;
@@ -343,6 +344,7 @@ void PhysicsWorld::Impl::buildFixtures(ColliderRec& r) {
             }
         }
     }
+    return massCurrent;
 }
 
 void PhysicsWorld::Impl::forget(Collider& c) {

@@ -191,11 +191,13 @@ struct PhysicsWorld::Impl {
     void queue(physics_detail::ColliderRec& r);
     void attach(physics_detail::ColliderRec& r);
     void detach(physics_detail::ColliderRec& r);
-    void buildFixtures(physics_detail::ColliderRec& r);
+    /// True when it made a fixture with density: Box2D then worked out the body's mass from its
+    /// fixtures already.
+    bool buildFixtures(physics_detail::ColliderRec& r);
     void destroyFixtures(physics_detail::ColliderRec& r);
     physics_detail::BodyRec& bodyFor(GameObject& obj, RigidBody* rb);
     void destroyBody(physics_detail::BodyRec& b, bool requeueColliders);
-    void applyMass(physics_detail::BodyRec& b);
+    void applyMass(physics_detail::BodyRec& b, bool fixturesMassCurrent = false);
     void updateExtent(physics_detail::BodyRec& b);
     // Puts the body's solid fixtures into the surface tree or takes them out, by its type.
     void surfacesFollowType(physics_detail::BodyRec& b);
