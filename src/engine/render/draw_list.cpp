@@ -156,10 +156,17 @@ void DrawList::text(TextCmd cmd) {
     if (cmd.text.empty() || !cmd.font || count_ >= kMaxChunks * kChunkSize) return;
     if (textUsed_ == static_cast<int>(texts_.size())) texts_.emplace_back();
     TextItem& t = texts_[static_cast<size_t>(textUsed_++)];
+    // Most texts are where they were last picture, and in the same slot: their run stands.
+    const bool same = t.fontLoad >= 0 && t.fontLoad == cmd.font->loadId() && t.cmd.font == cmd.font &&
+                      t.cmd.px == cmd.px && t.cmd.outline == cmd.outline && t.cmd.pen.x == cmd.pen.x &&
+                      t.cmd.pen.y == cmd.pen.y && t.cmd.text == cmd.text;
     t.cmd = std::move(cmd);
     // Laid out here, on the recording thread: that fills the font's glyph cache, which the
     // players only read.
-    t.cmd.font->layout(t.cmd.text, t.cmd.pen.x, t.cmd.pen.y, t.cmd.px, t.cmd.outline, t.run);
+    if (!same) {
+        t.cmd.font->layout(t.cmd.text, t.cmd.pen.x, t.cmd.pen.y, t.cmd.px, t.cmd.outline, t.run);
+        t.fontLoad = t.cmd.font->loadId();
+    }
     append(Kind::Text, &t, t.run.top, t.run.bottom, false);
 }
 

@@ -92,6 +92,7 @@ private:
     struct TextItem {
         TextCmd cmd;
         Font::Run run;
+        long long fontLoad = -1;  ///< the font's load the run was laid out from; -1: never laid out
     };
     struct LiquidCmd {
         LiquidLayer layer;

@@ -1,6 +1,7 @@
 #include "engine/render/font.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -31,6 +32,8 @@ Font::Font() = default;
 Font::~Font() = default;
 
 bool Font::load(const std::filesystem::path& file) {
+    static std::atomic<long long> loads{0};
+    loadId_ = ++loads;
     info_.reset();
     cache_.clear();
     std::ifstream in(file, std::ios::binary);

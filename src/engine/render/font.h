@@ -23,6 +23,9 @@ public:
     /// False (and the font stays unusable) when the file cannot be read or is not a font.
     bool load(const std::filesystem::path& file);
     bool loaded() const { return info_ != nullptr; }
+    /// Which load of any font this one's glyphs come from (each load in the process has its own):
+    /// a run laid out from an earlier load points at freed glyphs.
+    long long loadId() const { return loadId_; }
 
     /// The game's UI font: content/fonts/ui.ttf if present, else the system's DejaVu Sans Bold.
     /// Loaded once per process; check loaded() before relying on it.
@@ -67,6 +70,7 @@ private:
     struct Info;
     std::unique_ptr<Info> info_;
     mutable std::unordered_map<std::uint64_t, Glyph> cache_;
+    long long loadId_ = 0;
 };
 
 }  // namespace eng::gfx

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/render/font.h"
 #include "engine/render/surface.h"
 
 using eng::gfx::DrawList;
@@ -195,4 +197,63 @@ TEST(DrawListThreads, AThreadCountAskedForDuringAPictureTakesEffectLater) {
         list.execute(s);
         EXPECT_EQ(list.threads(), 3);
     });
+}
+
+// A text keeps last picture's layout only while nothing that places its glyphs has changed: each
+// picture of one list is the picture a fresh list draws, as the text, its place (by fractions of
+// a pixel too), size, outline and font change, and after the font is loaded again from another file.
+TEST(DrawListText, AKeptLayoutIsTheLayoutTheTextWouldGetNow) {
+    const std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                      bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    eng::gfx::Font font;
+    if (!font.load(regular)) {
+        GTEST_SKIP() << "no DejaVu font on this machine";
+    }
+    struct Picture {
+        const char* text;
+        eng::Vec2 pen;
+        float px, outline;
+        const std::string* reload;  ///< loads the font from this file before the picture
+        const char* what;
+    };
+    const Picture pictures[] = {
+        {"Level 12", {20, 60}, 28, 0, nullptr, "first"},
+        {"Level 12", {20, 60}, 28, 0, nullptr, "unchanged"},
+        {"Level 13", {20, 60}, 28, 0, nullptr, "other text"},
+        {"Level 13", {20.6f, 60}, 28, 0, nullptr, "moved by a fraction"},
+        {"Level 13", {20.6f, 71}, 28, 0, nullptr, "moved down"},
+        {"Level 13", {20.6f, 71}, 33, 0, nullptr, "larger"},
+        {"Level 13", {20.6f, 71}, 33, 2, nullptr, "outlined"},
+        {"Level 13", {20.6f, 71}, 33, 2, &bold, "font loaded again"},
+        {"Level 13", {20.6f, 71}, 33, 2, nullptr, "unchanged after the load"},
+    };
+    DrawList kept;
+    Surface a(240, 120), b(240, 120);
+    for (const Picture& p : pictures) {
+        if (p.reload) {
+            ASSERT_TRUE(font.load(*p.reload));
+        }
+        auto record = [&](DrawList& list) {
+            list.clear();
+            list.setClip({0, 0, 240, 120});
+            // Two texts, so the one that changes is not always in the list's first slot.
+            list.text({"Score", {5, 20}, 18, {1, 1, 1, 1}, 0, {}, &font});
+            list.text({p.text, p.pen, p.px, {1, 0.8f, 0.2f, 1}, p.outline, {0.1f, 0.1f, 0.1f, 1}, &font});
+        };
+        a.fill(eng::gfx::packPixel(0, 0, 0));
+        b.fill(eng::gfx::packPixel(0, 0, 0));
+        record(kept);
+        kept.execute(a);
+        DrawList fresh;
+        record(fresh);
+        fresh.execute(b);
+        int drawn = 0, differ = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 240; ++x) {
+                drawn += b.row(y)[x] != eng::gfx::packPixel(0, 0, 0);
+                differ += a.row(y)[x] != b.row(y)[x];
+            }
+        EXPECT_GT(drawn, 200) << p.what;
+        EXPECT_EQ(differ, 0) << p.what;
+    }
 }
