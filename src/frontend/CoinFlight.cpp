@@ -32,10 +32,22 @@ int CoinFlight::flying() const {
 }
 
 void CoinFlight::onCreate() {
-    for (int i = 0; i < kCoins; ++i) {
-        Coin& c = coins_[static_cast<size_t>(i)];
-        c.obj = engine().createObject("Coin" + std::to_string(i), &gameObject());
-        c.image = c.obj->addComponent<eng::Image>();
+    // The scene file lists the coins under this object, so that they are built with the scene
+    // and not in the frame the victory panel first shows; those it lacks are made here.
+    size_t listed = 0;
+    for (const auto& child : gameObject().children()) {
+        if (listed == coins_.size()) break;
+        if (auto* image = child->getComponent<eng::Image>()) {
+            coins_[listed].obj = child.get();
+            coins_[listed++].image = image;
+        }
+    }
+    for (size_t i = 0; i < coins_.size(); ++i) {
+        Coin& c = coins_[i];
+        if (i >= listed) {
+            c.obj = engine().createObject("Coin" + std::to_string(i), &gameObject());
+            c.image = c.obj->addComponent<eng::Image>();
+        }
         c.image->sprite = "coin";
         c.image->catchesPointer = false;
         c.image->size = {coinSize, coinSize};

@@ -89,6 +89,7 @@ TEST(CoinFlight, CoinsLeaveTheRewardAndLandOnTheCounterWhileItCounts) {
     ASSERT_GT(countEnded, 0) << "the reward was counted";
     EXPECT_GE(landed.size(), 4u) << "a handful of coins";
     EXPECT_LE(most, CoinFlight::kCoins);
+    EXPECT_EQ(coins->childCount(), CoinFlight::kCoins) << "the coins the scene lists fly; no second set is made";
     for (const Flight& fl : landed) {
         EXPECT_LT((fl.first - reward).length(), 40.0f) << "leaves from the reward's coin";
         EXPECT_LT((fl.last - wallet).length(), 12.0f) << "its way ends at the counter";
