@@ -289,7 +289,7 @@ bool PhysicsWorld::Impl::buildFixtures(ColliderRec& r) {
         }
     };
 
-    std::vector<b2Vec2> pts;
+    std::vector<b2Vec2>& pts = pointScratch;
     for (const ColliderShape& sh : shapeScratch) {
         switch (sh.kind) {
             case ColliderShape::Kind::Circle: {

@@ -177,6 +177,7 @@ struct PhysicsWorld::Impl {
 
     // Scratch, reused every step.
     std::vector<ColliderShape> shapeScratch;
+    std::vector<b2Vec2> pointScratch;        ///< a shape's points in body space, while its fixtures are made
     std::vector<Collider*> colliderScratch;  ///< sync's list of the colliders under a new body
     struct Notice {
         enum Kind { Begin, Stay, End, Overlap } kind;
