@@ -199,12 +199,21 @@ void Engine::activateSubtree(GameObject& obj) {
     }
     // A creation hook may move a child out (marked to survive: it goes to the root), which
     // would shift the list under an index; walk a snapshot instead, so no sibling is skipped.
-    std::vector<std::pair<GameObject*, WeakLife>> kids;
-    kids.reserve(obj.children_.size());
-    for (auto& ch : obj.children_) kids.emplace_back(ch.get(), ch->lifeToken());
-    for (auto& [ch, chLife] : kids) {
+    // The snapshots share one list: each call uses the part above where the list ended when it
+    // began, and gives it back when it ends.
+    if (obj.children_.empty()) return;
+    const size_t from = activationKids_.size();
+    for (auto& ch : obj.children_) activationKids_.emplace_back(ch.get(), ch->lifeToken());
+    const size_t to = activationKids_.size();
+    struct GiveBack {
+        std::vector<std::pair<GameObject*, WeakLife>>& list;
+        size_t from;
+        ~GiveBack() { list.resize(from); }
+    } giveBack{activationKids_, from};
+    for (size_t i = from; i < to; ++i) {
         if (life.expired()) return;
-        if (chLife.expired()) continue;
+        GameObject* ch = activationKids_[i].first;  // by index: a nested call may grow the list
+        if (activationKids_[i].second.expired()) continue;
         if (ch->parent_ == &obj) {
             if (!obj.activeInHierarchy()) return;
         } else if (ch->parent_ != nullptr) {

@@ -298,6 +298,7 @@ private:
 
     std::vector<Component*> ticking_;  ///< enabled, active components; null slots compacted each frame
     std::vector<Component*> startQueue_;
+    std::vector<std::pair<GameObject*, WeakLife>> activationKids_;  ///< activateSubtree's snapshots
     std::vector<RoutineRec> routines_;
     std::vector<InvokeRec> invokes_;
     long long invokeSeq_ = 0;
