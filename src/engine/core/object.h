@@ -115,6 +115,8 @@ public:
     /// Bounds-checked: nullptr outside 0..childCount()-1.
     GameObject* child(int index) const;
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    /// Room for `n` more children, for a caller about to add many.
+    void reserveChildren(size_t n) { children_.reserve(children_.size() + n); }
     int siblingIndex() const;
     /// Moves this object under newParent (nullptr: the scene root), keeping its world pose.
     void setParent(GameObject* newParent, bool keepWorldPose = true);

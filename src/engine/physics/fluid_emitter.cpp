@@ -96,7 +96,7 @@ void FluidEmitter::dropAhead() {
 }
 
 GameObject* FluidEmitter::make(Vec2 worldPos) {
-    GameObject* under = parent ? parent : &gameObject();
+    GameObject* under = holder();
     // A recycled particle first.
     while (!pool_.empty()) {
         GameObject* p = pool_.back().get();
@@ -152,6 +152,7 @@ int FluidEmitter::fill() {
     const Vec2 low{centre.x - size.x * 0.5f, centre.y - size.y * 0.5f};
 
     made_.reserve(made_.size() + static_cast<size_t>(wanted));
+    holder()->reserveChildren(static_cast<size_t>(wanted));
     // The first particle tells the radius when the template gives it.
     if (radius > 0) radius_ = radius;
     GameObject* first = spawn(low);

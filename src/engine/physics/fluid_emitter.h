@@ -60,6 +60,8 @@ private:
     struct Ahead;
     GameObject* make(Vec2 worldPos);
     GameObject* takeBuilt(GameObject* under);
+    /// The object particles are made under: `parent`, or the emitter's own.
+    GameObject* holder() { return parent ? parent : &gameObject(); }
     void dropAhead();
     std::shared_ptr<Ahead> ahead_;
     Factory factory_;
