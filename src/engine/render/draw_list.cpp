@@ -294,7 +294,28 @@ void DrawList::work(int id) {
             if (band.held.exchange(true, std::memory_order_acquire)) continue;
             const int from = band.done.load(std::memory_order_relaxed);
             if (from < recorded) {
-                playBand(band.rect, from, recorded, player);
+                // While the recording goes on, its own next bands that are as far along go with
+                // this one, in one pass of the commands (each command's set-up paid once). Once it
+                // is closed, bands go one by one, so that the last of the work spreads over all.
+                IRect rect = band.rect;
+                int span = 1;
+                while (!closed && span < kBandsTogether && k + span < homeCount) {
+                    Band& next = bands_[static_cast<size_t>(b + span)];
+                    if (next.done.load(std::memory_order_relaxed) != from) break;
+                    if (next.held.exchange(true, std::memory_order_acquire)) break;
+                    if (next.done.load(std::memory_order_relaxed) != from) {
+                        next.held.store(false, std::memory_order_release);
+                        break;
+                    }
+                    rect.h += next.rect.h;
+                    ++span;
+                }
+                playBand(rect, from, recorded, player);
+                for (int n = span - 1; n >= 1; --n) {
+                    Band& next = bands_[static_cast<size_t>(b + n)];
+                    next.done.store(recorded, std::memory_order_relaxed);
+                    next.held.store(false, std::memory_order_release);
+                }
                 band.done.store(recorded, std::memory_order_relaxed);
                 played = true;
             }

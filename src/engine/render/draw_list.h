@@ -156,7 +156,11 @@ private:
         std::atomic<int> done{0};       ///< commands played into it
         std::atomic<bool> held{false};  ///< a thread is playing it
     };
-    static constexpr int kBandRows = 24;  ///< 69 KB of 720-pixel rows: well inside a core's cache
+    /// 35 KB of 720-pixel rows, well inside a core's cache; a thread plays up to kBandsTogether of
+    /// its own at once while the recording goes on, one at a time once it is closed: the last
+    /// bands of a picture are what one thread is left playing while the others wait.
+    static constexpr int kBandRows = 12;
+    static constexpr int kBandsTogether = 2;
     static constexpr int kLoneBandRows = 320;
     std::unique_ptr<Band[]> bands_;
     int bandCount_ = 0, bandCapacity_ = 0;
