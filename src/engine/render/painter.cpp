@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace eng::gfx {
 
@@ -29,13 +30,37 @@ int Painter::circleSegments(float radius) const {
     return std::clamp(n, 8, 160);
 }
 
+namespace {
+constexpr int kMostTabledSegments = 160;
+// The unit circle's points (cosine, sine) for a segment count, k = 0..segs, worked out once per
+// thread: the cosines and sines of every circle drawn were a tenth of recording the world.
+const std::vector<Vec2>& unitCircle(int segs) {
+    thread_local std::vector<std::vector<Vec2>> tables(kMostTabledSegments + 1);
+    std::vector<Vec2>& t = tables[static_cast<size_t>(segs)];
+    if (t.empty())
+        for (int k = 0; k <= segs; ++k) {
+            const float a = 2 * kPi * static_cast<float>(k) / static_cast<float>(segs);
+            t.push_back({std::cos(a), std::sin(a)});
+        }
+    return t;
+}
+}  // namespace
+
 void Painter::addEllipse(Path& out, Vec2 c, Vec2 r, int segs, bool reverse) {
     out.close();
     segs = std::max(segs, 6);
-    for (int i = 0; i < segs; ++i) {
-        int k = reverse ? segs - i : i;
-        float t = 2 * kPi * static_cast<float>(k) / static_cast<float>(segs);
-        out.points.push_back({c.x + std::cos(t) * r.x, c.y + std::sin(t) * r.y});
+    if (segs <= kMostTabledSegments) {
+        const std::vector<Vec2>& unit = unitCircle(segs);
+        for (int i = 0; i < segs; ++i) {
+            const Vec2 u = unit[static_cast<size_t>(reverse ? segs - i : i)];
+            out.points.push_back({c.x + u.x * r.x, c.y + u.y * r.y});
+        }
+    } else {
+        for (int i = 0; i < segs; ++i) {
+            int k = reverse ? segs - i : i;
+            float t = 2 * kPi * static_cast<float>(k) / static_cast<float>(segs);
+            out.points.push_back({c.x + std::cos(t) * r.x, c.y + std::sin(t) * r.y});
+        }
     }
     out.close();
 }
