@@ -79,6 +79,41 @@ struct Layout {
 
 // ---- our layer ---------------------------------------------------------------------------
 
+// One particle of the game's water in our layer: a body, a circle and, with `droplets`, the
+// begin-only component; and the same particle in bare Box2D.
+eng::GameObject* makeDrop(eng::Engine& en, eng::Vec2 pos, eng::GameObject* parent, bool droplets) {
+    eng::GameObject* p = en.createObject("Drop", parent);
+    p->transform().setPosition({pos, 0});
+    eng::BodyDef d;
+    d.fixedRotation = true;
+    d.linearDamping = kDamping;
+    d.canSleep = false;  // keep every particle awake: the worst case
+    p->addComponent<eng::RigidBody>(d);
+    eng::ColliderDef cd;
+    cd.friction = kFriction;
+    p->addComponent<eng::CircleCollider>(kRadius, cd);
+    if (droplets) p->addComponent<Droplet>();
+    return p;
+}
+
+void makeBareDrop(b2World& world, eng::Vec2 pos) {
+    b2BodyDef d;
+    d.type = b2_dynamicBody;
+    d.fixedRotation = true;
+    d.linearDamping = kDamping;
+    d.angularDamping = 0.05f;  // our bodies' default
+    d.allowSleep = false;
+    d.position = {pos.x * kMetres, pos.y * kMetres};
+    b2Body* b = world.CreateBody(&d);
+    b2CircleShape c;
+    c.m_radius = kRadius * kMetres;
+    b2FixtureDef fd;
+    fd.shape = &c;
+    fd.friction = kFriction;
+    fd.density = 1;
+    b->CreateFixture(&fd);
+}
+
 struct OurScene {
     std::filesystem::path dir;
     std::unique_ptr<eng::Engine> engine;
@@ -102,18 +137,7 @@ struct OurScene {
         emitter = e->addComponent<eng::FluidEmitter>();
         emitter->fillOnStart = false;
         emitter->setFactory([droplets](eng::Engine& en, eng::Vec2 pos, eng::GameObject* parent) {
-            eng::GameObject* p = en.createObject("Drop", parent);
-            p->transform().setPosition({pos, 0});
-            eng::BodyDef d;
-            d.fixedRotation = true;
-            d.linearDamping = kDamping;
-            d.canSleep = false;  // keep every particle awake: the worst case
-            p->addComponent<eng::RigidBody>(d);
-            eng::ColliderDef cd;
-            cd.friction = kFriction;
-            p->addComponent<eng::CircleCollider>(kRadius, cd);
-            if (droplets) p->addComponent<Droplet>();
-            return p;
+            return makeDrop(en, pos, parent, droplets);
         });
         for (int i = 0; i < n; ++i) emitter->spawn(l.at(i));
         addOthers(extraObjects, l);
@@ -205,24 +229,7 @@ struct BareScene {
             fd.friction = 0.4f;
             tank->CreateFixture(&fd);
         }
-        for (int i = 0; i < n; ++i) {
-            b2BodyDef d;
-            d.type = b2_dynamicBody;
-            d.fixedRotation = true;
-            d.linearDamping = kDamping;
-            d.angularDamping = 0.05f;  // our bodies' default
-            d.allowSleep = false;
-            eng::Vec2 p = l.at(i);
-            d.position = {p.x * kMetres, p.y * kMetres};
-            b2Body* b = world.CreateBody(&d);
-            b2CircleShape c;
-            c.m_radius = kRadius * kMetres;
-            b2FixtureDef fd;
-            fd.shape = &c;
-            fd.friction = kFriction;
-            fd.density = 1;
-            b->CreateFixture(&fd);
-        }
+        for (int i = 0; i < n; ++i) makeBareDrop(world, l.at(i));
     }
 };
 
@@ -352,38 +359,12 @@ void BM_MakeOursVsBare(benchmark::State& state) {
             eng::PhysicsWorld& world = eng::installPhysics(*engine);
             world.sync();
             auto t0 = Clock::now();
-            for (int i = 0; i < n; ++i) {
-                eng::GameObject* p = engine->createObject("Drop");
-                p->transform().setPosition({l.at(i), 0});
-                eng::BodyDef d;
-                d.fixedRotation = true;
-                d.linearDamping = kDamping;
-                p->addComponent<eng::RigidBody>(d);
-                eng::ColliderDef cd;
-                cd.friction = kFriction;
-                p->addComponent<eng::CircleCollider>(kRadius, cd);
-                p->addComponent<Droplet>();
-            }
+            for (int i = 0; i < n; ++i) makeDrop(*engine, l.at(i), nullptr, true);
             world.sync();
             auto t1 = Clock::now();
             b2World w(b2Vec2(0, -9.81f * kMetres));
             auto t2 = Clock::now();
-            for (int i = 0; i < n; ++i) {
-                b2BodyDef d;
-                d.type = b2_dynamicBody;
-                d.fixedRotation = true;
-                d.linearDamping = kDamping;
-                const eng::Vec2 at = l.at(i);
-                d.position = {at.x * kMetres, at.y * kMetres};
-                b2Body* b = w.CreateBody(&d);
-                b2CircleShape c;
-                c.m_radius = kRadius * kMetres;
-                b2FixtureDef fd;
-                fd.shape = &c;
-                fd.friction = kFriction;
-                fd.density = 1;
-                b->CreateFixture(&fd);
-            }
+            for (int i = 0; i < n; ++i) makeBareDrop(w, l.at(i));
             auto t3 = Clock::now();
             ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / n);
             bare.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count() / n);
