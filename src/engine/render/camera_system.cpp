@@ -6,7 +6,6 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/type_test.h"
 
 namespace eng {
 

@@ -11,7 +11,6 @@
 #include "engine/render/rig_renderer.h"
 #include "engine/render/shape_renderer.h"
 #include "engine/render/trail_renderer.h"
-#include "engine/ui/type_test.h"
 #include "engine/ui/ui_layout.h"
 
 namespace eng {
@@ -45,7 +44,7 @@ DrawSystem& installDrawing(Engine& engine) {
     if (!ds) ds = static_cast<DrawSystem*>(engine.addModule(std::make_unique<DrawSystem>(engine)));
     // UI objects follow the poses of their own animation states, as the world's drawings do.
     ui_layout::setPoseSource([](const GameObject& o) -> std::optional<ui_layout::Pose> {
-        const Animator* own = firstComponent<Animator>(o);
+        const Animator* own = o.getComponent<Animator>();
         if (!own || !own->enabled()) return std::nullopt;
         const AnimView anim = animViewOf(o);
         if (anim.animator != own) return std::nullopt;

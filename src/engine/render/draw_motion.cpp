@@ -5,7 +5,6 @@
 
 #include "engine/physics/rigid_body.h"
 #include "engine/render/draw_system.h"
-#include "engine/ui/type_test.h"
 
 namespace eng {
 
@@ -44,7 +43,7 @@ void DrawSystem::fixedStep(float) {
 Affine DrawSystem::smoothing(const GameObject& o, float alpha) {
     const GameObject* body = nullptr;
     for (const GameObject* g = &o; g; g = g->parent())
-        if (auto* rb = firstComponent<RigidBody>(*g)) {
+        if (auto* rb = g->getComponent<RigidBody>()) {
             if (rb->isDynamic()) body = g;
             break;
         }

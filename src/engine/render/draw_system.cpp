@@ -27,7 +27,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "engine/ui/type_test.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_system.h"
 
@@ -210,7 +209,7 @@ void drawRigBones(Painter& p, const Affine& objToPixel, const Rig& rig, const st
 
 bool pressedAncestor(const GameObject& o, const GameObject*& buttonObj) {
     for (const GameObject* g = &o; g; g = g->parent()) {
-        if (auto* b = firstComponent<Button>(*g); b && b->enabled() && b->pressed()) {
+        if (auto* b = g->getComponent<Button>(); b && b->enabled() && b->pressed()) {
             buttonObj = g;
             return true;
         }
@@ -405,8 +404,8 @@ public:
             // Plain images take the look their place suggests: a button's face, the screen's
             // backdrop, a popup panel, or a plain rounded shape.
             const GameObject* parent = img.gameObject().parent();
-            Button* parentButton = parent ? firstComponent<Button>(*parent) : nullptr;
-            const Image* parentImage = parent ? firstComponent<Image>(*parent) : nullptr;
+            Button* parentButton = parent ? parent->getComponent<Button>() : nullptr;
+            const Image* parentImage = parent ? parent->getComponent<Image>() : nullptr;
             if (!faceOf && parentButton && img.stretch && (!parentImage || parentImage->color.a <= 0.001f))
                 faceOf = parentButton;
             if (faceOf)
@@ -507,7 +506,7 @@ private:
         f.box = looks::UiBox{{vx + rect.min.x, vtop - (rect.min.y + rect.size.y)}, rect.size};
         const GameObject* pressedObj = nullptr;
         const bool inPressed = pressedAncestor(w.gameObject(), pressedObj);
-        f.ownButton = firstComponent<Button>(w.gameObject());
+        f.ownButton = w.getComponent<Button>();
         // Children of a held button sink with its face.
         if (inPressed && pressedObj != &w.gameObject()) f.box.min.y += std::min(7 * f.k, 60.0f) * 0.7f;
         f.disabled = f.ownButton && !f.ownButton->interactable;

@@ -5,7 +5,6 @@
 
 #include "engine/core/reflect.h"
 #include "engine/physics/circle_collider.h"
-#include "engine/ui/type_test.h"
 
 namespace eng {
 
@@ -13,14 +12,14 @@ float LiquidRenderer::worldRadius() const {
     Vec3 s = transform().lossyScale();
     float k = std::max(std::fabs(s.x), std::fabs(s.y));
     if (radius > 0) return radius * k;
-    if (auto* c = firstComponent<CircleCollider>(gameObject())) return c->radius() * k;
+    if (auto* c = getComponent<CircleCollider>()) return c->radius() * k;
     return 0.1f * k;
 }
 
 Bounds LiquidRenderer::localBounds() const {
     float r = radius > 0 ? radius : 0.1f;
     if (radius <= 0)
-        if (auto* c = firstComponent<CircleCollider>(gameObject())) r = c->radius();
+        if (auto* c = getComponent<CircleCollider>()) r = c->radius();
     return {offset - Vec2{r, r}, offset + Vec2{r, r}};
 }
 

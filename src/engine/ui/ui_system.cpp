@@ -10,7 +10,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "engine/ui/type_test.h"
 #include "engine/ui/ui_layout.h"
 
 namespace eng {
@@ -66,7 +65,7 @@ struct Collect {
     void visit(const GameObject& obj, const ui_layout::Frame& parent, int order) {
         if (!obj.activeSelf()) return;
         ui_layout::Frame f = ui_layout::place(parent, obj);
-        if (auto* c = firstComponent<Canvas>(obj); c && c->enabled()) order = c->sortOrder;
+        if (auto* c = obj.getComponent<Canvas>(); c && c->enabled()) order = c->sortOrder;
         for (auto& comp : obj.components()) {
             auto* w = componentAs<Widget>(comp.get());
             if (!w || !w->enabled()) continue;
@@ -111,7 +110,7 @@ struct HitSearch {
     void visit(const GameObject& obj, const Node* parent, int order) {
         if (!obj.activeSelf()) return;
         const Node node{parent, obj, std::nullopt};
-        if (auto* c = firstComponent<Canvas>(obj); c && c->enabled()) order = c->sortOrder;
+        if (auto* c = obj.getComponent<Canvas>(); c && c->enabled()) order = c->sortOrder;
         for (auto& comp : obj.components()) {
             auto* w = componentAs<Widget>(comp.get());
             if (!w || !w->enabled() || !w->blocksPointer()) continue;

@@ -2,7 +2,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/type_test.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_system.h"
 
@@ -17,7 +16,7 @@ UiRect Widget::screenRect() const {
 
 namespace ui_layout {
 
-const Widget* layoutOf(const GameObject& obj) { return firstComponent<Widget>(obj); }
+const Widget* layoutOf(const GameObject& obj) { return obj.getComponent<Widget>(); }
 
 namespace {
 PoseSource& poseSource() {
@@ -31,7 +30,7 @@ void setPoseSource(PoseSource source) { poseSource() = std::move(source); }
 Frame referenceFrame() { return {{{0, 0}, {UiSystem::kRefWidth, UiSystem::kRefHeight}}, {1, 1}, {1, 1, 1, 1}}; }
 
 Frame place(const Frame& parent, const GameObject& obj) {
-    if (firstComponent<Canvas>(obj)) return referenceFrame();
+    if (obj.getComponent<Canvas>()) return referenceFrame();
     const Transform& t = obj.transform();
     Vec3 lp = t.localPosition();
     Vec3 ls = t.localScale();
@@ -69,7 +68,7 @@ Frame place(const Frame& parent, const GameObject& obj) {
 }
 
 Frame frameOf(const GameObject& obj) {
-    if (firstComponent<Canvas>(obj)) return referenceFrame();
+    if (obj.getComponent<Canvas>()) return referenceFrame();
     Frame parent = obj.parent() ? frameOf(*obj.parent()) : referenceFrame();
     return place(parent, obj);
 }

@@ -10,7 +10,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "engine/ui/type_test.h"
 #include "engine/ui/ui_system.h"
 #include "support/test_engine.h"
 
@@ -422,11 +421,14 @@ void expectSameAnswers(const Obj& o, const char* kind) {
         for (int pass = 0; pass < 2; ++pass)
             EXPECT_EQ(eng::componentAs<T>(comp), dynamic_cast<T*>(comp)) << kind << " pass " << pass;
     }
-    EXPECT_EQ(eng::firstComponent<T>(o), o.template getComponent<T>()) << kind;
+    T* first = nullptr;
+    for (auto& c : o.components())
+        if (!first) first = dynamic_cast<T*>(c.get());
+    EXPECT_EQ(o.template getComponent<T>(), first) << kind;
 }
 
 TEST(ComponentAs, AnswersAsACastWouldForEveryTypeAndAddress) {
-    // More types than the answers' first table holds, so it grows while in use.
+    // Many types, among them parts whose Component is not the object's first base.
     TestEngine t;
     std::vector<eng::GameObject*> objects;
     auto add = [&](auto addParts) {
