@@ -123,8 +123,9 @@ std::vector<double> playOnce(int level, const std::vector<std::string>& solution
         if (paced) idleWhileWorkersBusy(lastCost);
         n = e.time().frameCount;
         if (profiled && n == profiledFrame) profiled(true);
-        start = Clock::now();
+        // The processor time first: reading it is a system call, which must not count in the frame.
         if (cpu) cpuStart = threadCpuMs();
+        start = Clock::now();
     };
     cfg.onFrame = [&](eng::Engine&) {
         const double cost = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
