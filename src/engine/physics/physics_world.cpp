@@ -57,7 +57,7 @@ PhysicsWorld::Impl::~Impl() {
 
 ColliderRec& PhysicsWorld::Impl::recFor(Collider& c) {
     if (c.rec_) return *c.rec_;
-    auto r = std::make_unique<ColliderRec>();
+    auto r = colliderPool.make();
     r->collider = &c;
     r->obj = &c.gameObject();
     r->life = c.lifeToken();
@@ -82,7 +82,7 @@ BodyRec& PhysicsWorld::Impl::bodyFor(GameObject& obj, RigidBody* rb) {
         if (it->second->rb == rb) return *it->second;
         destroyBody(*it->second, true);
     }
-    auto rec = std::make_unique<BodyRec>();
+    auto rec = bodyPool.make();
     BodyRec& b = *rec;
     b.object = &obj;
     b.life = obj.lifeToken();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -135,6 +136,46 @@ private:
     PhysicsWorld::Impl& w_;
 };
 
+// Records come from blocks of a few dozen, not from one allocation each: a map's arrival and its
+// water's first frame make hundreds. A record handed back is destroyed and its place reused.
+template <class T>
+class RecordPool {
+public:
+    struct GiveBack {
+        RecordPool* pool;
+        void operator()(T* p) const { pool->giveBack(p); }
+    };
+    using Ptr = std::unique_ptr<T, GiveBack>;
+
+    RecordPool() = default;
+    RecordPool(const RecordPool&) = delete;
+    RecordPool& operator=(const RecordPool&) = delete;
+
+    Ptr make() {
+        if (free_.empty()) grow();
+        void* place = free_.back();
+        free_.pop_back();
+        return Ptr(new (place) T(), GiveBack{this});
+    }
+
+private:
+    static constexpr size_t kBlock = 64;
+    struct alignas(T) Place {
+        unsigned char bytes[sizeof(T)];
+    };
+    void grow() {
+        blocks_.push_back(std::make_unique<Place[]>(kBlock));
+        // Handed out in address order.
+        for (size_t i = kBlock; i-- > 0;) free_.push_back(&blocks_.back()[i]);
+    }
+    void giveBack(T* p) {
+        p->~T();
+        free_.push_back(p);
+    }
+    std::vector<std::unique_ptr<Place[]>> blocks_;
+    std::vector<void*> free_;
+};
+
 }  // namespace eng::physics_detail
 
 namespace eng {
@@ -151,9 +192,12 @@ struct PhysicsWorld::Impl {
     physics_detail::Filter filter;
     physics_detail::SurfaceTree surfaces;  // solid fixtures of static and kinematic bodies
 
-    std::vector<std::unique_ptr<physics_detail::BodyRec>> bodies;
+    // Before the lists that hold their records: they go after them.
+    physics_detail::RecordPool<physics_detail::BodyRec> bodyPool;
+    physics_detail::RecordPool<physics_detail::ColliderRec> colliderPool;
+    std::vector<physics_detail::RecordPool<physics_detail::BodyRec>::Ptr> bodies;
     std::unordered_map<const GameObject*, physics_detail::BodyRec*> bodyOf;
-    std::vector<std::unique_ptr<physics_detail::ColliderRec>> colliders;
+    std::vector<physics_detail::RecordPool<physics_detail::ColliderRec>::Ptr> colliders;
     std::vector<physics_detail::ColliderRec*> pending;
     std::vector<std::pair<RigidBody*, WeakLife>> pendingBodies;
     std::uint32_t nextId = 1;
