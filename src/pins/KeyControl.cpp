@@ -70,7 +70,7 @@ void KeyControl::onCreate() {
     // at creation so that the tutorial's set-up already finds it.
     eng::BoxCollider* bar = nullptr;
     for (const auto& c : gameObject().components()) {
-        auto* box = dynamic_cast<eng::BoxCollider*>(c.get());
+        auto* box = eng::componentAs<eng::BoxCollider>(c.get());
         if (!box) continue;
         if (box->isTrigger()) return;
         if (!bar) bar = box;
@@ -94,7 +94,7 @@ void KeyControl::playState(const std::string& state) {
 eng::BoxCollider* KeyControl::touchCollider() const {
     eng::BoxCollider* first = nullptr;
     for (const auto& c : gameObject().components()) {
-        auto* box = dynamic_cast<eng::BoxCollider*>(c.get());
+        auto* box = eng::componentAs<eng::BoxCollider>(c.get());
         if (!box) continue;
         if (box->isTrigger()) return box;
         if (!first) first = box;
