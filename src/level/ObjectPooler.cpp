@@ -32,9 +32,26 @@ std::string ObjectPooler::templateTag(const ObjectPoolItem& item) {
     return it->get<std::string>();
 }
 
+std::string_view ObjectPooler::tagOf(const ObjectPoolItem& item) const {
+    // While the cache's generation stands, a template's path loads the asset it loaded before.
+    const eng::Resources& resources = eng::engine().resources();
+    const unsigned generation = resources.cacheGeneration();
+    if (tagsFrom_ != &resources || tagsGeneration_ != generation) {
+        tags_.clear();
+        tagsFrom_ = &resources;
+        tagsGeneration_ = generation;
+    }
+    for (const KnownTag& known : tags_)
+        if (known.path == item.objectToPool) return known.tag;
+    std::string tag = templateTag(item);
+    // A template that cannot be loaded is asked for again, so that it is reported again.
+    if (tag.empty()) return {};
+    return tags_.emplace_back(KnownTag{item.objectToPool, std::move(tag)}).tag;
+}
+
 const ObjectPooler::ObjectPoolItem* ObjectPooler::itemFor(const std::string& tag) const {
     for (const auto& item : itemsToPool)
-        if (item.shouldExpand && templateTag(item) == tag) return &item;
+        if (item.shouldExpand && tagOf(item) == tag) return &item;
     return nullptr;
 }
 
@@ -75,7 +92,7 @@ eng::GameObject* ObjectPooler::GetPooledObject(const std::string& tag, eng::Game
         if (o && !o->isDestroyPending() && !o->activeInHierarchy() && o->tag == tag) return o;
     }
     for (const auto& item : itemsToPool) {
-        if (!item.shouldExpand || templateTag(item) != tag) continue;
+        if (!item.shouldExpand || tagOf(item) != tag) continue;
         // One built ahead is attached as the template's next instance.
         auto ready = std::find_if(ahead_.begin(), ahead_.end(),
                                   [&](const auto& a) { return a->path == item.objectToPool && a->done.load(); });

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/resources.h"
@@ -58,5 +59,14 @@ private:
     };
     const ObjectPoolItem* itemFor(const std::string& tag) const;
     bool hasFree(const std::string& tag) const;
+    // An item's template tag, read once per template while the resource cache stays the same:
+    // the pool is asked by tag at every spawn point's start.
+    std::string_view tagOf(const ObjectPoolItem& item) const;
     std::vector<std::shared_ptr<Ahead>> ahead_;
+    struct KnownTag {
+        std::string path, tag;
+    };
+    mutable std::vector<KnownTag> tags_;
+    mutable const eng::Resources* tagsFrom_ = nullptr;
+    mutable unsigned tagsGeneration_ = 0;
 };
