@@ -327,7 +327,7 @@ int main(int argc, char** argv) {
         if (a.over >= 0) {
             for (size_t k = 0; k < f.frameMs.size(); ++k)
                 if (f.frameMs[k] > a.over)
-                    std::printf("         frame %5zu: %.3f ms (%.3f ms on the processor)\n", k, f.frameMs[k],
+                    std::printf("         frame %5zu: %.4f ms (%.4f ms on the processor)\n", k, f.frameMs[k],
                                 k < f.frameCpuMs.size() ? f.frameCpuMs[k] : -1.0);
         }
         std::fflush(stdout);
