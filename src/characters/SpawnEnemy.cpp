@@ -11,6 +11,10 @@ constexpr const char* kEnemyTag = "Enemy1";
 void SpawnEnemy::onEnable() {
     invoke("InssEnemy", kSpawnDelay);
     // Built while the half second passes, off the main thread.
+    if (typeEnemy == 0) invoke("BuildEnemyAhead", kBuildAheadDelay);
+}
+
+void SpawnEnemy::BuildEnemyAhead() {
     if (typeEnemy == 0 && ObjectPooler::sharedInstance) ObjectPooler::sharedInstance->buildAhead(kEnemyTag);
 }
 

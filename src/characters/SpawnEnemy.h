@@ -9,9 +9,14 @@ public:
     bool isMoveIdle = false;  // whether the enemy patrols
 
     static constexpr float kSpawnDelay = 0.5f;
+    // When the enemy is asked to be built ahead: after the frames that bring the map in and
+    // start it, which are the heaviest of a level, and well before the spawn.
+    static constexpr float kBuildAheadDelay = 0.1f;
 
     // Spawns one enemy; reached through the delayed call "InssEnemy".
     void InssEnemy();
+    // Has the pool build the enemy off the main thread; the delayed call "BuildEnemyAhead".
+    void BuildEnemyAhead();
 
     void onEnable() override;
 };

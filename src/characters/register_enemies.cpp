@@ -27,7 +27,8 @@ void registerEnemiesComponents() {
     r.component<SpawnEnemy>("SpawnEnemy")
         .field("typeEnemy", &SpawnEnemy::typeEnemy)
         .field("isMoveIdle", &SpawnEnemy::isMoveIdle)
-        .op("InssEnemy", &SpawnEnemy::InssEnemy);
+        .op("InssEnemy", &SpawnEnemy::InssEnemy)
+        .op("BuildEnemyAhead", &SpawnEnemy::BuildEnemyAhead);
     r.component<SetkeyEnemy>("SetkeyEnemy")
         .field("ene1", &SetkeyEnemy::ene1)
         .op("SetIdle", &SetkeyEnemy::SetIdle)

@@ -12,6 +12,7 @@
 #include "characters/PrincessControl.h"
 #include "characters/SpawnEnemy.h"
 #include "engine/anim/animator.h"
+#include "engine/core/worker.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "materials/GasControl.h"
@@ -78,6 +79,25 @@ TEST(EnemySpawn, AppearsHalfASecondAfterTheSpawnPointIsActive) {
     s->gameObject().setActive(true);
     lv.run(0.6f);
     EXPECT_EQ(lv.map().allEnemy.size(), 2u);
+}
+
+// The enemy is built off the main thread while the half second passes. It is asked for after the
+// frames that bring the map in, and the one built ahead is the one handed out at the spawn.
+TEST(EnemySpawn, IsBuiltAheadAfterTheMapsFirstFramesAndHandedOutAtTheSpawn) {
+    Level lv(kFloorMap);
+    ground(lv);
+    eng::Worker& worker = eng::installBackgroundJobs(lv.engine()).worker();
+    ObjectPooler* pool = ObjectPooler::sharedInstance;
+    ASSERT_NE(pool, nullptr);
+    spawner(lv, 1.5f, false, true);
+    lv.frames(2);
+    EXPECT_EQ(pool->builtAheadCount("Enemy1"), 0) << "not in the frames that bring the map in";
+    lv.run(SpawnEnemy::kBuildAheadDelay);
+    EXPECT_EQ(pool->builtAheadCount("Enemy1"), 1);
+    worker.flush();
+    ASSERT_TRUE(lv.runUntil([&] { return !lv.map().allEnemy.empty(); }, 1.0f));
+    EXPECT_EQ(pool->builtAheadCount("Enemy1"), 0) << "the one built ahead was handed out";
+    EXPECT_EQ(pool->pooledObjects.size(), 1u);
 }
 
 TEST(EnemySpawn, OtherKindsSpawnNothing) {
