@@ -19,9 +19,11 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
+#include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
@@ -380,6 +382,70 @@ void BM_MakeOursVsBare(benchmark::State& state) {
     state.counters["ratio_hi"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
+// n particles of the game's water as a map's first frame makes them: each built from its template
+// ahead of time, as the worker does, then attached to the scene and its body made at the frame's
+// end (the part the main thread pays), against the same bodies made in bare Box2D, in turn,
+// kRepeats times; microseconds per particle.
+void BM_AttachBuiltVsBare(benchmark::State& state) {
+    eng::log::setLevel(eng::LogLevel::Warning);
+    const int n = static_cast<int>(state.range(0));
+    const Layout l(n);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pinfold-bench-attach";
+    std::filesystem::create_directories(dir / "Prefab");
+    {
+        std::ofstream f(dir / "Prefab" / "Drop.json");
+        f << R"({"name": "Drop", "layer": 4, "components": [
+              {"type": "RigidBody", "bodyType": "Dynamic", "fixedRotation": true, "linearDamping": 0.1},
+              {"type": "CircleCollider", "radius": 0.06, "friction": 0, "density": 1}]})";
+    }
+    std::vector<double> ours, bare, ratios;
+    for (auto _ : state) {
+        for (int r = 0; r < kRepeats * 4; ++r) {
+            eng::EngineConfig cfg;
+            cfg.contentDir = dir;
+            cfg.dataDir = dir;
+            auto engine = std::make_unique<eng::Engine>(cfg);
+            eng::PhysicsWorld& world = eng::installPhysics(*engine);
+            eng::GameObject* holder = engine->createObject("Water");
+            world.sync();
+            std::vector<eng::BuiltTrees> built;
+            std::shared_ptr<const eng::Asset> from;
+            engine->resources().load("Prefab/Drop");
+            for (int i = 0; i < n; ++i) {
+                built.push_back(engine->resources().buildAhead("Prefab/Drop", from));
+                if (!built.back().ok() || built.back().trees.size() != 1) {
+                    state.SkipWithError("the particle's template did not build");
+                    return;
+                }
+                built.back().prepare();
+            }
+            auto t0 = Clock::now();
+            for (int i = 0; i < n; ++i) {
+                eng::GameObject* p = engine->attach(std::move(built[static_cast<size_t>(i)].trees.front()), holder);
+                p->transform().setPosition({l.at(i), 0});
+            }
+            world.sync();
+            auto t1 = Clock::now();
+            b2World w(b2Vec2(0, -9.81f * kMetres));
+            auto t2 = Clock::now();
+            for (int i = 0; i < n; ++i) makeBareDrop(w, l.at(i));
+            auto t3 = Clock::now();
+            for (auto& c : holder->children())
+                if (!c->getComponent<eng::RigidBody>()->inPhysics()) state.SkipWithError("a particle got no body");
+            ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / n);
+            bare.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count() / n);
+            ratios.push_back(ours.back() / bare.back());
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    state.counters["ours_us_each"] = median(ours);
+    state.counters["bare_us_each"] = median(bare);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_lo"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_hi"] = *std::max_element(ratios.begin(), ratios.end());
+}
+
 // ---- watertight: a closed box of thin walls, stirred hard ------------------------------------
 
 // n particles of the game's water dropped into a closed box of thin walls (a line loop, or
@@ -484,6 +550,7 @@ BENCHMARK(BM_OursVsBare)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeOursVsBare)->Arg(30)->Arg(150)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttachBuiltVsBare)->Arg(33)->Arg(150)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Walls as a line loop (0) and as thin boxes (1).
 BENCHMARK(BM_Watertight)
     ->ArgNames({"particles", "boxes"})
