@@ -12,6 +12,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/pair_table.h"
+#include "engine/physics/detail/small_list.h"
 #include "engine/physics/detail/surface_tree.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -50,8 +51,8 @@ struct ColliderRec {
     WeakLife life;
     std::uint32_t id = 0;     // stable, for pair keys
     BodyRec* body = nullptr;  // attached body, nullptr when out of physics
-    std::vector<b2Fixture*> fixtures;
-    std::vector<int> surfaces;  // per fixture: its proxy in Impl::surfaces, or -1
+    SmallList<b2Fixture*, 1> fixtures;
+    SmallList<int, 1> surfaces;  // per fixture: its proxy in Impl::surfaces, or -1
     int layer = 0;
     bool sensor = false;
     bool wanted = false;      // enabled and active: should be in physics
@@ -78,7 +79,7 @@ struct BodyRec {
     WeakLife life;
     RigidBody* rb = nullptr;  // nullptr: a static body made for colliders alone
     b2Body* body = nullptr;
-    std::vector<ColliderRec*> colliders;
+    SmallList<ColliderRec*, 1> colliders;
     Vec2 pos;  // the pose last read from or written to the object
     float rot = 0;
     Vec3 scale{1, 1, 1};
