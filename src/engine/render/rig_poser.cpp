@@ -74,10 +74,20 @@ const RigLibrary::Entry* RigLibrary::of(const std::shared_ptr<const AnimatorCont
     return &put.entry;
 }
 
+namespace {
+// An animator that runs a controller (loading it the first time).
+bool runs(Animator* a) { return a && a->enabled() && a->ensureController(); }
+}  // namespace
+
+std::shared_ptr<const AnimatorController> animControllerOf(const GameObject& o) {
+    Animator* a = o.getComponentInParent<Animator>();
+    return runs(a) ? a->controllerAsset() : nullptr;
+}
+
 AnimView animViewOf(const GameObject& o) {
     AnimView v;
     v.animator = o.getComponentInParent<Animator>();
-    if (!v.animator || !v.animator->enabled() || !v.animator->ensureController()) return v;
+    if (!runs(v.animator)) return v;
     v.controller = v.animator->controllerAsset();
     if (const AnimState* st = v.animator->currentState()) {
         v.stateName = st->name;

@@ -51,6 +51,8 @@ struct AnimView {
     float clipTime = 0;
 };
 AnimView animViewOf(const GameObject& o);
+/// Only the controller of that animator (what chooses the rig), without the state's name and time.
+std::shared_ptr<const AnimatorController> animControllerOf(const GameObject& o);
 
 // The blend state of one drawn rig: a new state eases in from the pose last shown.
 class RigPoser {

@@ -44,8 +44,7 @@ const Rig* RigRenderer::currentRig() {
         }
         return fileRig_.get();
     }
-    AnimView v = animViewOf(gameObject());
-    const RigLibrary::Entry* e = RigLibrary::shared().of(v.controller);
+    const RigLibrary::Entry* e = RigLibrary::shared().of(animControllerOf(gameObject()));
     if (e && e->rig) bounds_ = e->restBounds;
     return e ? e->rig.get() : nullptr;
 }
