@@ -163,7 +163,8 @@ void Engine::frame(float rawDt) {
 // ---- hooks and lists ------------------------------------------------------------
 
 void Engine::componentEnabled(Component& c) {
-    if (c.tickIndex_ < 0) {
+    // One that was found not to override the update hook does not join the update pass again.
+    if (c.tickIndex_ < 0 && c.wantsUpdate_) {
         c.tickIndex_ = static_cast<int>(ticking_.size());
         ticking_.push_back(&c);
     }
@@ -244,9 +245,10 @@ void Engine::objectDeactivated(GameObject& obj) { deactivateSubtree(obj); }
 void Engine::runStarts() {
     // Components enabled by a start hook start in the same pass.
     for (int guard = 0; guard < 64 && !startQueue_.empty(); ++guard) {
-        std::vector<Component*> q;
-        q.swap(startQueue_);
-        for (Component* c : q) {
+        // The two lists trade places, so that neither is allocated again each frame.
+        startBatch_.clear();
+        startBatch_.swap(startQueue_);
+        for (Component* c : startBatch_) {
             if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
             c->started_ = true;
             c->onStart();
@@ -260,10 +262,16 @@ void Engine::runTicks() {
         Component* c = ticking_[i];
         if (c && c->started_ && c->wantsUpdate_) c->onUpdate();
     }
+    // Compacted, and without the components whose update hook turned out to be the base's: the
+    // pass would only step over them every frame.
     size_t w = 0;
     for (size_t i = 0; i < ticking_.size(); ++i) {
         Component* c = ticking_[i];
         if (!c) continue;
+        if (!c->wantsUpdate_) {
+            c->tickIndex_ = -1;
+            continue;
+        }
         c->tickIndex_ = static_cast<int>(w);
         ticking_[w++] = c;
     }

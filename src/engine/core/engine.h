@@ -223,6 +223,9 @@ public:
     /// Counts for summaries and tests.
     int liveObjectCount() const;
     int pendingRoutineCount() const { return static_cast<int>(routines_.size()); }
+    /// Components in the per-frame update pass: those that override the update hook, and those
+    /// enabled since the last pass, which has not yet found out.
+    int updatingCount() const { return static_cast<int>(ticking_.size()); }
 
 private:
     std::uint64_t componentsAdded_ = 0;
@@ -296,8 +299,10 @@ private:
     std::string sceneName_;
     std::shared_ptr<SceneLoad> pendingLoad_;
 
-    std::vector<Component*> ticking_;  ///< enabled, active components; null slots compacted each frame
+    /// Enabled, active components that update; null slots compacted each frame.
+    std::vector<Component*> ticking_;
     std::vector<Component*> startQueue_;
+    std::vector<Component*> startBatch_;                            ///< the start pass's list, kept for its capacity
     std::vector<std::pair<GameObject*, WeakLife>> activationKids_;  ///< activateSubtree's snapshots
     std::vector<RoutineRec> routines_;
     std::vector<InvokeRec> invokes_;

@@ -94,6 +94,41 @@ TEST_F(ObjectsTest, DeactivationCascadesAndStopsTicksAndRoutines) {
     EXPECT_EQ(Journal::count("A1:update"), 1);
 }
 
+// A component without an update hook of its own.
+class Quiet : public eng::Component {};
+
+TEST_F(ObjectsTest, OnlyComponentsThatUpdateStayInTheUpdatePass) {
+    eng::GameObject* first = t->createObject("P1");
+    first->addComponent<Quiet>();
+    first->addComponent<HookProbe>();
+    eng::GameObject* quiet = t->createObject("Q");
+    auto* q = quiet->addComponent<Quiet>();
+    eng::GameObject* second = t->createObject("P2");
+    auto* p2 = second->addComponent<HookProbe>();
+    const int before = t->updatingCount();
+    t->frame(1.0f / 60);
+    EXPECT_EQ(t->updatingCount(), before - 2);  // the two quiet ones left after their first pass
+    auto updates = [] {
+        std::vector<std::string> u;
+        for (auto& l : Journal::lines())
+            if (l.ends_with(":update")) u.push_back(l);
+        Journal::lines().clear();
+        return u;
+    };
+    EXPECT_EQ(updates(), (std::vector<std::string>{"P1:update", "P2:update"}));
+    // Enabled again, a quiet one stays out; an updating one comes back, last.
+    q->setEnabled(false);
+    q->setEnabled(true);
+    EXPECT_EQ(t->updatingCount(), before - 2);
+    p2->setEnabled(false);
+    t->frame(1.0f / 60);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"P1:update"}));
+    p2->setEnabled(true);
+    t->frame(1.0f / 60);
+    EXPECT_EQ(t->updatingCount(), before - 2);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"P1:update", "P2:update"}));
+}
+
 TEST_F(ObjectsTest, FirstActivationOfAnInactiveObjectRunsItsCreation) {
     ASSERT_TRUE(t->loadSceneNow("Hooks"));
     eng::GameObject* b1 = t->find("B")->child(0);
