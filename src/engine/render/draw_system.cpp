@@ -242,7 +242,12 @@ public:
         layers_.assign(static_cast<size_t>(std::max(0, lib_.liquidCount())), gfx::LiquidLayer{});
         emitted_.assign(layers_.size(), false);
         radiusSum_.assign(layers_.size(), 0.0f);
+        gathered_ = false;
     }
+
+    // Run by the first liquid to record, before it draws: what sorts before it is recorded (and
+    // being played by the other threads) while the particles are gathered.
+    void gatherBeforeFirstLiquid(std::function<void()> gather) { gather_ = std::move(gather); }
 
     // Each liquid is one surface: its particles are gathered first and drawn where the first of
     // them sorts.
@@ -272,6 +277,11 @@ public:
     }
 
     void liquid(LiquidRenderer& lr) override {
+        if (!gathered_) {
+            gathered_ = true;
+            if (gather_) gather_();
+            settleLiquids();
+        }
         const int k = lib_.liquidIndex(lr.liquid);
         if (k < 0) return;
         const size_t i = static_cast<size_t>(k);
@@ -383,6 +393,8 @@ private:
     std::vector<gfx::LiquidLayer> layers_;
     std::vector<bool> emitted_;
     std::vector<float> radiusSum_;
+    bool gathered_ = false;  ///< this camera's liquids have their particles
+    std::function<void()> gather_;
     std::vector<looks::Shape> shapes_;
     std::vector<Affine> bones_;
     DrawSystem& ds_;
@@ -668,8 +680,10 @@ void DrawSystem::recordWorld() {
     for (Camera* cam : cams) {
         if (cam->orthographicSize <= 0) continue;
         pass.beginCamera(*cam, view_);
-        for (const Item& it : items) it.r->gather(pass);
-        pass.settleLiquids();
+        // Gathering reads only poses, which recording the renderers before it does not change.
+        pass.gatherBeforeFirstLiquid([&] {
+            for (const Item& it : items) it.r->gather(pass);
+        });
         for (const Item& it : items) it.r->record(pass);
     }
     // Forget the rigs of renderers that are gone.

@@ -6,6 +6,7 @@
 #include "engine/render/draw_system.h"
 #include "engine/render/liquid.h"
 #include "engine/render/liquid_renderer.h"
+#include "engine/render/renderer.h"
 #include "support/test_engine.h"
 
 using namespace draw_test;
@@ -66,6 +67,46 @@ TEST(LiquidDrawing, EachLiquidIsOneSurfaceInItsOwnColourAndNothingSpillsBetween)
     for (const auto& r : {gap, above}) {
         EXPECT_LT(fraction(surf, r, waterish), 0.01);
         EXPECT_LT(fraction(surf, r, lavaish), 0.01);
+    }
+}
+
+// A liquid is one surface, drawn where the first of its particles sorts and made of all of them:
+// a box sorted among its particles lies over the whole liquid, one sorted before lies under it.
+TEST(LiquidDrawing, ALiquidDrawsWhereItsFirstParticleSortsWithEveryParticle) {
+    TestEngine t{testData("engine/render/data")};
+    addCamera(*t, {0, 0}, kOrtho);
+    auto box = [&](eng::Vec2 centre, eng::Vec2 size, int order, eng::Color c) {
+        eng::GameObject* o = t->createObject("box");
+        o->transform().setPosition({centre.x, centre.y, 0});
+        auto* r = o->addComponent<eng::Renderer>();
+        r->size = size;
+        r->sortingOrder = order;
+        r->color = c;
+    };
+    box({0, 0}, {7, 3}, 1, {1, 0, 0, 1});
+    const eng::Vec2 min{-3.2f, -1.0f}, max{3.2f, 1.0f};
+    pour(*t, "water", min, max, 0.06f, 0.15f);
+    // The left half's particles sort before the green box, the right half's after it.
+    t->forEachRoot([](eng::GameObject& root) {
+        for (auto* lr : root.getComponentsInChildren<eng::LiquidRenderer>())
+            lr->sortingOrder = lr->transform().position().x < 0 ? 2 : 6;
+    });
+    box({2, 0}, {1, 1}, 4, {0, 1, 0, 1});
+    t->runFrames(2);
+    auto* draw = eng::DrawSystem::of(*t);
+    for (int threads : {1, 4}) {
+        draw->setDrawThreads(threads);
+        draw->drawNow();
+        const auto& surf = draw->surface();
+        auto rect = [](eng::Vec2 mn, eng::Vec2 mx) { return worldRect(mn, mx, {0, 0}, kOrtho, kW, kH); };
+        auto greenish = [](eng::gfx::Pixel p) {
+            return eng::gfx::pixelG(p) > 150 && eng::gfx::pixelR(p) < 110 && eng::gfx::pixelB(p) < 110;
+        };
+        auto reddish = [](eng::gfx::Pixel p) { return eng::gfx::pixelR(p) > 150 && eng::gfx::pixelG(p) < 90; };
+        EXPECT_GT(fraction(surf, rect({-3.0f, -0.8f}, {-0.2f, 0.8f}), waterish), 0.98) << threads << " threads";
+        EXPECT_GT(fraction(surf, rect({0.2f, -0.8f}, {1.3f, 0.8f}), waterish), 0.98) << threads << " threads";
+        EXPECT_GT(fraction(surf, rect({1.6f, -0.4f}, {2.4f, 0.4f}), greenish), 0.95) << threads << " threads";
+        EXPECT_GT(fraction(surf, rect({-3.0f, 1.25f}, {3.0f, 1.4f}), reddish), 0.95) << threads << " threads";
     }
 }
 
