@@ -23,8 +23,12 @@ constexpr SlideRow kRows[] = {
 bool samePlace(eng::Vec3 a, eng::Vec3 b) { return (a - b).sqrLength() < KeyMoveTarget::kArrivedSqr; }
 }  // namespace
 
+void KeyMoveTarget::prepare() { railAhead_ = SlideRail::layOut(*this); }
+
 void KeyMoveTarget::onStart() {
-    if (!getComponent<SlideRail>()) gameObject().addComponent<SlideRail>();
+    auto* rail = getComponent<SlideRail>();
+    if (!rail) rail = gameObject().addComponent<SlideRail>();
+    if (railAhead_) rail->useLaidOut(std::move(railAhead_));
 }
 
 void KeyMoveTarget::onUpdate() {

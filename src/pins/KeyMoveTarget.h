@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
+
 #include "engine/core/object.h"
+#include "pins/SlideRail.h"
 
 class KeyControl;
 
@@ -16,7 +19,13 @@ public:
     // Squared distance below which the slide counts as arrived (depth included).
     static constexpr float kArrivedSqr = 1e-10f;
 
+    // Off the main thread, on a map built ahead of its level: lays out the slide's rail, which
+    // the start then only attaches.
+    void prepare() override;
     // Lays the rail that shows the slide (SlideRail) unless the content gave one.
     void onStart() override;
     void onUpdate() override;
+
+private:
+    std::unique_ptr<SlideRail::Parts> railAhead_;
 };

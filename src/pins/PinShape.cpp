@@ -7,9 +7,7 @@
 #include "engine/render/shape_renderer.h"
 #include "looks/pin_proportions.h"
 
-namespace {
-
-const eng::ShapeRenderer* pinDrawing(eng::GameObject& pin) {
+const eng::ShapeRenderer* PinShape::drawingOf(eng::GameObject& pin) {
     const eng::ShapeRenderer* found = nullptr;
     pin.forEachInSubtree([&](eng::GameObject& o) {
         if (found) return;
@@ -24,11 +22,14 @@ const eng::ShapeRenderer* pinDrawing(eng::GameObject& pin) {
     return found;
 }
 
-}  // namespace
-
 std::optional<PinShape> PinShape::of(eng::GameObject& pin) {
-    const eng::ShapeRenderer* sr = pinDrawing(pin);
+    const eng::ShapeRenderer* sr = drawingOf(pin);
     if (!sr) return std::nullopt;
+    return of(*sr);
+}
+
+PinShape PinShape::of(const eng::ShapeRenderer& drawing) {
+    const eng::ShapeRenderer* sr = &drawing;
     const eng::Transform& t = sr->transform();
     const eng::Vec3 s3 = t.lossyScale();
     // Drawn in a frame that turns with the object but does not scale: the scale goes into the

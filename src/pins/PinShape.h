@@ -5,7 +5,8 @@
 
 namespace eng {
 class GameObject;
-}
+class ShapeRenderer;
+}  // namespace eng
 
 // Where a pin is drawn, in world units: its bar and, at its handle end, its ring. A press is
 // given to the pin whose drawing is nearest, so this follows the proportions of the pin look.
@@ -20,6 +21,9 @@ struct PinShape {
 
     // The drawing of the pin from the "pin" shape on it or below it; nullopt without one.
     static std::optional<PinShape> of(eng::GameObject& pin);
+    // The first "pin" shape on the pin or below it, or nullptr; and the drawing from it.
+    static const eng::ShapeRenderer* drawingOf(eng::GameObject& pin);
+    static PinShape of(const eng::ShapeRenderer& drawing);
 
     // Distance from a world point to the drawn bar or ring; 0 on either.
     float distanceTo(eng::Vec2 p) const;

@@ -1,7 +1,14 @@
 // Released pins: the fly-out, leaving the screen, the release order and sliding pins.
 #include <cmath>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
 
+#include "engine/content/resources.h"
+#include "engine/render/shape_renderer.h"
 #include "pins/KeyMoveTarget.h"
+#include "pins/SlideRail.h"
 #include "pins/Test.h"
 #include "pins/pin_play.h"
 
@@ -184,6 +191,122 @@ TEST(TestComponent, MarksItsObjectAsARightPinWhenItStarts) {
     EXPECT_EQ(o->tag, "Untagged");
     p.frames(1);
     EXPECT_EQ(o->tag, "KeyRight");
+}
+
+// ---- the rails of sliding pins
+
+// Starts the play scene; with `ahead` its map is built and prepared on another thread first, as
+// the loading panel has it built. `beforeStart` runs once the map is in, before its start hooks.
+void startSlides(Play& p, bool ahead, const std::function<void(Play&)>& beforeStart = {}) {
+    ASSERT_TRUE(p.e().loadSceneNow("PinPlay"));
+    if (ahead) {
+        const std::string map = GameController::mapPath();
+        std::shared_ptr<const eng::Asset> from;
+        eng::Resources& resources = p.e().resources();
+        eng::BuiltTrees built = std::async(std::launch::async, [&] {
+                                    resources.readAhead({map});
+                                    eng::BuiltTrees b = resources.buildAhead(map, from);
+                                    b.prepare();
+                                    return b;
+                                }).get();
+        ASSERT_TRUE(built.ok()) << (built.errors.empty() ? "" : built.errors.front());
+        resources.keepBuilt(map, std::move(from), std::move(built));
+    }
+    ASSERT_TRUE(p.runUntil([] { return GameController::Instance && GameController::Instance->objPlayer; }, 1.0f));
+    if (beforeStart) beforeStart(p);
+    p.frames(1);
+}
+
+// What a slide's rail and grip show, exactly.
+struct RailLook {
+    eng::Vec3 railAt, railScale, gripAt, gripLocal;
+    float railTurn = 0, gripTurn = 0;
+    Vec2 railSize, gripSize;
+    int railOrder = 0, gripOrder = 0;
+    std::string railStyle, gripStyle, railParent;
+    bool laidOutAhead = false;
+};
+
+RailLook railOf(Play& p, const std::string& pinName) {
+    RailLook l;
+    eng::GameObject* pin = p.obj(pinName);
+    eng::GameObject* rail = p.obj(pinName + "Rail");
+    eng::GameObject* grip = pin ? pin->find("SlideGrip") : nullptr;
+    EXPECT_TRUE(pin && rail && grip) << pinName << (pin ? "" : " no pin") << (rail ? "" : " no rail")
+                                     << (grip ? "" : " no grip");
+    if (!pin || !rail || !grip) return l;
+    const auto* rs = rail->getComponent<eng::ShapeRenderer>();
+    const auto* gs = grip->getComponent<eng::ShapeRenderer>();
+    l = {rail->transform().position(),
+         rail->transform().lossyScale(),
+         grip->transform().position(),
+         grip->transform().localPosition(),
+         rail->transform().rotation(),
+         grip->transform().rotation(),
+         rs->size,
+         gs->size,
+         rs->sortingOrder,
+         gs->sortingOrder,
+         rs->style,
+         gs->style,
+         rail->parent() ? rail->parent()->name : "",
+         pin->getComponent<SlideRail>()->usedLaidOut()};
+    return l;
+}
+
+void expectSame(const RailLook& a, const RailLook& b) {
+    EXPECT_EQ(a.railAt, b.railAt);
+    EXPECT_EQ(a.railScale, b.railScale);
+    EXPECT_EQ(a.gripAt, b.gripAt);
+    EXPECT_EQ(a.gripLocal, b.gripLocal);
+    EXPECT_EQ(a.railTurn, b.railTurn);
+    EXPECT_EQ(a.gripTurn, b.gripTurn);
+    EXPECT_EQ(a.railSize, b.railSize);
+    EXPECT_EQ(a.gripSize, b.gripSize);
+    EXPECT_EQ(a.railOrder, b.railOrder);
+    EXPECT_EQ(a.gripOrder, b.gripOrder);
+    EXPECT_EQ(a.railStyle, b.railStyle);
+    EXPECT_EQ(a.gripStyle, b.gripStyle);
+    EXPECT_EQ(a.railParent, b.railParent);
+}
+
+// The rails of level 5's two slides, its map built ahead or not; `beforeStart` as above. One
+// play at a time: the game's instances are one per process.
+std::vector<RailLook> railsOfLevel5(bool ahead, const std::function<void(Play&)>& beforeStart = {}) {
+    Play p({.level = 5});
+    startSlides(p, ahead, beforeStart);
+    return {railOf(p, "Pin"), railOf(p, "DeepPin")};
+}
+
+// A map built ahead has its rails laid out off the main thread; the start attaches them, and they
+// are the rails a start on the spot lays, to the last bit. A stop moved after the map came in and
+// before it started makes the start lay its own, from where the stop is then.
+TEST(SlideRails, LaidOutAheadTheyAreTheRailsLaidAtTheStartUnlessAStopMoved) {
+    const Vec2 moved{0.5f, 0.25f};
+    const std::function<void(Play&)> moveStop = [&](Play& p) {
+        eng::GameObject* stop = p.obj("Slide")->find("Stop2");
+        ASSERT_NE(stop, nullptr);
+        stop->transform().setPosition(stop->transform().position() + eng::Vec3{moved, 0});
+    };
+    const std::vector<RailLook> still = railsOfLevel5(true);
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "a stop moved" : "nothing moved");
+        const std::vector<RailLook> spot = railsOfLevel5(false, move ? moveStop : nullptr);
+        const std::vector<RailLook> ahead = railsOfLevel5(true, move ? moveStop : nullptr);
+        ASSERT_EQ(spot.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "the slide whose stop moves" : "the other slide");
+            EXPECT_FALSE(spot[i].laidOutAhead);
+            EXPECT_EQ(ahead[i].laidOutAhead, !move || i == 1);
+            expectSame(spot[i], ahead[i]);
+        }
+        if (move) {
+            // The slide's stops are 2.4 apart along x.
+            EXPECT_NEAR(ahead[0].railSize.x - still[0].railSize.x, std::hypot(2.4f + moved.x, moved.y) - 2.4f, 1e-4f)
+                << "the rail reaches the moved stop";
+            EXPECT_NEAR(ahead[0].railTurn, std::atan2(moved.y, 2.4f + moved.x) * 180 / eng::kPi, 1e-3f);
+        }
+    }
 }
 
 }  // namespace
