@@ -23,18 +23,35 @@ void ObjectPooler::onDestroy() {
 
 void ObjectPooler::onStart() { pooledObjects.clear(); }
 
-std::string ObjectPooler::templateTag(const ObjectPoolItem& item) {
+namespace {
+
+std::string tagIn(eng::Resources& resources, const ObjectPooler::ObjectPoolItem& item) {
     if (item.objectToPool.empty()) return "";
-    auto asset = eng::engine().resources().load(item.objectToPool);
+    auto asset = resources.load(item.objectToPool);
     if (!asset || !asset->json.is_object()) return "";
     auto it = asset->json.find("tag");
     if (it == asset->json.end() || !it->is_string()) return "Untagged";
     return it->get<std::string>();
 }
 
+}  // namespace
+
+std::string ObjectPooler::templateTag(const ObjectPoolItem& item) { return tagIn(eng::engine().resources(), item); }
+
+void ObjectPooler::prepare() {
+    // While the scene loads: the spawn points and the princess ask by tag in a map's first frames.
+    eng::Engine* e = gameObject().engine();
+    if (!e) return;
+    for (const auto& item : itemsToPool)
+        if (item.shouldExpand) tagOf(item, e->resources());
+}
+
 std::string_view ObjectPooler::tagOf(const ObjectPoolItem& item) const {
+    return tagOf(item, eng::engine().resources());
+}
+
+std::string_view ObjectPooler::tagOf(const ObjectPoolItem& item, eng::Resources& resources) const {
     // While the cache's generation stands, a template's path loads the asset it loaded before.
-    const eng::Resources& resources = eng::engine().resources();
     const unsigned generation = resources.cacheGeneration();
     if (tagsFrom_ != &resources || tagsGeneration_ != generation) {
         tags_.clear();
@@ -43,7 +60,7 @@ std::string_view ObjectPooler::tagOf(const ObjectPoolItem& item) const {
     }
     for (const KnownTag& known : tags_)
         if (known.path == item.objectToPool) return known.tag;
-    std::string tag = templateTag(item);
+    std::string tag = tagIn(resources, item);
     // A template that cannot be loaded is asked for again, so that it is reported again.
     if (tag.empty()) return {};
     return tags_.emplace_back(KnownTag{item.objectToPool, std::move(tag)}).tag;

@@ -45,6 +45,8 @@ public:
     // The tag of an item's template ("" when it cannot be loaded).
     static std::string templateTag(const ObjectPoolItem& item);
 
+    // Off the main thread, on a scene built ahead: reads the templates' tags.
+    void prepare() override;
     void onCreate() override;
     void onStart() override;
     void onDestroy() override;
@@ -62,6 +64,7 @@ private:
     // An item's template tag, read once per template while the resource cache stays the same:
     // the pool is asked by tag at every spawn point's start.
     std::string_view tagOf(const ObjectPoolItem& item) const;
+    std::string_view tagOf(const ObjectPoolItem& item, eng::Resources& resources) const;
     std::vector<std::shared_ptr<Ahead>> ahead_;
     struct KnownTag {
         std::string path, tag;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "engine/core/worker.h"
 #include "engine/core/worker_wakes.h"
 #include "level_scene.h"
@@ -150,35 +152,40 @@ TEST_F(Pool, AnObjectBuiltAheadIsTheNextOneHandedOut) {
     EXPECT_EQ(ObjectPooler::sharedInstance->builtAheadCount("Stone"), 0) << "a new scene, a new pool";
 }
 
-// The pool reads each template's tag once, and again only after the resource cache was cleared:
-// a template whose tag changed on disk then hands out under its new tag, never its old one.
+// The pool reads each template's tag once (off the main thread when its scene is built ahead), and
+// again only after the resource cache was cleared: a template whose tag changed on disk then hands
+// out under its new tag, never its old one.
 TEST(PoolTags, AreReadAgainWhenTheResourceCacheIsCleared) {
-    testing_support::TempDir content;
-    content.write("Prefab/Thing.json", R"({ "name": "Thing", "tag": "Stone" })");
-    content.write("Prefab/Other.json", R"({ "name": "Other" })");
-    testing_support::TestEngine te{content.path()};
-    auto* pool = te->createObject("Pool")->addComponent<ObjectPooler>();
-    pool->itemsToPool = {{0, "Prefab/Missing", true}, {0, "Prefab/Other", true}, {0, "Prefab/Thing", true}};
-    eng::GameObject* stone = pool->GetPooledObject("Stone");
-    ASSERT_NE(stone, nullptr);
-    EXPECT_EQ(stone->name, "Thing");
-    ASSERT_NE(pool->GetPooledObject("Untagged"), nullptr) << "a template without a tag";
-    EXPECT_EQ(pool->GetPooledObject(""), nullptr) << "a template that cannot be loaded has no tag";
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "read while the scene loads" : "read when first asked");
+        testing_support::TempDir content;
+        content.write("Prefab/Thing.json", R"({ "name": "Thing", "tag": "Stone" })");
+        content.write("Prefab/Other.json", R"({ "name": "Other" })");
+        testing_support::TestEngine te{content.path()};
+        auto* pool = te->createObject("Pool")->addComponent<ObjectPooler>();
+        pool->itemsToPool = {{0, "Prefab/Missing", true}, {0, "Prefab/Other", true}, {0, "Prefab/Thing", true}};
+        if (prepared) std::async(std::launch::async, [&] { pool->prepare(); }).get();
+        eng::GameObject* stone = pool->GetPooledObject("Stone");
+        ASSERT_NE(stone, nullptr);
+        EXPECT_EQ(stone->name, "Thing");
+        ASSERT_NE(pool->GetPooledObject("Untagged"), nullptr) << "a template without a tag";
+        EXPECT_EQ(pool->GetPooledObject(""), nullptr) << "a template that cannot be loaded has no tag";
 
-    content.write("Prefab/Thing.json", R"({ "name": "Thing2", "tag": "Gem" })");
-    stone->setActive(true);
-    eng::GameObject* cached = pool->GetPooledObject("Stone");
-    ASSERT_NE(cached, nullptr) << "the cache holds the template as it was read";
-    EXPECT_EQ(cached->name, "Thing");
-    EXPECT_EQ(pool->GetPooledObject("Gem"), nullptr);
+        content.write("Prefab/Thing.json", R"({ "name": "Thing2", "tag": "Gem" })");
+        stone->setActive(true);
+        eng::GameObject* cached = pool->GetPooledObject("Stone");
+        ASSERT_NE(cached, nullptr) << "the cache holds the template as it was read";
+        EXPECT_EQ(cached->name, "Thing");
+        EXPECT_EQ(pool->GetPooledObject("Gem"), nullptr);
 
-    te->resources().clearCache();
-    cached->setActive(true);
-    EXPECT_EQ(pool->GetPooledObject("Stone"), nullptr) << "the old tag is gone with the cache";
-    eng::GameObject* gem = pool->GetPooledObject("Gem");
-    ASSERT_NE(gem, nullptr);
-    EXPECT_EQ(gem->name, "Thing2");
-    EXPECT_EQ(gem->tag, "Gem");
+        te->resources().clearCache();
+        cached->setActive(true);
+        EXPECT_EQ(pool->GetPooledObject("Stone"), nullptr) << "the old tag is gone with the cache";
+        eng::GameObject* gem = pool->GetPooledObject("Gem");
+        ASSERT_NE(gem, nullptr);
+        EXPECT_EQ(gem->name, "Thing2");
+        EXPECT_EQ(gem->tag, "Gem");
+    }
 }
 
 }  // namespace
