@@ -18,6 +18,9 @@ double msBetween(Clock::time_point t0, Clock::time_point t1) {
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 constexpr IRect kNoClip{0, 0, 1 << 30, 1 << 30};
+bool samePaint(const Paint& a, const Paint& b) {
+    return a.kind == b.kind && a.c0 == b.c0 && a.c1 == b.c1 && a.p0 == b.p0 && a.p1 == b.p1 && a.radius == b.radius;
+}
 }  // namespace
 
 DrawList::DrawList() : chunks_(std::make_unique<std::unique_ptr<Cmd[]>[]>(kMaxChunks)) {
@@ -140,16 +143,25 @@ void DrawList::fill(const Path& path, const Paint& paint, float opacity) {
     // Copied into the memory this slot had last picture: no allocation once the lists have grown.
     if (fillUsed_ == static_cast<int>(fills_.size())) fills_.emplace_back();
     FillCmd& f = fills_[static_cast<size_t>(fillUsed_++)];
-    f.path.points.assign(path.points.begin(), path.points.end());
-    f.path.ends.assign(path.ends.begin(), path.ends.end());
-    f.paint = paint;
-    f.opacity = opacity;
+    // Most of a picture is where it was last picture, in the same slot (walls, panels, buttons):
+    // such a fill keeps its preparation. That saves making it, and on several threads it also
+    // leaves its edges in every core's cache instead of having them written anew from one core
+    // and fetched by all the others.
+    const bool same = f.preparedKept && f.opacity == opacity && samePaint(f.paint, paint) &&
+                      f.path.points == path.points && f.path.ends == path.ends;
+    if (!same) {
+        f.path.points.assign(path.points.begin(), path.points.end());
+        f.path.ends.assign(path.ends.begin(), path.ends.end());
+        f.paint = paint;
+        f.opacity = opacity;
+        f.preparedKept = false;
+    }
     const IRect reach = box.intersect(clip_);
     // A fill that reaches nothing is never prepared.
     if (reach.empty())
         append(Kind::Fill, &f, 0, 0, false);
     else
-        append(Kind::Fill, &f, reach.y, reach.bottom(), true);
+        append(Kind::Fill, &f, reach.y, reach.bottom(), !f.preparedKept);
 }
 
 void DrawList::text(TextCmd cmd) {
@@ -192,6 +204,7 @@ void DrawList::prepare(Cmd& c) {
     if (c.kind == Kind::Fill) {
         FillCmd& f = *static_cast<FillCmd*>(c.item);
         Rasterizer::prepare(f.path, f.paint, f.opacity, f.prepared);
+        f.preparedKept = true;
     } else if (c.kind == Kind::Liquid) {
         LiquidCmd& l = *static_cast<LiquidCmd*>(c.item);
         l.drawer.prepare(c.clip.intersect(target_->rect()), l.layer);

@@ -88,6 +88,7 @@ private:
         Paint paint;
         float opacity;
         PreparedFill prepared;
+        bool preparedKept = false;  ///< prepared is of this path, paint and opacity (made in an earlier picture)
     };
     struct TextItem {
         TextCmd cmd;

@@ -257,3 +257,105 @@ TEST(DrawListText, AKeptLayoutIsTheLayoutTheTextWouldGetNow) {
         EXPECT_EQ(differ, 0) << p.what;
     }
 }
+
+// A fill keeps last picture's preparation only while its path, paint and opacity are the same:
+// each picture of one list, on one thread and on four, is the picture a fresh list draws, as the
+// shape moves by a fraction of a pixel, gains a contour, changes colour, paint kind, gradient or
+// opacity, and moves to another slot of the list.
+TEST(DrawListFill, AKeptPreparationIsThePreparationTheFillWouldGetNow) {
+    using eng::Vec2;
+    using eng::gfx::Paint;
+    struct Picture {
+        Vec2 at;
+        bool hole;
+        bool joined;  ///< the hole's points follow the outline's in the same contour
+        Paint paint;
+        float opacity;
+        bool second;  ///< another fill is recorded before it, so it lands in the next slot
+        const char* what;
+    };
+    const Paint blue = Paint::solid({0.2f, 0.4f, 0.9f, 1});
+    const eng::Color yellow{0.8f, 0.8f, 0.2f, 1}, green{0.1f, 0.9f, 0.3f, 0.6f};
+    const Paint flat = Paint::linear({0, 20}, {0.9f, 0.4f, 0.2f, 1}, {0, 90}, {0.9f, 0.4f, 0.2f, 1});
+    const Paint fade = Paint::linear({0, 20}, {0.2f, 0.4f, 0.9f, 1}, {0, 100}, {0.9f, 0.3f, 0.1f, 0.6f});
+    const Picture pictures[] = {
+        {{60, 40}, false, false, blue, 1, false, "first"},
+        {{60, 40}, false, false, blue, 1, false, "unchanged"},
+        {{60.3f, 40}, false, false, blue, 1, false, "moved by a fraction"},
+        {{60.3f, 40}, true, false, blue, 1, false, "a hole cut in it"},
+        {{60.3f, 40}, true, true, blue, 1, false, "the same points in one contour"},
+        {{60.3f, 40}, true, false, blue, 1, false, "in two again"},
+        {{60.3f, 40}, true, false, Paint::solid({0.9f, 0.4f, 0.2f, 1}), 1, false, "another colour"},
+        {{60.3f, 40}, true, false, flat, 1, false, "a gradient of the same colour"},
+        {{60.3f, 40}, true, false, fade, 1, false, "a gradient"},
+        {{60.3f, 40}, true, false, fade, 1, false, "unchanged gradient"},
+        {{60.3f, 40}, true, false, Paint::linear({0, 30}, fade.c0, {0, 100}, fade.c1), 1, false, "gradient moved"},
+        {{60.3f, 40}, true, false, Paint::linear({0, 30}, fade.c0, {0, 120}, fade.c1), 1, false, "its far end moved"},
+        {{60.3f, 40}, true, false, Paint::linear({0, 30}, fade.c0, {0, 120}, green), 1, false, "its far colour"},
+        {{60.3f, 40}, true, false, Paint::linear({0, 30}, yellow, {0, 120}, green), 1, false, "its near colour"},
+        {{60.3f, 40}, true, false, {Paint::Kind::Linear, yellow, green, {90, 70}, {}, 1}, 1, false, "about a point"},
+        {{60.3f, 40},
+         true,
+         false,
+         {Paint::Kind::Radial, yellow, green, {90, 70}, {}, 1},
+         1,
+         false,
+         "radial about the same point"},
+        {{60.3f, 40}, true, false, Paint::radial({90, 70}, 40, fade.c0, fade.c1), 1, false, "radial"},
+        {{60.3f, 40}, true, false, Paint::radial({90, 70}, 25, fade.c0, fade.c1), 1, false, "radial of another size"},
+        {{60.3f, 40}, true, false, Paint::radial({90, 70}, 25, fade.c0, fade.c1), 0.5f, false, "half opacity"},
+        {{60.3f, 40}, true, false, Paint::radial({90, 70}, 25, fade.c0, fade.c1), 0.5f, true, "in the next slot"},
+        {{60.3f, 40},
+         true,
+         false,
+         Paint::radial({90, 70}, 25, fade.c0, fade.c1),
+         0.5f,
+         false,
+         "back in the first slot"},
+    };
+    DrawList kept;
+    Surface a(200, 140), b(200, 140);
+    for (const int threads : {1, 4}) {
+        kept.setThreads(threads);
+        for (const Picture& p : pictures) {
+            auto record = [&](DrawList& list) {
+                list.clear();
+                list.setClip({0, 0, 200, 140});
+                if (p.second) {
+                    eng::gfx::Path other;
+                    const Vec2 tri[3] = {{10, 130}, {40, 100}, {70, 130}};
+                    other.addPolygon(tri, 3);
+                    list.fill(other, Paint::solid({0.3f, 0.8f, 0.3f, 1}));
+                }
+                eng::gfx::Path path;
+                const Vec2 box[4] = {p.at + Vec2{-40, -25}, p.at + Vec2{50, -25}, p.at + Vec2{50, 45},
+                                     p.at + Vec2{-40, 45}};
+                const Vec2 hole[4] = {p.at + Vec2{-10, 25}, p.at + Vec2{20, 25}, p.at + Vec2{20, -5},
+                                      p.at + Vec2{-10, -5}};
+                if (p.joined) {
+                    const Vec2 all[8] = {box[0], box[1], box[2], box[3], hole[0], hole[1], hole[2], hole[3]};
+                    path.addPolygon(all, 8);
+                } else {
+                    path.addPolygon(box, 4);
+                    if (p.hole) path.addPolygon(hole, 4);
+                }
+                list.fill(path, p.paint, p.opacity);
+            };
+            a.fill(eng::gfx::packPixel(0, 0, 0));
+            b.fill(eng::gfx::packPixel(0, 0, 0));
+            record(kept);
+            kept.execute(a);
+            DrawList fresh;
+            record(fresh);
+            fresh.execute(b);
+            int drawn = 0, differ = 0;
+            for (int y = 0; y < 140; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    drawn += b.row(y)[x] != eng::gfx::packPixel(0, 0, 0);
+                    differ += a.row(y)[x] != b.row(y)[x];
+                }
+            EXPECT_GT(drawn, 3000) << p.what;
+            EXPECT_EQ(differ, 0) << p.what << " on " << threads << " threads";
+        }
+    }
+}
