@@ -1,5 +1,7 @@
 #include "characters/HeroController.h"
 
+#include <string_view>
+
 #include "characters/PrincessControl.h"
 #include "engine/anim/animator.h"
 #include "engine/input/input.h"
@@ -107,8 +109,9 @@ void HeroController::onOverlapBegin(eng::Collider& otherCollider) {
     if (isDie) return;
     eng::GameObject& other = otherCollider.gameObject();
     auto won = [&] { return gamecontrol && gamecontrol->isWin; };
-    if (other.name == "gold" && !won()) HeroWin();
-    if ((other.name == "chest" || other.compareTag(tags::kPrincess)) && !won()) {
+    const std::string_view name = other.name;
+    if (name == "gold" && !won()) HeroWin();
+    if ((name == "chest" || other.compareTag(tags::kPrincess)) && !won()) {
         if (ri2d) ri2d->setVelocity({0, 0});
         HeroWin();
     }

@@ -1,5 +1,7 @@
 #include "materials/GroundMap.h"
 
+#include <string_view>
+
 #include "characters/HeroController.h"
 #include "level/GameController.h"
 #include "level/LevelRules.h"
@@ -7,8 +9,10 @@
 
 void GroundMap::onContactBegin(const eng::Contact& c) {
     if (!c.other) return;
-    // Goals are known by name, not by tag.
-    if (c.other->name != "gold" && c.other->name != "chest") return;
+    // Goals are known by name, not by tag. Compared as views, so that the many other names a map's
+    // first steps bring (its water and lava landing) are told apart by their length alone.
+    const std::string_view name = c.other->name;
+    if (name != "gold" && name != "chest") return;
     GameController* gc = GameController::Instance;
     if (!gc || !gc->objPlayer) return;
     HeroController* hero = gc->objPlayer->getComponent<HeroController>();
