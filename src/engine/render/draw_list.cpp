@@ -298,10 +298,16 @@ void DrawList::work(int id) {
             continue;
         }
         bool played = false;
-        for (int k = 0; k < bands && !played; ++k) {
+        const bool heavyFirst = closed && !heavy_.empty();
+        const int tries = heavyFirst ? homeCount + bands : bands;
+        for (int k = 0; k < tries && !played; ++k) {
             // Its own bands first, top down; then the others from just above its block upwards and
             // round: the bands it takes over are the farthest from where their owner is playing.
-            const int b = k < homeCount ? home0 + k : (home0 - 1 - (k - homeCount) + bands) % bands;
+            // Once the recording is closed: its own, then anyone's, the heaviest first.
+            const int b = heavyFirst      ? (k < homeCount ? ownHeavy_[static_cast<size_t>(home0 + k)]
+                                                           : heavy_[static_cast<size_t>(k - homeCount)])
+                          : k < homeCount ? home0 + k
+                                          : (home0 - 1 - (k - homeCount) + bands) % bands;
             Band& band = bands_[static_cast<size_t>(b)];
             if (band.done.load(std::memory_order_relaxed) >= recorded) continue;
             if (band.held.exchange(true, std::memory_order_acquire)) continue;
@@ -312,7 +318,7 @@ void DrawList::work(int id) {
                 // is closed, bands go one by one, so that the last of the work spreads over all.
                 IRect rect = band.rect;
                 int span = 1;
-                while (!closed && span < kBandsTogether && k + span < homeCount) {
+                while (!closed && span < kBandsTogether && b + span < home0 + homeCount) {
                     Band& next = bands_[static_cast<size_t>(b + span)];
                     if (next.done.load(std::memory_order_relaxed) != from) break;
                     if (next.held.exchange(true, std::memory_order_acquire)) break;
@@ -323,9 +329,13 @@ void DrawList::work(int id) {
                     rect.h += next.rect.h;
                     ++span;
                 }
+                const auto p0 = Clock::now();
                 playBand(rect, from, recorded, player);
+                const double spent = msSince(p0) / span;
+                band.spentMs += spent;
                 for (int n = span - 1; n >= 1; --n) {
                     Band& next = bands_[static_cast<size_t>(b + n)];
+                    next.spentMs += spent;
                     next.done.store(recorded, std::memory_order_relaxed);
                     next.held.store(false, std::memory_order_release);
                 }
@@ -362,17 +372,21 @@ void DrawList::begin(Surface& s) {
     // reaches it a restart, which thin bands would make it pay for nothing. The split never
     // changes a pixel.
     const int rows = threads_ > 1 ? kBandRows : kLoneBandRows;
+    const int lastCount = bandCount_;
     bandCount_ = std::max(1, (s.height() + rows / 2) / rows);
+    if (bandCount_ != lastCount) orderedThreads_ = 0;
     if (bandCount_ > bandCapacity_) {
         bands_ = std::make_unique<Band[]>(static_cast<size_t>(bandCount_));
         bandCapacity_ = bandCount_;
     }
+    orderBands(s);
     for (int b = 0; b < bandCount_; ++b) {
         const int y0 = s.height() * b / bandCount_, y1 = s.height() * (b + 1) / bandCount_;
         Band& band = bands_[static_cast<size_t>(b)];
         band.rect = {0, y0, s.width(), y1 - y0};
         band.done.store(0, std::memory_order_relaxed);
         band.held.store(false, std::memory_order_relaxed);
+        band.spentMs = 0;
     }
     nextPrep_.store(0, std::memory_order_relaxed);
     closed_.store(false, std::memory_order_relaxed);
@@ -387,6 +401,26 @@ void DrawList::begin(Surface& s) {
         }
         wake_.notify_all();
     }
+}
+
+void DrawList::orderBands(const Surface& s) {
+    const int bands = bandCount_, threads = std::max(threads_, 1);
+    const bool learnt = threads > 1 && orderedThreads_ == threads && orderedW_ == s.width() && orderedH_ == s.height();
+    orderedThreads_ = threads;
+    orderedW_ = s.width();
+    orderedH_ = s.height();
+    ownHeavy_.clear();
+    heavy_.clear();
+    if (!learnt) return;
+    auto heavier = [&](int a, int b) {
+        return bands_[static_cast<size_t>(a)].spentMs > bands_[static_cast<size_t>(b)].spentMs;
+    };
+    for (int b = 0; b < bands; ++b) heavy_.push_back(b);
+    ownHeavy_ = heavy_;
+    std::stable_sort(heavy_.begin(), heavy_.end(), heavier);
+    for (int id = 0; id < threads; ++id)
+        std::stable_sort(ownHeavy_.begin() + bands * id / threads, ownHeavy_.begin() + bands * (id + 1) / threads,
+                         heavier);
 }
 
 void DrawList::finish() {

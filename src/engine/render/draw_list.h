@@ -156,6 +156,7 @@ private:
         IRect rect;
         std::atomic<int> done{0};       ///< commands played into it
         std::atomic<bool> held{false};  ///< a thread is playing it
+        double spentMs = 0;             ///< this picture's time playing it (written by the thread holding it)
     };
     /// 35 KB of 720-pixel rows, well inside a core's cache; a thread plays up to kBandsTogether of
     /// its own at once while the recording goes on, one at a time once it is closed: the last
@@ -165,6 +166,13 @@ private:
     static constexpr int kLoneBandRows = 320;
     std::unique_ptr<Band[]> bands_;
     int bandCount_ = 0, bandCapacity_ = 0;
+    /// Once the recording is closed, the bands the last picture spent longest on go first (own
+    /// ones, then anyone's): a few heavy rows (a pool of liquid) played last would leave one
+    /// thread at them while the others have nothing left. ownHeavy_ holds each thread's block in
+    /// that order, at the block's place; heavy_ all bands. Empty: the last picture does not tell.
+    std::vector<int> ownHeavy_, heavy_;
+    int orderedW_ = 0, orderedH_ = 0, orderedThreads_ = 0;  ///< the picture the bands' times are of
+    void orderBands(const Surface& s);
 
     /// The band workers. threads_ is what runs (changed only by begin()); wanted_ is what was
     /// asked for; playing_ is the count of the picture in play (workers 1..playing_-1 take part).
