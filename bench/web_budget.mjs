@@ -3,8 +3,10 @@
 //   menu       milliseconds from the start of the page's load to the first drawn menu, over K fresh
 //              loads (a new browser profile each, so nothing comes from a cache)
 //   frames     the play scene's per-frame update time (drawing left out) and drawing time, medians,
-//              while level N is played with its stored solution by touch; compare the update with
-//              the native build's bench_level_frames on the same level
+//              and the slowest update (the scene's arrival included), while level N is played with
+//              its stored solution by touch; compare the update with the native build's
+//              bench_level_frames on the same level. Then the slowest updates of each scene
+//              since Play was pressed, the menu's (with the loading panel's) and the play scene's
 // Run after `cmake --build --preset web`; prints one line per figure.
 import fs from 'node:fs';
 import http from 'node:http';
@@ -86,12 +88,13 @@ async function main() {
         return q && q.scene === 'MainMenu' && q.buttons.find((b) => b.onClick === 'MenuController.BtnPlayGame') ? q : null;
       }, 'the menu');
       const play = s.buttons.find((b) => b.onClick === 'MenuController.BtnPlayGame');
+      // From here, so that the play scene's figures hold its arrival and the map's first frames.
+      await page.query('clearStats');
       await page.tap(play.at[0], play.at[1]);
       s = await page.waitFor(async () => {
         const q = await page.query('state');
         return q && q.scene === 'PlayGame' && q.pins.length > 0 ? q : null;
       }, `level ${level}`);
-      await page.query('clearStats');
       await sleep(1000);
       for (const name of s.solution) {
         const pin = await page.waitFor(async () => (await page.query('state')).pins.find((p) => p.name === name),
@@ -104,7 +107,12 @@ async function main() {
       'the level decided', 30000).catch(() => 'undecided');
       const st = (await page.query('stats')).PlayGame;
       console.log(`frames: level ${level} (${won}) in the browser, ${st.frames} frames: update median ` +
-                  `${st.logicMedianMs.toFixed(3)} ms, drawing median ${st.drawMedianMs.toFixed(3)} ms at 540 x 960`);
+                  `${st.logicMedianMs.toFixed(3)} ms, slowest ${st.logicMaxMs.toFixed(3)} ms (frame ` +
+                  `${st.logicMaxFrame}), drawing median ${st.drawMedianMs.toFixed(3)} ms at 540 x 960`);
+      // The menu's figures hold the loading panel's frames, which prepare the play scene.
+      const all = await page.query('stats');
+      console.log('slowest updates: ' + Object.keys(all).map((k) => `${k} ` +
+        all[k].top.map(([f, ms]) => `${ms.toFixed(1)} ms (frame ${f})`).join(', ')).join('; '));
     } finally {
       await browser.close();
     }

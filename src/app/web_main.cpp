@@ -216,8 +216,23 @@ private:
     Json stats() const {
         Json j = Json::object();
         for (const auto& [scene, t] : times_) {
-            j[scene] = {
-                {"frames", t.logicMs.size()}, {"logicMedianMs", median(t.logicMs)}, {"drawMedianMs", median(t.drawMs)}};
+            // The slowest update and the frame it came in, counted from the scene's first, and
+            // the eight slowest as [frame, ms].
+            const auto worst = std::max_element(t.logicMs.begin(), t.logicMs.end());
+            Json top = Json::array();
+            {
+                const std::vector<double>& ms = t.logicMs;
+                std::vector<size_t> idx(ms.size());
+                for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+                std::sort(idx.begin(), idx.end(), [&ms](size_t a, size_t b) { return ms[a] > ms[b]; });
+                for (size_t i = 0; i < idx.size() && i < 8; ++i) top.push_back({idx[i], ms[idx[i]]});
+            }
+            j[scene] = {{"frames", t.logicMs.size()},
+                        {"logicMedianMs", median(t.logicMs)},
+                        {"logicMaxMs", worst == t.logicMs.end() ? 0.0 : *worst},
+                        {"logicMaxFrame", worst - t.logicMs.begin()},
+                        {"top", top},
+                        {"drawMedianMs", median(t.drawMs)}};
         }
         return j;
     }
