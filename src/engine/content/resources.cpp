@@ -1,5 +1,6 @@
 #include "engine/content/resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -381,10 +382,19 @@ std::optional<Json> Resources::readJsonFile(const std::filesystem::path& file, s
         error = file.string() + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    // str(), not view(): the browser build's standard library has no view() yet.
-    const std::string text = ss.str();
+    std::string text;
+    if (!ec) {
+        // In one read: through a string stream, a character at a time, a scene's file takes the
+        // browser build milliseconds.
+        text.resize(static_cast<size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+    } else {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        // str(), not view(): the browser build's standard library has no view() yet.
+        text = ss.str();
+    }
     return parseContentJson(text, file.string(), error);
 }
 
@@ -461,17 +471,21 @@ bool Resources::readIntoCache(const std::string& resourcePath) {
     return true;
 }
 
-void Resources::readAhead(const std::vector<std::string>& resourcePaths, const Json* namedIn) {
+struct Resources::ReadingAhead::State {
     // Any string that is a path to a content file is taken for a reference to it: object
     // references ("Canvas/PanelWin") name no file and are passed over.
-    constexpr size_t kMostFiles = 512;
+    static constexpr size_t kMostFiles = 512;
+    Resources& res;
     std::vector<std::string> queue;
     std::unordered_set<std::string> seen;
-    auto add = [&](const std::string& s) {
-        if (isContentPath(s) && seen.size() < kMostFiles && seen.insert(s).second) queue.push_back(s);
-    };
     std::vector<const Json*> stack;
-    auto scan = [&](const Json& root) {
+    size_t at = 0;
+
+    explicit State(Resources& r) : res(r) {}
+    void add(const std::string& s) {
+        if (isContentPath(s) && seen.size() < kMostFiles && seen.insert(s).second) queue.push_back(s);
+    }
+    void scan(const Json& root) {
         stack.assign(1, &root);
         while (!stack.empty()) {
             const Json* v = stack.back();
@@ -483,13 +497,28 @@ void Resources::readAhead(const std::vector<std::string>& resourcePaths, const J
                 for (const Json& child : *v) stack.push_back(&child);
             }
         }
-    };
-    for (const std::string& p : resourcePaths) add(p);
-    if (namedIn) scan(*namedIn);
-    for (size_t i = 0; i < queue.size(); ++i) {
-        const std::string path = queue[i];
-        if (!cached(path) && !readIntoCache(path)) continue;
-        if (auto asset = load(path)) scan(asset->json);
+    }
+};
+
+Resources::ReadingAhead::ReadingAhead(Resources& resources, const std::vector<std::string>& resourcePaths,
+                                      const Json* namedIn)
+    : s_(std::make_unique<State>(resources)) {
+    for (const std::string& p : resourcePaths) s_->add(p);
+    if (namedIn) s_->scan(*namedIn);
+}
+Resources::ReadingAhead::~ReadingAhead() = default;
+
+bool Resources::ReadingAhead::next() {
+    if (s_->at >= s_->queue.size()) return false;
+    const std::string path = s_->queue[s_->at++];
+    if (s_->res.cached(path) || s_->res.readIntoCache(path))
+        if (auto asset = s_->res.load(path)) s_->scan(asset->json);
+    return true;
+}
+
+void Resources::readAhead(const std::vector<std::string>& resourcePaths, const Json* namedIn) {
+    ReadingAhead reading(*this, resourcePaths, namedIn);
+    while (reading.next()) {
     }
 }
 
@@ -520,13 +549,15 @@ void BuiltTrees::prepare() const {
 namespace {
 // Builds detached trees for nodes, in one builder; all or nothing. `checked`: the nodes come
 // from an asset whose numbers were all checked when it was read.
-BuiltTrees buildNodes(Engine& engine, const std::vector<const Json*>& nodes, const std::string& where, bool checked) {
-    BuiltTrees out;
-    out.where = where;
-    TreeBuilder b(engine, where);
-    b.setChecked(checked);
-    std::vector<GameObject*> tops;
-    for (size_t i = 0; i < nodes.size(); ++i) {
+// Builds nodes one at a time with one builder, so that references between them resolve.
+struct NodesBuild {
+    NodesBuild(Engine& engine, std::vector<const Json*> list, const std::string& where, bool checked)
+        : nodes(std::move(list)), b(engine, where) {
+        out.where = where;
+        b.setChecked(checked);
+    }
+    bool next() {
+        if (i >= nodes.size()) return false;
         const Json& n = *nodes[i];
         std::string nm = n.is_object() && n.contains("name") && n["name"].is_string() ? n["name"].get<std::string>()
                                                                                       : "[" + std::to_string(i) + "]";
@@ -535,15 +566,45 @@ BuiltTrees buildNodes(Engine& engine, const std::vector<const Json*>& nodes, con
             tops.push_back(o.get());
             out.trees.push_back(std::move(o));
         }
+        ++i;
+        return true;
     }
-    b.setTops(tops);
-    b.resolve();
-    out.notes = b.notes();
-    if (!b.ok()) {
-        out.errors = b.errors();
-        out.trees.clear();
+    BuiltTrees finish() {
+        while (next()) {
+        }
+        b.setTops(tops);
+        b.resolve();
+        out.notes = b.notes();
+        if (!b.ok()) {
+            out.errors = b.errors();
+            out.trees.clear();
+        }
+        return std::move(out);
     }
-    return out;
+
+    std::vector<const Json*> nodes;
+    size_t i = 0;
+    TreeBuilder b;
+    std::vector<GameObject*> tops;
+    BuiltTrees out;
+};
+
+BuiltTrees buildNodes(Engine& engine, const std::vector<const Json*>& nodes, const std::string& where, bool checked) {
+    return NodesBuild(engine, nodes, where, checked).finish();
+}
+
+BuiltTrees notAList(const std::string& where) {
+    BuiltTrees failed;
+    failed.where = where;
+    failed.errors.push_back(where + ": \"objects\" must be a list");
+    return failed;
+}
+
+std::vector<const Json*> nodeList(const Json& nodes) {
+    std::vector<const Json*> list;
+    list.reserve(nodes.size());
+    for (const Json& n : nodes) list.push_back(&n);
+    return list;
 }
 }  // namespace
 
@@ -558,17 +619,24 @@ bool Resources::buildTrees(Engine& engine, const Json& nodes, const std::string&
 
 BuiltTrees Resources::buildTreesQuietly(Engine& engine, const Json& nodes, const std::string& where,
                                         bool numbersChecked) {
-    if (!nodes.is_array()) {
-        BuiltTrees failed;
-        failed.where = where;
-        failed.errors.push_back(where + ": \"objects\" must be a list");
-        return failed;
-    }
-    std::vector<const Json*> list;
-    list.reserve(nodes.size());
-    for (const Json& n : nodes) list.push_back(&n);
-    return buildNodes(engine, list, where, numbersChecked);
+    if (!nodes.is_array()) return notAList(where);
+    return buildNodes(engine, nodeList(nodes), where, numbersChecked);
 }
+
+struct Resources::BuildingTrees::State {
+    std::optional<NodesBuild> build;  ///< none when the nodes are not a list
+    std::string where;
+};
+
+Resources::BuildingTrees::BuildingTrees(Engine& engine, const Json& nodes, const std::string& where,
+                                        bool numbersChecked)
+    : s_(std::make_unique<State>()) {
+    s_->where = where;
+    if (nodes.is_array()) s_->build.emplace(engine, nodeList(nodes), where, numbersChecked);
+}
+Resources::BuildingTrees::~BuildingTrees() = default;
+bool Resources::BuildingTrees::next() { return s_->build && s_->build->next(); }
+BuiltTrees Resources::BuildingTrees::finish() { return s_->build ? s_->build->finish() : notAList(s_->where); }
 
 GameObject* Resources::instantiate(const Asset& asset, GameObject* parent) {
     Engine* eng = Engine::current();

@@ -78,6 +78,19 @@ public:
     /// the files those name; what is cached already is not read again. A file that cannot be
     /// read is left for load() to report when it is needed.
     void readAhead(const std::vector<std::string>& resourcePaths, const Json* namedIn = nullptr);
+    /// The same, a file at a time: for work spread over frames where there are no threads.
+    class ReadingAhead {
+    public:
+        /// `namedIn` is scanned here and need not outlive this.
+        ReadingAhead(Resources& resources, const std::vector<std::string>& resourcePaths, const Json* namedIn);
+        ~ReadingAhead();
+        /// Reads the next file; false when there is none left.
+        bool next();
+
+    private:
+        struct State;
+        std::unique_ptr<State> s_;
+    };
 
     /// Builds a template's object tree under parent and runs its hooks; nullptr on any error.
     GameObject* instantiate(const Asset& asset, GameObject* parent = nullptr);
@@ -101,6 +114,21 @@ public:
     /// The same without saying anything: what it has to say is in the result.
     static BuiltTrees buildTreesQuietly(Engine& engine, const Json& nodes, const std::string& where,
                                         bool numbersChecked = false);
+    /// buildTreesQuietly, a top-level node at a time: for work spread over frames where there are
+    /// no threads. `nodes` must outlive this.
+    class BuildingTrees {
+    public:
+        BuildingTrees(Engine& engine, const Json& nodes, const std::string& where, bool numbersChecked = false);
+        ~BuildingTrees();
+        /// Builds the next node; false when there is none left.
+        bool next();
+        /// What buildTreesQuietly returns, the nodes not built yet built first.
+        BuiltTrees finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> s_;
+    };
     /// A parsed file as an asset, its numbers checked (safe on any thread; not cached).
     static std::shared_ptr<const Asset> makeAsset(const std::string& resourcePath, std::filesystem::path file,
                                                   Json json);

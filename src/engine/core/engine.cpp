@@ -14,6 +14,8 @@
 namespace eng {
 namespace {
 Engine* g_current = nullptr;
+// Without threads, how long a frame holding a scene load back spends preparing the scene.
+constexpr auto kPreparingPerFrame = std::chrono::microseconds(2500);
 
 // A scene's object trees from its file, built without saying anything (on any thread).
 BuiltTrees sceneTrees(Engine& engine, const std::string& where, const Json& json, bool numbersChecked) {
@@ -27,8 +29,8 @@ BuiltTrees sceneTrees(Engine& engine, const std::string& where, const Json& json
 }
 }  // namespace
 
-// What the background part of a scene load made: the parsed file and, with threads, the scene's
-// trees and an instance of each template the scene needs.
+// What the preparing part of a scene load made: the scene's trees and an instance of each template
+// the scene needs.
 struct PreparedScene {
     struct Instance {
         std::string path;
@@ -66,7 +68,8 @@ float SceneLoad::progress() const {
 }
 
 bool SceneLoad::parsed() const {
-    return ready_ || (preparing_.valid() && preparing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+    return ready_ || stepsDone_ ||
+           (preparing_.valid() && preparing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
 }
 
 // ---- Engine ------------------------------------------------------------------
@@ -599,44 +602,101 @@ void Engine::notifyQuit() {
 
 // ---- scenes -----------------------------------------------------------------------
 
+// The work of preparing a scene, in small steps. With threads the steps run one after the other
+// on a thread of their own; without, the frames that the load is held back (a loading panel on
+// screen) run steps for a few milliseconds each, so that no single frame reads, parses and builds
+// the whole scene.
+struct ScenePrep {
+    ScenePrep(Engine& e, Resources& r, std::filesystem::path f, std::string n, Engine::SceneNeeds wants)
+        : engine(e), resources(r), file(std::move(f)), name(std::move(n)), needs(std::move(wants)) {}
+
+    Engine& engine;
+    Resources& resources;
+    std::filesystem::path file;
+    std::string name;
+    Engine::SceneNeeds needs;
+    std::shared_ptr<PreparedScene> prepared;
+    std::optional<Json> json;
+    std::optional<Resources::ReadingAhead> reading;
+    std::optional<Resources::BuildingTrees> building;
+    enum class Stage { Read, ReadAhead, Build, Instances, Done } stage = Stage::Read;
+    size_t instance = 0;
+
+    /// One step; true when there is nothing left to do (`prepared` is null if the file failed).
+    bool next() {
+        switch (stage) {
+            case Stage::Read: {
+                std::string err;
+                json = Resources::readJsonFile(file, err);
+                if (!json) {
+                    log::error("scene '" + name + "': " + err);
+                    stage = Stage::Done;
+                    break;
+                }
+                prepared = std::make_shared<PreparedScene>();
+                // The templates, controllers and tables the scene names, and what it will ask
+                // for once started, are read here too, and its objects built: the hand-over and
+                // the scene's first frames only attach what is made here.
+                std::vector<std::string> paths = needs.files;
+                paths.insert(paths.end(), needs.instances.begin(), needs.instances.end());
+                reading.emplace(resources, paths, &*json);
+                stage = Stage::ReadAhead;
+                break;
+            }
+            case Stage::ReadAhead:
+                if (reading->next()) break;
+                reading.reset();
+                prepared->file = Resources::makeAsset("scenes/" + name, file, std::move(*json));
+                json.reset();
+                if (!prepared->file->json.is_object() || !prepared->file->json.contains("objects")) {
+                    prepared->trees = sceneTrees(engine, file.string(), prepared->file->json, prepared->file->finite);
+                    stage = Stage::Instances;
+                    break;
+                }
+                building.emplace(engine, prepared->file->json["objects"], file.string(), prepared->file->finite);
+                stage = Stage::Build;
+                break;
+            case Stage::Build:
+                if (building->next()) break;
+                prepared->trees = building->finish();
+                prepared->trees->prepare();
+                building.reset();
+                // The document is freed here too: freeing it takes the main thread as long as building.
+                prepared->file.reset();
+                stage = Stage::Instances;
+                break;
+            case Stage::Instances: {
+                if (instance >= needs.instances.size() || !prepared->trees->ok()) {
+                    stage = Stage::Done;
+                    break;
+                }
+                PreparedScene::Instance inst{needs.instances[instance++], nullptr, {}};
+                inst.built = resources.buildAhead(inst.path, inst.from);
+                inst.built.prepare();
+                prepared->instances.push_back(std::move(inst));
+                break;
+            }
+            case Stage::Done:
+                break;
+        }
+        return stage == Stage::Done;
+    }
+};
+
 std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
     auto op = std::make_shared<SceneLoad>();
     op->name_ = name;
-    std::filesystem::path file = resources_->fileFor("scenes/" + name);
-    // Without threads the parse runs when the hand-over first asks for it.
-    const auto policy = kThreadsAvailable ? std::launch::async : std::launch::deferred;
-    SceneNeeds needs = sceneNeeds_ ? sceneNeeds_(name) : SceneNeeds{};
-    op->preparing_ = std::async(policy, [this, file, name, needs]() -> std::shared_ptr<PreparedScene> {
-        std::string err;
-        auto j = Resources::readJsonFile(file, err);
-        if (!j) {
-            log::error("scene '" + name + "': " + err);
-            return nullptr;
-        }
-        auto prepared = std::make_shared<PreparedScene>();
-        if (kThreadsAvailable) {
-            // The templates, controllers and tables the scene names, and what it will ask for once
-            // started, are read here too, and its objects built: the hand-over and the scene's
-            // first frames only attach what is made here.
-            std::vector<std::string> paths = needs.files;
-            paths.insert(paths.end(), needs.instances.begin(), needs.instances.end());
-            resources_->readAhead(paths, &*j);
-        }
-        prepared->file = Resources::makeAsset("scenes/" + name, file, std::move(*j));
-        if (kThreadsAvailable) {
-            prepared->trees = sceneTrees(*this, file.string(), prepared->file->json, prepared->file->finite);
-            prepared->trees->prepare();
-            // The document is freed here too: freeing it takes the main thread as long as building.
-            prepared->file.reset();
-            for (const std::string& path : needs.instances) {
-                PreparedScene::Instance inst{path, nullptr, {}};
-                inst.built = resources_->buildAhead(path, inst.from);
-                inst.built.prepare();
-                prepared->instances.push_back(std::move(inst));
+    auto prep = std::make_shared<ScenePrep>(*this, *resources_, resources_->fileFor("scenes/" + name), name,
+                                            sceneNeeds_ ? sceneNeeds_(name) : SceneNeeds{});
+    if (kThreadsAvailable) {
+        op->preparing_ = std::async(std::launch::async, [prep] {
+            while (!prep->next()) {
             }
-        }
-        return prepared;
-    });
+            return prep->prepared;
+        });
+    } else {
+        op->steps_ = std::move(prep);
+    }
     if (pendingLoad_ && !pendingLoad_->done_)
         log::warn("scene '" + name + "' replaces the pending load of '" + pendingLoad_->name_ + "'");
     pendingLoad_ = op;
@@ -698,10 +758,33 @@ void Engine::handOver() {
     if (!pendingLoad_) return;
     SceneLoad& op = *pendingLoad_;
     if (!op.ready_) {
-        // Once the hand-over is allowed it waits for the parse, so that headless runs switch
-        // scenes on the same frame however fast the worker thread is.
-        if (!op.allowActivation && op.preparing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-        op.prepared_ = op.preparing_.get();
+        if (op.steps_) {
+            // Without threads: a step per frame while held back, the rest once allowed.
+            if (!op.allowActivation) {
+                // A few milliseconds of it per frame, so that the panel's animation goes on: a
+                // step starts when what is left of the time would hold one as long as the last.
+                using Clock = std::chrono::steady_clock;
+                const Clock::time_point start = Clock::now();
+                Clock::duration last{0};
+                do {
+                    const Clock::time_point t = Clock::now();
+                    op.stepsDone_ = op.steps_->next();
+                    last = Clock::now() - t;
+                } while (!op.stepsDone_ && Clock::now() - start + last < kPreparingPerFrame);
+                if (!op.stepsDone_) return;
+            } else {
+                while (!op.stepsDone_ && !op.steps_->next()) {
+                }
+            }
+            op.prepared_ = std::move(op.steps_->prepared);
+            op.steps_.reset();
+        } else {
+            // Once the hand-over is allowed it waits for the parse, so that headless runs switch
+            // scenes on the same frame however fast the worker thread is.
+            if (!op.allowActivation && op.preparing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return;
+            op.prepared_ = op.preparing_.get();
+        }
         op.ready_ = true;
         if (!op.prepared_) {
             op.failed_ = true;
@@ -714,9 +797,7 @@ void Engine::handOver() {
     auto keep = pendingLoad_;
     pendingLoad_.reset();
     PreparedScene& prepared = *op.prepared_;
-    BuiltTrees trees =
-        prepared.trees ? std::move(*prepared.trees)
-                       : sceneTrees(*this, prepared.file->file.string(), prepared.file->json, prepared.file->finite);
+    BuiltTrees trees = std::move(*prepared.trees);
     if (!adoptScene(op.name_, std::move(trees), &prepared)) op.failed_ = true;
     op.prepared_.reset();
     op.done_ = true;

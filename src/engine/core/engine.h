@@ -22,6 +22,7 @@ class PrefStore;
 struct Asset;
 struct BuiltTrees;
 struct PreparedScene;
+struct ScenePrep;
 
 // Rates of the separate passes, in one place.
 struct FrameSettings {
@@ -78,9 +79,9 @@ public:
     float progress() const;
     const std::string& sceneName() const { return name_; }
     bool failed() const { return failed_; }
-    /// Whether the background part has finished: reading and parsing the file and, with threads,
-    /// building the scene's objects and what it needs (never, without threads: the hand-over
-    /// does it then).
+    /// Whether the preparing part has finished: reading and parsing the file, building the
+    /// scene's objects and what it needs. With threads it runs in the background; without, a step
+    /// of it runs in each frame the load is held back, and the hand-over does what is left.
     bool parsed() const;
 
 private:
@@ -89,6 +90,8 @@ private:
     /// Held by pointer so that this header needs only the forward declarations.
     std::future<std::shared_ptr<PreparedScene>> preparing_;
     std::shared_ptr<PreparedScene> prepared_;  ///< what preparing_ made, until the hand-over
+    std::shared_ptr<ScenePrep> steps_;         ///< without threads: the preparing, step by step
+    bool stepsDone_ = false;
     bool ready_ = false;
     bool done_ = false;
     bool failed_ = false;

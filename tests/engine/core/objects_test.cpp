@@ -352,6 +352,7 @@ TEST_F(ObjectsTest, ResourcePathsStayInsideTheContentFolder) {
 // it asks for once started, are read too: the hand-over builds them with the files gone from
 // disk. A file that does not parse is not reported then, only by the frame that needs it.
 TEST_F(ObjectsTest, AsyncSceneLoadReadsAheadWhatItNamesAndNeeds) {
+    if (!eng::kThreadsAvailable) GTEST_SKIP() << "prepared in the frames that hold the load back without threads";
     testing_support::TempDir content;
     content.write("scenes/Ahead.json", R"({"objects": [
         {"name": "A", "template": "Prefab/Part", "comment": "Prefab/Broken"},
