@@ -79,24 +79,21 @@ std::unique_ptr<SlideRail::Parts> SlideRail::layOut(const KeyMoveTarget& slide) 
     parts->rail = std::make_unique<eng::GameObject>(pin.name + "Rail");
     parts->railPosition = {(a + b) * 0.5f, pin.transform().position().z + 0.01f};
     parts->railRotation = std::atan2(axis.y, axis.x) * 180.0f / eng::kPi;
-    auto* r = parts->rail->addComponent<eng::ShapeRenderer>();
-    r->style = "rail";
-    r->size = {travel + shape.halfLength * 2 + shape.halfThickness * 2, shape.halfThickness * 5};
-    r->sortingOrder = order - 1;
+    parts->railSize = {travel + shape.halfLength * 2 + shape.halfThickness * 2, shape.halfThickness * 5};
+    parts->railOrder = order - 1;
 
     // The grip: a plate with an arrow head at each end, riding in the middle of the pin.
     parts->grip = std::make_unique<eng::GameObject>("SlideGrip");
     const eng::Vec3 sc = pin.transform().lossyScale();
     const eng::Vec2 inv{1 / std::max(std::fabs(sc.x), 1e-4f), 1 / std::max(std::fabs(sc.y), 1e-4f)};
     parts->gripLocalPosition = {pin.transform().inverseTransformPoint(shape.centre), -0.01f};
-    auto* g = parts->grip->addComponent<eng::ShapeRenderer>();
-    g->style = "slideGrip";
     const eng::Vec2 localAxis = pin.transform().inverseTransformPoint(shape.centre + axis) -
                                 pin.transform().inverseTransformPoint(shape.centre);
     const bool alongX = std::fabs(localAxis.x * sc.x) >= std::fabs(localAxis.y * sc.y);
     const eng::Vec2 world{std::min(1.0f, shape.halfLength * 1.2f), shape.halfThickness * 4.2f};
-    g->size = alongX ? eng::Vec2{world.x * inv.x, world.y * inv.y} : eng::Vec2{world.y * inv.x, world.x * inv.y};
-    g->sortingOrder = order + 1;
+    parts->gripSize =
+        alongX ? eng::Vec2{world.x * inv.x, world.y * inv.y} : eng::Vec2{world.y * inv.x, world.x * inv.y};
+    parts->gripOrder = order + 1;
     return parts;
 }
 
@@ -108,6 +105,14 @@ void SlideRail::onStart() {
     if (!usedLaidOut_) parts = layOut(*slide);
     if (!parts) return;
     built_ = true;
+    auto* r = parts->rail->addComponent<eng::ShapeRenderer>();
+    r->style = "rail";
+    r->size = parts->railSize;
+    r->sortingOrder = parts->railOrder;
+    auto* g = parts->grip->addComponent<eng::ShapeRenderer>();
+    g->style = "slideGrip";
+    g->size = parts->gripSize;
+    g->sortingOrder = parts->gripOrder;
     eng::GameObject* rail = engine().attach(std::move(parts->rail), parts->railParent);
     rail->transform().setPosition(parts->railPosition);
     rail->transform().setRotation(parts->railRotation);

@@ -17,7 +17,8 @@ class ShapeRenderer;
 class SlideRail : public eng::Component {
 public:
     // The rail and the grip of a slide, made and laid out but not attached yet, with what they
-    // were laid out from.
+    // were laid out from. Their drawings are added on the main thread, which counts the
+    // components added to the engine's objects.
     struct Parts {
         Parts();
         ~Parts();
@@ -30,6 +31,8 @@ public:
         eng::Vec3 railPosition;
         float railRotation = 0;
         eng::Vec3 gripLocalPosition;
+        eng::Vec2 railSize, gripSize;
+        int railOrder = 0, gripOrder = 0;
 
         // Every transform the layout read, up to the top of its tree, and the pin's drawing.
         struct Seen {

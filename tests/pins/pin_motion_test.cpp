@@ -1,4 +1,5 @@
 // Released pins: the fly-out, leaving the screen, the release order and sliding pins.
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -203,12 +204,18 @@ void startSlides(Play& p, bool ahead, const std::function<void(Play&)>& beforeSt
         const std::string map = GameController::mapPath();
         std::shared_ptr<const eng::Asset> from;
         eng::Resources& resources = p.e().resources();
-        eng::BuiltTrees built = std::async(std::launch::async, [&] {
-                                    resources.readAhead({map});
-                                    eng::BuiltTrees b = resources.buildAhead(map, from);
-                                    b.prepare();
-                                    return b;
-                                }).get();
+        auto job = std::async(std::launch::async, [&] {
+            resources.readAhead({map});
+            eng::BuiltTrees b = resources.buildAhead(map, from);
+            b.prepare();
+            return b;
+        });
+        // The main thread goes on meanwhile, as the loading panel's frames do, adding components.
+        while (job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            eng::GameObject busy("Busy");
+            busy.addComponent<eng::ShapeRenderer>();
+        }
+        eng::BuiltTrees built = job.get();
         ASSERT_TRUE(built.ok()) << (built.errors.empty() ? "" : built.errors.front());
         resources.keepBuilt(map, std::move(from), std::move(built));
     }
