@@ -345,31 +345,31 @@ void BM_Frame(benchmark::State& state) {
 // n particles of the game's water made through our layer (an object each with a body, a circle and
 // a begin-only component, then the bodies made at the frame's end) against the same bodies and
 // circles made in bare Box2D, in turn, kRepeats times; microseconds per particle.
-void BM_MakeOursVsBare(benchmark::State& state) {
+// What the two making comparisons share: kRepeats fresh engines, ours timed by `makeOurs`
+// (microseconds for n particles; below 0 when it failed and said so), then the same bodies in
+// bare Box2D; reported per particle as medians, with the ratio's spread.
+template <class MakeOurs>
+void compareMaking(benchmark::State& state, const std::filesystem::path& dir, int repeats, MakeOurs makeOurs) {
     eng::log::setLevel(eng::LogLevel::Warning);
     const int n = static_cast<int>(state.range(0));
     const Layout l(n);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pinfold-bench-make";
-    std::filesystem::create_directories(dir);
     std::vector<double> ours, bare, ratios;
     for (auto _ : state) {
-        for (int r = 0; r < kRepeats; ++r) {
+        for (int r = 0; r < repeats; ++r) {
             eng::EngineConfig cfg;
             cfg.contentDir = dir;
             cfg.dataDir = dir;
             auto engine = std::make_unique<eng::Engine>(cfg);
             eng::PhysicsWorld& world = eng::installPhysics(*engine);
             world.sync();
-            auto t0 = Clock::now();
-            for (int i = 0; i < n; ++i) makeDrop(*engine, l.at(i), nullptr, true);
-            world.sync();
-            auto t1 = Clock::now();
+            const double oursUs = makeOurs(*engine, world, l, n);
+            if (oursUs < 0) return;
             b2World w(b2Vec2(0, -9.81f * kMetres));
-            auto t2 = Clock::now();
+            auto t0 = Clock::now();
             for (int i = 0; i < n; ++i) makeBareDrop(w, l.at(i));
-            auto t3 = Clock::now();
-            ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / n);
-            bare.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count() / n);
+            auto t1 = Clock::now();
+            ours.push_back(oursUs / n);
+            bare.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / n);
             ratios.push_back(ours.back() / bare.back());
         }
     }
@@ -382,14 +382,22 @@ void BM_MakeOursVsBare(benchmark::State& state) {
     state.counters["ratio_hi"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
+void BM_MakeOursVsBare(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pinfold-bench-make";
+    std::filesystem::create_directories(dir);
+    compareMaking(state, dir, kRepeats, [](eng::Engine& engine, eng::PhysicsWorld& world, const Layout& l, int n) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < n; ++i) makeDrop(engine, l.at(i), nullptr, true);
+        world.sync();
+        return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    });
+}
+
 // n particles of the game's water as a map's first frame makes them: each built from its template
 // ahead of time, as the worker does, then attached to the scene and its body made at the frame's
 // end (the part the main thread pays), against the same bodies made in bare Box2D, in turn,
-// kRepeats times; microseconds per particle.
+// 4 x kRepeats times (the sums are short); microseconds per particle.
 void BM_AttachBuiltVsBare(benchmark::State& state) {
-    eng::log::setLevel(eng::LogLevel::Warning);
-    const int n = static_cast<int>(state.range(0));
-    const Layout l(n);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pinfold-bench-attach";
     std::filesystem::create_directories(dir / "Prefab");
     {
@@ -398,52 +406,35 @@ void BM_AttachBuiltVsBare(benchmark::State& state) {
               {"type": "RigidBody", "bodyType": "Dynamic", "fixedRotation": true, "linearDamping": 0.1},
               {"type": "CircleCollider", "radius": 0.06, "friction": 0, "density": 1}]})";
     }
-    std::vector<double> ours, bare, ratios;
-    for (auto _ : state) {
-        for (int r = 0; r < kRepeats * 4; ++r) {
-            eng::EngineConfig cfg;
-            cfg.contentDir = dir;
-            cfg.dataDir = dir;
-            auto engine = std::make_unique<eng::Engine>(cfg);
-            eng::PhysicsWorld& world = eng::installPhysics(*engine);
-            eng::GameObject* holder = engine->createObject("Water");
+    compareMaking(
+        state, dir, kRepeats * 4, [&state](eng::Engine& engine, eng::PhysicsWorld& world, const Layout& l, int n) {
+            eng::GameObject* holder = engine.createObject("Water");
             world.sync();
             std::vector<eng::BuiltTrees> built;
             std::shared_ptr<const eng::Asset> from;
-            engine->resources().load("Prefab/Drop");
+            engine.resources().load("Prefab/Drop");
             for (int i = 0; i < n; ++i) {
-                built.push_back(engine->resources().buildAhead("Prefab/Drop", from));
+                built.push_back(engine.resources().buildAhead("Prefab/Drop", from));
                 if (!built.back().ok() || built.back().trees.size() != 1) {
                     state.SkipWithError("the particle's template did not build");
-                    return;
+                    return -1.0;
                 }
                 built.back().prepare();
             }
             auto t0 = Clock::now();
             for (int i = 0; i < n; ++i) {
-                eng::GameObject* p = engine->attach(std::move(built[static_cast<size_t>(i)].trees.front()), holder);
+                eng::GameObject* p = engine.attach(std::move(built[static_cast<size_t>(i)].trees.front()), holder);
                 p->transform().setPosition({l.at(i), 0});
             }
             world.sync();
-            auto t1 = Clock::now();
-            b2World w(b2Vec2(0, -9.81f * kMetres));
-            auto t2 = Clock::now();
-            for (int i = 0; i < n; ++i) makeBareDrop(w, l.at(i));
-            auto t3 = Clock::now();
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
             for (auto& c : holder->children())
-                if (!c->getComponent<eng::RigidBody>()->inPhysics()) state.SkipWithError("a particle got no body");
-            ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / n);
-            bare.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count() / n);
-            ratios.push_back(ours.back() / bare.back());
-        }
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    state.counters["ours_us_each"] = median(ours);
-    state.counters["bare_us_each"] = median(bare);
-    state.counters["ratio"] = median(ratios);
-    state.counters["ratio_lo"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_hi"] = *std::max_element(ratios.begin(), ratios.end());
+                if (!c->getComponent<eng::RigidBody>()->inPhysics()) {
+                    state.SkipWithError("a particle got no body");
+                    return -1.0;
+                }
+            return us;
+        });
 }
 
 // ---- watertight: a closed box of thin walls, stirred hard ------------------------------------
