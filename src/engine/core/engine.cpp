@@ -696,6 +696,7 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
         });
     } else {
         op->steps_ = std::move(prep);
+        op->askedInFrame_ = time_.frameCount;
     }
     if (pendingLoad_ && !pendingLoad_->done_)
         log::warn("scene '" + name + "' replaces the pending load of '" + pendingLoad_->name_ + "'");
@@ -761,6 +762,8 @@ void Engine::handOver() {
         if (op.steps_) {
             // Without threads: a step per frame while held back, the rest once allowed.
             if (!op.allowActivation) {
+                // Not in the frame that asked: it has just brought the panel in.
+                if (time_.frameCount == op.askedInFrame_) return;
                 // A few milliseconds of it per frame, so that the panel's animation goes on: a
                 // step starts when what is left of the time would hold one as long as the last.
                 using Clock = std::chrono::steady_clock;

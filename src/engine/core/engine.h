@@ -92,6 +92,7 @@ private:
     std::shared_ptr<PreparedScene> prepared_;  ///< what preparing_ made, until the hand-over
     std::shared_ptr<ScenePrep> steps_;         ///< without threads: the preparing, step by step
     bool stepsDone_ = false;
+    long long askedInFrame_ = -1;
     bool ready_ = false;
     bool done_ = false;
     bool failed_ = false;
