@@ -261,9 +261,11 @@ public:
     std::uint8_t hooks() const { return hooks_; }
 
     /// Off the main thread, on an object built ahead of its scene (while a loading panel shows)
-    /// and not yet attached: fills the shared caches this component will read once it runs.
-    /// It may read its own tree; it changes nothing in it and touches only caches guarded for
-    /// threads.
+    /// and not yet attached: fills the shared caches this component will read once it runs, or
+    /// its own private members with what its start would otherwise work out. It may read its own
+    /// tree; it changes nothing in it that others see (no component added: that is counted in the
+    /// engine) and touches only caches guarded for threads. Its start must check that what it
+    /// worked out from still stands.
     virtual void prepare() {}
 
     /// Hooks, in the engine's order.
