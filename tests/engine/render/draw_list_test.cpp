@@ -202,6 +202,29 @@ TEST(DrawListThreads, AThreadCountAskedForDuringAPictureTakesEffectLater) {
 // A text keeps last picture's layout only while nothing that places its glyphs has changed: each
 // picture of one list is the picture a fresh list draws, as the text, its place (by fractions of
 // a pixel too), size, outline and font change, and after the font is loaded again from another file.
+// A picture recorded into a list that keeps what it prepared last time, and into a fresh one:
+// how many pixels the fresh one drew on black, and how many of them the two pictures differ in.
+struct KeptAndFresh {
+    int drawn = 0, differ = 0;
+};
+template <class Record>
+KeptAndFresh playKeptAndFresh(DrawList& kept, const Record& record, Surface& a, Surface& b) {
+    a.fill(eng::gfx::packPixel(0, 0, 0));
+    b.fill(eng::gfx::packPixel(0, 0, 0));
+    record(kept);
+    kept.execute(a);
+    DrawList fresh;
+    record(fresh);
+    fresh.execute(b);
+    KeptAndFresh r;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            r.drawn += b.row(y)[x] != eng::gfx::packPixel(0, 0, 0);
+            r.differ += a.row(y)[x] != b.row(y)[x];
+        }
+    return r;
+}
+
 TEST(DrawListText, AKeptLayoutIsTheLayoutTheTextWouldGetNow) {
     const std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                       bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -240,21 +263,9 @@ TEST(DrawListText, AKeptLayoutIsTheLayoutTheTextWouldGetNow) {
             list.text({"Score", {5, 20}, 18, {1, 1, 1, 1}, 0, {}, &font});
             list.text({p.text, p.pen, p.px, {1, 0.8f, 0.2f, 1}, p.outline, {0.1f, 0.1f, 0.1f, 1}, &font});
         };
-        a.fill(eng::gfx::packPixel(0, 0, 0));
-        b.fill(eng::gfx::packPixel(0, 0, 0));
-        record(kept);
-        kept.execute(a);
-        DrawList fresh;
-        record(fresh);
-        fresh.execute(b);
-        int drawn = 0, differ = 0;
-        for (int y = 0; y < 120; ++y)
-            for (int x = 0; x < 240; ++x) {
-                drawn += b.row(y)[x] != eng::gfx::packPixel(0, 0, 0);
-                differ += a.row(y)[x] != b.row(y)[x];
-            }
-        EXPECT_GT(drawn, 200) << p.what;
-        EXPECT_EQ(differ, 0) << p.what;
+        const KeptAndFresh r = playKeptAndFresh(kept, record, a, b);
+        EXPECT_GT(r.drawn, 200) << p.what;
+        EXPECT_EQ(r.differ, 0) << p.what;
     }
 }
 
@@ -341,21 +352,9 @@ TEST(DrawListFill, AKeptPreparationIsThePreparationTheFillWouldGetNow) {
                 }
                 list.fill(path, p.paint, p.opacity);
             };
-            a.fill(eng::gfx::packPixel(0, 0, 0));
-            b.fill(eng::gfx::packPixel(0, 0, 0));
-            record(kept);
-            kept.execute(a);
-            DrawList fresh;
-            record(fresh);
-            fresh.execute(b);
-            int drawn = 0, differ = 0;
-            for (int y = 0; y < 140; ++y)
-                for (int x = 0; x < 200; ++x) {
-                    drawn += b.row(y)[x] != eng::gfx::packPixel(0, 0, 0);
-                    differ += a.row(y)[x] != b.row(y)[x];
-                }
-            EXPECT_GT(drawn, 3000) << p.what;
-            EXPECT_EQ(differ, 0) << p.what << " on " << threads << " threads";
+            const KeptAndFresh r = playKeptAndFresh(kept, record, a, b);
+            EXPECT_GT(r.drawn, 3000) << p.what;
+            EXPECT_EQ(r.differ, 0) << p.what << " on " << threads << " threads";
         }
     }
 }
