@@ -760,7 +760,7 @@ void Engine::handOver() {
     SceneLoad& op = *pendingLoad_;
     if (!op.ready_) {
         if (op.steps_) {
-            // Without threads: a step per frame while held back, the rest once allowed.
+            // Without threads: steps in the frames it is held back, the rest once allowed.
             if (!op.allowActivation) {
                 // Not in the frame that asked: it has just brought the panel in.
                 if (time_.frameCount == op.askedInFrame_) return;
