@@ -216,21 +216,20 @@ private:
     Json stats() const {
         Json j = Json::object();
         for (const auto& [scene, t] : times_) {
-            // The slowest update and the frame it came in, counted from the scene's first, and
-            // the eight slowest as [frame, ms].
-            const auto worst = std::max_element(t.logicMs.begin(), t.logicMs.end());
+            // The eight slowest updates as [frame, ms], frames counted from the scene's first; the
+            // slowest of all first, the earlier frame first among equals.
+            const std::vector<double>& ms = t.logicMs;
+            std::vector<size_t> idx(ms.size());
+            for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+            const size_t shown = std::min<size_t>(8, idx.size());
+            std::partial_sort(idx.begin(), idx.begin() + static_cast<std::ptrdiff_t>(shown), idx.end(),
+                              [&ms](size_t a, size_t b) { return ms[a] > ms[b] || (ms[a] == ms[b] && a < b); });
             Json top = Json::array();
-            {
-                const std::vector<double>& ms = t.logicMs;
-                std::vector<size_t> idx(ms.size());
-                for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-                std::sort(idx.begin(), idx.end(), [&ms](size_t a, size_t b) { return ms[a] > ms[b]; });
-                for (size_t i = 0; i < idx.size() && i < 8; ++i) top.push_back({idx[i], ms[idx[i]]});
-            }
+            for (size_t i = 0; i < shown; ++i) top.push_back({idx[i], ms[idx[i]]});
             j[scene] = {{"frames", t.logicMs.size()},
                         {"logicMedianMs", median(t.logicMs)},
-                        {"logicMaxMs", worst == t.logicMs.end() ? 0.0 : *worst},
-                        {"logicMaxFrame", worst - t.logicMs.begin()},
+                        {"logicMaxMs", shown ? ms[idx[0]] : 0.0},
+                        {"logicMaxFrame", shown ? idx[0] : 0},
                         {"top", top},
                         {"drawMedianMs", median(t.drawMs)}};
         }
