@@ -13,6 +13,8 @@
 #include "app/desktop_ads.h"
 #include "app/solution_player.h"
 #include "data/DataParam.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/clip_library.h"
 #include "engine/audio/web_audio_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/url.h"
@@ -61,6 +63,8 @@ public:
         eng::url::setOpener(eng::webpage::openUrl);
         const double t0 = eng::webpage::nowMs();
         engine_ = app::makeEngine(opt_, eng::openWebAudio());
+        // Sounds are made from the start, a slice of each frame, before the scenes play them.
+        if (auto* audio = engine_->module<eng::AudioSystem>()) audio->preloadAll();
         const double t1 = eng::webpage::nowMs();
         draw_ = eng::DrawSystem::of(*engine_);
         if (!draw_) {
@@ -156,6 +160,8 @@ private:
         j["scene"] = engine_->activeSceneName();
         j["frame"] = engine_->time().frameCount;
         j["paused"] = router_->paused();
+        eng::ClipLibrary& sounds = eng::ClipLibrary::shared();
+        j["sounds"] = {{"known", sounds.clipCount()}, {"making", !sounds.idle()}};
         Json texts = Json::array();
         engine_->forEachRoot([&](eng::GameObject& r) {
             r.forEachInSubtree([&](eng::GameObject& o) {

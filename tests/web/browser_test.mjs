@@ -86,6 +86,12 @@ async function main() {
     assert.ok((await canvasColours(page)) > 20, 'the menu is drawn on the canvas');
     await page.screenshot(path.join(captureDir, 'web-menu.png'));
     assert.equal(await page.eval('Module.pinfoldAudio.state()'), 'none', 'no sound before the first touch');
+    // Every sound is made while the menu shows, a slice of each frame, so that a level's start
+    // makes none.
+    const sounds = (await page.waitFor(async () => {
+      const q = await page.query('state');
+      return q.sounds.making ? null : q;
+    }, 'every sound made in the menu')).sounds;
 
     // Play, with a finger.
     const play = button(s, 'MenuController.BtnPlayGame');
@@ -96,6 +102,7 @@ async function main() {
     }, 'level 1 with its pins');
     assert.ok(s.texts.some((t) => /\b1\b/.test(t)), `level 1's number on screen (texts: ${s.texts.join(' | ')})`);
     assert.equal(s.solution.length, 2, 'level 1 has two pins to pull');
+    assert.deepEqual((await page.query('state')).sounds, sounds, 'the level\'s start made no sound of its own');
     await page.waitFor(async () => (await page.eval('Module.pinfoldAudio.pulled')) > 0, 'sound after the first touch');
     assert.equal(await page.eval('Module.pinfoldAudio.state()'), 'running');
     await sleep(1000);

@@ -1,6 +1,7 @@
 #include "engine/audio/audio_system.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -75,8 +76,14 @@ void AudioSystem::preloadAll() {
 }
 
 void AudioSystem::render() {
-    // A build without threads makes its sounds here, a few milliseconds a frame.
-    if (!kThreadsAvailable) ClipLibrary::shared().makeFor(std::chrono::milliseconds(4));
+    if (!kThreadsAvailable) {
+        // A build without threads makes its sounds here, in what is left of the frame's first two
+        // milliseconds: a frame already busy (a level's start) makes one piece, an idle one more.
+        constexpr auto kMakingSlice = std::chrono::microseconds(2000);
+        const auto left = kMakingSlice - (std::chrono::steady_clock::now() - engine_.frameStartedAt());
+        ClipLibrary::shared().makeFor(
+            std::max(std::chrono::microseconds(0), std::chrono::duration_cast<std::chrono::microseconds>(left)));
+    }
     for (AudioSource* s : sources_) s->syncFields();
     if (!backendPulls_) {
         // Without an audio thread the frame loop plays the part of the sound card, so clips end

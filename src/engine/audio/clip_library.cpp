@@ -88,6 +88,11 @@ bool ClipLibrary::idle() {
     return jobs_.empty() && !busy_;
 }
 
+size_t ClipLibrary::clipCount() {
+    std::lock_guard lock(mutex_);
+    return clips_.size();
+}
+
 bool ClipLibrary::waitIdle(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
     return idle_.wait_for(lock, limit, [&] { return jobs_.empty() && !busy_; });

@@ -36,14 +36,16 @@ public:
     /// recipe is left for whoever asks for it to report. Returns the file's key for findKey().
     std::string preload(const std::filesystem::path& file, const std::string& name);
 
-    /// Makes queued pieces on the calling thread for about that long; how a build without threads
-    /// makes its clips, a little every frame.
+    /// Makes queued pieces on the calling thread for about that long, and at least one; how a
+    /// build without threads makes its clips, a little every frame.
     void makeFor(std::chrono::microseconds budget);
 
     /// Tests: holds the background thread between pieces (true) or lets it go on.
     void hold(bool held);
     /// Whether every queued clip is made.
     bool idle();
+    /// How many files' clips are known, made or being made.
+    size_t clipCount();
     /// Waits until every queued clip is made (tests and benchmarks that need them made first);
     /// false when that takes longer than `limit`.
     bool waitIdle(std::chrono::milliseconds limit);

@@ -130,6 +130,7 @@ void Engine::runSeconds(float s) {
 }
 
 void Engine::frame(float rawDt) {
+    frameStartedAt_ = std::chrono::steady_clock::now();
     if (rawDt < 0) rawDt = 0;
     float dt = std::min(rawDt, settings_.maxFrameTime);
     time_.deltaTime = dt;

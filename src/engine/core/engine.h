@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -124,6 +125,9 @@ public:
     }
     void runSeconds(float s);
     const Time& time() const { return time_; }
+    /// When the frame being run began, by the steady clock: work that a thread would do in a build
+    /// with threads fills a slice of the frame measured from here.
+    std::chrono::steady_clock::time_point frameStartedAt() const { return frameStartedAt_; }
     FrameSettings& settings() { return settings_; }
     void setTargetFrameRate(int fps) { settings_.targetFrameRate = fps; }
     /// What a scene asks for soon after it starts: files it reads (tables) and templates it
@@ -276,6 +280,7 @@ private:
     EngineConfig config_;
     FrameSettings settings_;
     Time time_;
+    std::chrono::steady_clock::time_point frameStartedAt_{};
     double accumulator_ = 0;
     bool quitRequested_ = false;
     Random random_;
