@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,27 +17,41 @@ class AudioClip {
 public:
     static constexpr int kSampleRate = 44100;
 
-    AudioClip(std::string name, std::vector<float> samples)
-        : name_(std::move(name)), samples_(std::move(samples)), ready_(static_cast<int>(samples_.size())) {}
-    /// `frames` of silence to be filled by its maker through fill() and publish().
+    AudioClip(std::string name, const std::vector<float>& samples)
+        : name_(std::move(name)),
+          frames_(static_cast<int>(samples.size())),
+          samples_(uncleared(samples.size())),
+          ready_(frames_) {
+        std::copy(samples.begin(), samples.end(), samples_.get());
+    }
+    /// `frames` samples for its maker to write through fill() before it publishes them. They are
+    /// not cleared here: a long clip's megabytes would all be touched in the frame that asks for
+    /// it, and the maker writes each piece whole anyway.
     AudioClip(std::string name, int frames)
-        : name_(std::move(name)), samples_(static_cast<size_t>(frames > 0 ? frames : 0), 0.0f), ready_(0) {}
+        : name_(std::move(name)),
+          frames_(frames > 0 ? frames : 0),
+          samples_(uncleared(static_cast<size_t>(frames_))),
+          ready_(0) {}
 
     const std::string& name() const { return name_; }  ///< the recipe's resource path, "audio/win"
-    /// Every sample; only those before ready() are final.
-    const std::vector<float>& samples() const { return samples_; }
-    int frameCount() const { return static_cast<int>(samples_.size()); }
-    float length() const { return static_cast<float>(samples_.size()) / kSampleRate; }  ///< seconds
+    /// Every sample; only those before ready() are final (or even written).
+    std::span<const float> samples() const { return {samples_.get(), static_cast<size_t>(frames_)}; }
+    int frameCount() const { return frames_; }
+    float length() const { return static_cast<float>(frames_) / kSampleRate; }  ///< seconds
     int ready() const { return ready_.load(std::memory_order_acquire); }
     bool complete() const { return ready() >= frameCount(); }
 
     /// For its maker: the samples from `ready()` on, then how many are now final.
-    float* fill() { return samples_.data(); }
+    float* fill() { return samples_.get(); }
     void publish(int frames) { ready_.store(frames, std::memory_order_release); }
 
 private:
+    // Storage left as it is: make_unique would clear it.
+    static std::unique_ptr<float[]> uncleared(size_t n) { return std::unique_ptr<float[]>(new float[n]); }
+
     std::string name_;
-    std::vector<float> samples_;
+    int frames_;
+    std::unique_ptr<float[]> samples_;
     std::atomic<int> ready_;
 };
 

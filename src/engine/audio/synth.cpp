@@ -326,8 +326,10 @@ public:
         const long long size = clip_->frameCount();
         if (done_ >= size) return false;
         const long long end = std::min(size, done_ + std::max(1, frames));
-        // Samples from done_ on are not yet visible to players: they are added up in place.
+        // Samples from done_ on are not yet visible to players: they are added up in place, on
+        // the piece cleared first.
         float* buf = clip_->fill();
+        std::fill(buf + done_, buf + end, 0.0f);
         for (VoicePlayer& p : players_) p.playUntil(buf, size, end);
         for (long long at = done_; at < end; ++at) buf[at] = std::clamp(buf[at], -1.0f, 1.0f);
         done_ = end;

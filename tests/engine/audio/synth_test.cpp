@@ -237,6 +237,9 @@ TEST(ClipPieces, AnyPieceSizeMakesTheSameClip) {
         auto clip = maker->clip();
         EXPECT_EQ(clip->frameCount(), whole->frameCount());
         EXPECT_EQ(clip->ready(), 0);
+        // A clip's storage starts uncleared: what was there before must not show through.
+        float* storage = const_cast<eng::AudioClip&>(*clip).fill();
+        std::fill(storage, storage + clip->frameCount(), 7.0f);
         std::vector<float> seen;
         while (true) {
             const bool more = maker->makeSome(piece);
@@ -248,8 +251,8 @@ TEST(ClipPieces, AnyPieceSizeMakesTheSameClip) {
         }
         EXPECT_TRUE(clip->complete());
         ASSERT_EQ(seen.size(), whole->samples().size());
-        EXPECT_TRUE(seen == whole->samples()) << "a piece differs from the clip made whole";
-        EXPECT_TRUE(clip->samples() == whole->samples());
+        EXPECT_TRUE(std::ranges::equal(seen, whole->samples())) << "a piece differs from the clip made whole";
+        EXPECT_TRUE(std::ranges::equal(clip->samples(), whole->samples()));
     }
 }
 
