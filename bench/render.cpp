@@ -9,10 +9,17 @@
 // preparations (fills' edges and colours, liquids' fields), waiting for the last of them, bands.
 //
 //   bench_render [--levels 1,40,97,117] [--size 720x1280] [--repeats 7] [--draws 15] [--no-menu]
-//                [--no-showcase] [--capture DIR] [--only 1|2|4] [--per-thread]
+//                [--no-showcase] [--capture DIR] [--only 1|2|4] [--per-thread] [--play]
 //
 // --only draws on that thread count alone (to profile it); --per-thread prints, for every
 // 4-thread picture, when each thread joined in after the caller began and how long it played.
+// These tables draw one frozen frame again and again, every row of it each time (a picture that
+// keeps unchanged rows would keep them all there).
+//
+// --play instead plays each level by its stored solution with a picture every frame on one
+// thread, as the browser build draws, once keeping the rows that did not change and once playing
+// every row, in turn --repeats times. It prints each way's median and slowest picture, the share
+// of rows played, and whether every frame's pixels were the same both ways.
 // Run it on quiet cores: `taskset -c 11-14 bench_render`. The one-thread pictures are drawn
 // with the process narrowed to the first of its cores, the others with all of them; thread
 // counts take turns within every repeat, so a disturbance on the machine spreads over all.
@@ -20,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +61,7 @@ struct Args {
     std::string captureDir;  ///< a PNG of every scene measured, when given
     int onlyThreads = 0;     ///< draw on this count alone (for a profiler), 0: all
     bool perThread = false;  ///< print every 4-thread picture's threads: when each joined, how long it played
+    bool play = false;       ///< draw every frame of the levels' plays on one thread instead
 };
 
 double median(std::vector<double> v) {
@@ -117,6 +126,7 @@ Result measure(const std::string& name, eng::Engine& engine, const Args& a, cons
     r.particles = liquidParticles(engine);
     eng::DrawSystem* draw = eng::DrawSystem::of(engine);
     draw->setSurfaceSize(a.width, a.height);
+    draw->setKeepUnchangedRows(false);
     std::vector<double> perRepeat[kCounts];
     std::vector<double> rec, play1, play, work, busiest;
     std::vector<double> shared1, bands1, shared4, waited4, bands4;
@@ -248,6 +258,107 @@ bool measureLevel(int level, const Args& a, const Cores& cores, Result& out, std
     return done;
 }
 
+// One play of a level with a picture every frame on one thread: per frame the drawing's time and
+// the rows played. A play that keeps rows draws each frame a second time, whole, to compare.
+struct DrawnPlay {
+    std::vector<double> ms;
+    std::vector<int> rows;
+    int differ = 0;  ///< kept pictures whose pixels are not those of the same state drawn whole
+    int height = 0;
+};
+
+std::uint64_t hashOf(const eng::gfx::Surface& s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < s.height(); ++y) {
+        const eng::gfx::Pixel* row = s.row(y);
+        for (int x = 0; x < s.width(); ++x) h = (h ^ row[x]) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool playDrawn(int level, const Args& a, bool keep, const Cores& cores, DrawnPlay& out, std::string& error) {
+    app::PlayerConfig cfg;
+    auto info = app::inspectLevel(cfg, level, error);
+    if (!info) return false;
+    if (info->solution.empty()) {
+        error = "level " + std::to_string(level) + " has no stored solution";
+        return false;
+    }
+    app::PullPlan plan;
+    plan.pins = info->solution;
+    cfg.playOn = 2;
+    out = {};
+    out.height = a.height;
+    cores.use(true);
+    cfg.onFrame = [&](eng::Engine& e) {
+        eng::DrawSystem* draw = eng::DrawSystem::of(e);
+        if (!draw) return;
+        if (out.ms.empty()) {
+            draw->setSurfaceSize(a.width, a.height);
+            draw->setDrawThreads(1);
+            draw->setKeepUnchangedRows(keep);
+        }
+        draw->drawNow();
+        out.ms.push_back(draw->lastDrawMs());
+        out.rows.push_back(draw->drawList().lastPlayedRows());
+        if (keep) {
+            // The same state drawn again, every row of it: the kept rows must hold its pixels.
+            const std::uint64_t kept = hashOf(draw->surface());
+            draw->drawEveryRowNext();
+            draw->drawNow();
+            if (hashOf(draw->surface()) != kept) ++out.differ;
+        }
+    };
+    app::playLevel(cfg, level, plan);
+    cores.use(false);
+    if (out.ms.empty()) {
+        error = "level " + std::to_string(level) + " drew no frame";
+        return false;
+    }
+    return true;
+}
+
+int playTables(const Args& a, const Cores& cores) {
+    std::printf("%dx%d, one thread, a picture every frame of each level's play, %d plays each way in turn\n", a.width,
+                a.height, a.repeats);
+    std::printf("%-10s %6s  %8s %8s  %8s %8s  %6s  %s\n", "level", "frames", "all med", "all max", "kept med",
+                "kept max", "rows", "pixels");
+    int failures = 0;
+    for (int level : a.levels) {
+        std::vector<double> allMed, allMax, keptMed, keptMax, rowShare;
+        bool same = true;
+        size_t frames = 0;
+        for (int rep = 0; rep < a.repeats; ++rep) {
+            DrawnPlay all, kept;
+            std::string error;
+            // Each repeat starts with the other way, so neither always follows the same one.
+            const bool keptFirst = rep % 2 == 1;
+            if (!playDrawn(level, a, keptFirst, cores, keptFirst ? kept : all, error) ||
+                !playDrawn(level, a, !keptFirst, cores, keptFirst ? all : kept, error)) {
+                std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+                ++failures;
+                break;
+            }
+            same = same && kept.differ == 0;
+            frames = all.ms.size();
+            allMed.push_back(median(all.ms));
+            allMax.push_back(*std::max_element(all.ms.begin(), all.ms.end()));
+            keptMed.push_back(median(kept.ms));
+            keptMax.push_back(*std::max_element(kept.ms.begin(), kept.ms.end()));
+            std::vector<double> share;
+            for (int r : kept.rows) share.push_back(static_cast<double>(r) / kept.height);
+            rowShare.push_back(median(share));
+        }
+        if (allMed.empty()) continue;
+        std::printf("%-10d %6zu  %8.3f %8.3f  %8.3f %8.3f  %5.0f%%  %s\n", level, frames, median(allMed),
+                    median(allMax), median(keptMed), median(keptMax), median(rowShare) * 100,
+                    same ? "identical" : "DIFFER");
+        std::fflush(stdout);
+        if (!same) ++failures;
+    }
+    return failures ? 1 : 0;
+}
+
 std::unique_ptr<eng::Engine> sceneEngine(const std::string& contentDir, const std::string& scene, float seconds) {
     app::Options opt;
     opt.headless = true;
@@ -293,6 +404,8 @@ bool parse(int argc, char** argv, Args& a) {
         } else if (s == "--capture" && v) {
             a.captureDir = v;
             ++i;
+        } else if (s == "--play") {
+            a.play = true;
         } else if (s == "--per-thread") {
             a.perThread = true;
         } else if (s == "--no-menu") {
@@ -313,11 +426,12 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, a)) {
         std::fprintf(stderr,
                      "usage: bench_render [--levels 1,40,97,117] [--size WxH] [--repeats N] [--draws N] [--no-menu] "
-                     "[--no-showcase] [--capture DIR] [--only 1|2|4] [--per-thread]\n");
+                     "[--no-showcase] [--capture DIR] [--only 1|2|4] [--per-thread] [--play]\n");
         return 2;
     }
     eng::log::setLevel(eng::LogLevel::Error);
     const Cores cores;
+    if (a.play) return playTables(a, cores);
     std::printf("%dx%d, %d repeats of %d pictures per thread count, on %d cores (one thread: the first)\n", a.width,
                 a.height, a.repeats, a.draws, cores.count());
     std::printf("%-18s %5s %5s  %6s %6s %6s  %6s %5s  %6s  %6s  %6s %6s %6s\n", "", "", "", "ms per picture", "", "",

@@ -21,6 +21,15 @@ constexpr IRect kNoClip{0, 0, 1 << 30, 1 << 30};
 bool samePaint(const Paint& a, const Paint& b) {
     return a.kind == b.kind && a.c0 == b.c0 && a.c1 == b.c1 && a.p0 == b.p0 && a.p1 == b.p1 && a.radius == b.radius;
 }
+bool sameRect(const IRect& a, const IRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool sameLayer(const LiquidLayer& a, const LiquidLayer& b) {
+    const LiquidColors &p = a.colors, &q = b.colors;
+    return a.shading == b.shading && p.body == q.body && p.deep == q.deep && p.rim == q.rim && p.edge == q.edge &&
+           p.crust == q.crust && p.opacity == q.opacity && a.radius == b.radius && a.time == b.time &&
+           a.tint == b.tint && a.particles == b.particles;
+}
+// Rows kept between two played runs cost each command a restart; runs this close are played as one.
+constexpr int kJoinRows = 16;
 }  // namespace
 
 DrawList::DrawList() : chunks_(std::make_unique<std::unique_ptr<Cmd[]>[]>(kMaxChunks)) {
@@ -92,7 +101,7 @@ void DrawList::clear() {
     clip_ = kNoClip;
 }
 
-DrawList::Cmd* DrawList::append(Kind kind, void* item, int y0, int y1, bool needsPreparing) {
+DrawList::Cmd* DrawList::append(Kind kind, void* item, int y0, int y1, bool needsPreparing, bool same) {
     if (count_ >= kMaxChunks * kChunkSize) {
         if (!warnedFull_) log::warn("draw list: more than " + std::to_string(count_) + " commands, the rest dropped");
         warnedFull_ = true;
@@ -109,6 +118,7 @@ DrawList::Cmd* DrawList::append(Kind kind, void* item, int y0, int y1, bool need
     c.y0 = y0;
     c.y1 = y1;
     c.item = item;
+    c.same = same;
     c.state.store(needsPreparing ? 0 : 2, std::memory_order_relaxed);
     ++count_;
     publish();
@@ -120,7 +130,7 @@ void DrawList::publish() { published_.store(count_, std::memory_order_release); 
 
 void DrawList::setClip(const IRect& r) {
     clip_ = r;
-    append(Kind::Clip, nullptr, 0, 0, false);
+    append(Kind::Clip, nullptr, 0, 0, false, true);
 }
 
 void DrawList::fill(const Path& path, const Paint& paint, float opacity) {
@@ -159,9 +169,9 @@ void DrawList::fill(const Path& path, const Paint& paint, float opacity) {
     const IRect reach = box.intersect(clip_);
     // A fill that reaches nothing is never prepared.
     if (reach.empty())
-        append(Kind::Fill, &f, 0, 0, false);
+        append(Kind::Fill, &f, 0, 0, false, same);
     else
-        append(Kind::Fill, &f, reach.y, reach.bottom(), !f.preparedKept);
+        append(Kind::Fill, &f, reach.y, reach.bottom(), !f.preparedKept, same);
 }
 
 void DrawList::text(TextCmd cmd) {
@@ -172,6 +182,7 @@ void DrawList::text(TextCmd cmd) {
     const bool same = t.fontLoad >= 0 && t.fontLoad == cmd.font->loadId() && t.cmd.font == cmd.font &&
                       t.cmd.px == cmd.px && t.cmd.outline == cmd.outline && t.cmd.pen.x == cmd.pen.x &&
                       t.cmd.pen.y == cmd.pen.y && t.cmd.text == cmd.text;
+    const bool samePixels = same && t.cmd.color == cmd.color && t.cmd.outlineColor == cmd.outlineColor;
     t.cmd = std::move(cmd);
     // Laid out here, on the recording thread: that fills the font's glyph cache, which the
     // players only read.
@@ -179,25 +190,31 @@ void DrawList::text(TextCmd cmd) {
         t.cmd.font->layout(t.cmd.text, t.cmd.pen.x, t.cmd.pen.y, t.cmd.px, t.cmd.outline, t.run);
         t.fontLoad = t.cmd.font->loadId();
     }
-    append(Kind::Text, &t, t.run.top, t.run.bottom, false);
+    append(Kind::Text, &t, t.run.top, t.run.bottom, false, samePixels);
 }
 
 void DrawList::liquid(LiquidLayer layer) {
     if (layer.particles.empty() || count_ >= kMaxChunks * kChunkSize) return;
     if (liquidUsed_ == static_cast<int>(liquids_.size())) liquids_.emplace_back();
     LiquidCmd& l = liquids_[static_cast<size_t>(liquidUsed_++)];
+    const bool same = sameLayer(l.layer, layer);
     l.layer = std::move(layer);
-    // Its field is made later, inside the clip: it may reach any row of it.
-    append(Kind::Liquid, &l, clip_.y, clip_.bottom(), true);
+    // Its field is made later, inside the clip, and never reaches past its particles' bumps.
+    const IRect reach = LiquidDrawer::reach(l.layer).intersect(clip_);
+    if (reach.empty())
+        append(Kind::Liquid, &l, 0, 0, false, same);
+    else
+        append(Kind::Liquid, &l, reach.y, reach.bottom(), true, same);
 }
 
-void DrawList::image(const Surface* picture, int x, int y) {
+void DrawList::image(const Surface* picture, int x, int y, long long version) {
     if (!picture || picture->width() <= 0 || picture->height() <= 0 || count_ >= kMaxChunks * kChunkSize) return;
     if (imageUsed_ == static_cast<int>(images_.size())) images_.emplace_back();
     ImageCmd& im = images_[static_cast<size_t>(imageUsed_++)];
-    im = {picture, x, y};
+    const bool same = version >= 0 && im.picture == picture && im.x == x && im.y == y && im.version == version;
+    im = {picture, x, y, version};
     const IRect reach = IRect{x, y, picture->width(), picture->height()}.intersect(clip_);
-    append(Kind::Image, &im, reach.empty() ? 0 : reach.y, reach.empty() ? 0 : reach.bottom(), false);
+    append(Kind::Image, &im, reach.empty() ? 0 : reach.y, reach.empty() ? 0 : reach.bottom(), false, same);
 }
 
 void DrawList::prepare(Cmd& c) {
@@ -277,6 +294,76 @@ void DrawList::playBand(const IRect& band, int from, int to, Player& player) {
             }
         }
     }
+}
+
+bool DrawList::playChangedRows() {
+    Surface& s = *target_;
+    if (!keepPicture_ || !seenValid_ || seenTarget_ != &s || seenPixels_ != s.data() || seenW_ != s.width() ||
+        seenH_ != s.height())
+        return false;
+    const int h = s.height();
+    rowMarks_.assign(static_cast<size_t>(h) + 1, 0);
+    auto changed = [&](int y0, int y1) {
+        y0 = std::clamp(y0, 0, h);
+        y1 = std::clamp(y1, 0, h);
+        if (y1 <= y0) return;
+        ++rowMarks_[static_cast<size_t>(y0)];
+        --rowMarks_[static_cast<size_t>(y1)];
+    };
+    // A row that no changed command reached, in this picture or the last, is reached by the same
+    // commands in the same order with the same contents as last time: its pixels stand.
+    const int was = static_cast<int>(seen_.size());
+    for (int n = 0; n < count_; ++n) {
+        const Cmd& c = cmd(n);
+        const int y0 = std::max(c.y0, c.clip.y), y1 = std::min(c.y1, c.clip.bottom());
+        if (n < was) {
+            const Seen& o = seen_[static_cast<size_t>(n)];
+            if (c.same && o.kind == c.kind && o.item == c.item && sameRect(o.clip, c.clip) && o.y0 == y0 && o.y1 == y1)
+                continue;
+            changed(o.y0, o.y1);
+        }
+        changed(y0, y1);
+    }
+    for (int n = count_; n < was; ++n) changed(seen_[static_cast<size_t>(n)].y0, seen_[static_cast<size_t>(n)].y1);
+
+    Player& player = *players_[0];
+    player.raster.setTarget(target_);
+    playedRows_ = 0;
+    int depth = 0, runStart = -1, runEnd = -1;
+    auto play = [&] {
+        if (runStart < 0) return;
+        playBand({0, runStart, s.width(), runEnd - runStart}, 0, count_, player);
+        playedRows_ += runEnd - runStart;
+        runStart = -1;
+    };
+    for (int y = 0; y < h; ++y) {
+        depth += rowMarks_[static_cast<size_t>(y)];
+        if (depth == 0) continue;
+        if (runStart >= 0 && y - runEnd >= kJoinRows) play();
+        if (runStart < 0) runStart = y;
+        runEnd = y + 1;
+    }
+    play();
+    return true;
+}
+
+void DrawList::remember() {
+    seen_.resize(static_cast<size_t>(count_));
+    for (int n = 0; n < count_; ++n) {
+        const Cmd& c = cmd(n);
+        seen_[static_cast<size_t>(n)] = {c.kind, c.item, c.clip, std::max(c.y0, c.clip.y),
+                                         std::min(c.y1, c.clip.bottom())};
+    }
+    seenTarget_ = target_;
+    seenPixels_ = target_->data();
+    seenW_ = target_->width();
+    seenH_ = target_->height();
+    seenValid_ = true;
+}
+
+void DrawList::setKeepsPicture(bool on) {
+    keepPicture_ = on;
+    if (!on) seenValid_ = false;
 }
 
 void DrawList::work(int id) {
@@ -427,7 +514,12 @@ void DrawList::finish() {
     if (!live_) return;
     closed_.store(true, std::memory_order_release);
     const auto t0 = Clock::now();
-    work(0);
+    const bool everyRow = everyRowNext_;
+    everyRowNext_ = false;
+    if (threads_ > 1 || everyRow || !playChangedRows()) {
+        work(0);
+        playedRows_ = target_->height();
+    }
     timings_.busyMs[0] = msSince(t0);
     if (threads_ > 1) {
         // The others are usually a band away from done: a short spin saves a sleep and a wake-up.
@@ -436,6 +528,7 @@ void DrawList::finish() {
         finished_.wait(lock, [&] { return pending_.load(std::memory_order_acquire) == 0; });
     }
     timings_.playMs = msSince(t0);
+    if (keepPicture_) remember();
     live_ = false;
     target_ = nullptr;
 }

@@ -49,7 +49,9 @@ public:
     void text(TextCmd cmd);
     void liquid(LiquidLayer layer);
     /// Copies a picture (opaque) with its top-left corner at x, y; the picture must outlive the playing.
-    void image(const Surface* picture, int x, int y);
+    /// `version` names its pixels: the same picture with the same version is the same image (a
+    /// kept row may show it); -1, unknown: it counts as changed in every picture.
+    void image(const Surface* picture, int x, int y, long long version = -1);
 
     /// Plays every command into the surface: begin() then finish().
     void execute(Surface& s);
@@ -66,6 +68,16 @@ public:
     int threads() const { return wanted_.load(); }
     /// The machine's cores, at most four.
     static int defaultThreads();
+
+    /// On: the caller promises that nothing but this list writes into its target between two
+    /// pictures. A picture played after its recording (one thread) then plays only the rows where
+    /// a command differs from the last picture's in the same place of the list; the other rows
+    /// already hold what it would paint there. Off (the default): every row is played.
+    void setKeepsPicture(bool on);
+    /// The next picture plays every row, as if nothing were kept (a check that kept rows are right).
+    void playEveryRowNext() { everyRowNext_ = true; }
+    /// Rows the last picture played (the target's height when it played them all).
+    int lastPlayedRows() const { return playedRows_; }
 
     /// Where the last picture spent its time: playMs runs from finish() on (what is left once the
     /// recording is over); the workers' own times run from when they woke, after begin().
@@ -102,6 +114,7 @@ private:
     struct ImageCmd {
         const Surface* picture;
         int x, y;
+        long long version;
     };
     // A recorded command as the bands see it. Commands live in chunks that never move, so the
     // workers may read the ones recorded so far while more are added.
@@ -110,12 +123,13 @@ private:
         IRect clip;              ///< the clip in force (the surface cuts it when played)
         int y0, y1;              ///< the rows it can reach
         void* item;              ///< the FillCmd, TextItem, LiquidCmd or ImageCmd
+        bool same;               ///< its item holds what it held last time this slot was recorded
         std::atomic<int> state;  ///< its preparation: 0 to make, 1 being made, 2 made (or none needed)
     };
     static constexpr int kChunkBits = 8, kChunkSize = 1 << kChunkBits, kMaxChunks = 4096;
     Cmd& cmd(int n) { return chunks_[static_cast<size_t>(n >> kChunkBits)][static_cast<size_t>(n & (kChunkSize - 1))]; }
     /// A new command at the end; null when the list is full (the command is dropped).
-    Cmd* append(Kind kind, void* item, int y0, int y1, bool needsPreparing);
+    Cmd* append(Kind kind, void* item, int y0, int y1, bool needsPreparing, bool same);
     void publish();
     void prepare(Cmd& c);
     void ensurePrepared(Cmd& c);
@@ -128,6 +142,11 @@ private:
         LiquidDrawer::Rows liquidRows;
     };
     void playBand(const IRect& band, int from, int to, Player& player);
+    /// One thread, the recording closed, the target holding the last picture: plays the rows where
+    /// this picture differs from it. False (nothing played) when the last picture does not tell.
+    bool playChangedRows();
+    /// Notes this picture's commands, for the next picture to compare with.
+    void remember();
     /// What the caller and every worker run through a picture: preparations first, then any band
     /// with commands it has not played, until the recording is over and every band is done.
     void work(int id);
@@ -190,6 +209,23 @@ private:
     std::atomic<int> nextPrep_{0};  ///< the first command nobody has looked at for preparing
     Timings timings_;
     std::chrono::steady_clock::time_point begun_;
+
+    /// A command of the last picture, as the next one compares it: what it was and the rows it reached.
+    struct Seen {
+        Kind kind;
+        const void* item;
+        IRect clip;
+        int y0, y1;
+    };
+    bool keepPicture_ = false;
+    bool seenValid_ = false;  ///< seen_ is the picture the target holds
+    bool everyRowNext_ = false;
+    std::vector<Seen> seen_;
+    const Surface* seenTarget_ = nullptr;
+    const Pixel* seenPixels_ = nullptr;
+    int seenW_ = 0, seenH_ = 0;
+    std::vector<int> rowMarks_;  ///< per row, ranges starting minus ranges ending there
+    int playedRows_ = 0;
 };
 
 }  // namespace eng::gfx

@@ -539,6 +539,8 @@ private:
 
 DrawSystem::DrawSystem(Engine& engine) : engine_(engine) {
     list_.setThreads(gfx::DrawList::defaultThreads());
+    // The surface is written by the list alone: a picture on one thread plays only what changed.
+    list_.setKeepsPicture(true);
     Vec2 s{720, 1280};
     if (Input* in = engine_.module<Input>()) s = in->screenSize();
     surface_.resize(static_cast<int>(s.x), static_cast<int>(s.y));
@@ -630,8 +632,9 @@ void DrawSystem::record() {
         backdrop_.resize(view_.w, view_.h);
         looks::Library::shared().paintBackdrop(backdrop_, bg);
         backdropColor_ = bg;
+        ++backdropVersion_;
     }
-    list_.image(&backdrop_, view_.x, view_.y);
+    list_.image(&backdrop_, view_.x, view_.y, backdropVersion_);
     recordWorld();
     recordUi();
     if (!overlays_.empty()) {

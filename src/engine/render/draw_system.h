@@ -79,6 +79,11 @@ public:
     /// Threads that play the frame's bands (see DrawList; up to four by default); 1 draws on the
     /// calling thread alone.
     void setDrawThreads(int n) { list_.setThreads(n); }
+    /// On (the default): a picture drawn on one thread plays only the rows that differ from the
+    /// last picture (see DrawList::setKeepsPicture); off: every row, every time.
+    void setKeepUnchangedRows(bool on) { list_.setKeepsPicture(on); }
+    /// The next picture plays every row even so (a check: it must equal a picture that kept rows).
+    void drawEveryRowNext() { list_.playEveryRowNext(); }
     /// Milliseconds the last draw took (record and play), and its command count.
     double lastDrawMs() const { return lastDrawMs_; }
     /// Of that, the milliseconds spent recording the draw list (before it is played).
@@ -113,7 +118,8 @@ private:
     gfx::DrawList list_;
     gfx::Surface backdrop_;  ///< painted once per view size and camera colour
     Color backdropColor_{-1, -1, -1, -1};
-    bool explicitSize_ = false;  ///< false: the surface follows Input's screen (headless)
+    long long backdropVersion_ = 0;  ///< counts the backdrop's paintings
+    bool explicitSize_ = false;      ///< false: the surface follows Input's screen (headless)
     bool everyFrame_ = false;
     long long framesDrawn_ = 0;
     long long drawnAtFrame_ = -1;

@@ -91,6 +91,34 @@ void LiquidDrawer::draw(Surface& s, const IRect& clip, const LiquidLayer& L) {
     shade(s, clip, own_);
 }
 
+namespace {
+// The particles' box (broken ones left out) and the pixels their bumps reach; false: none to draw.
+bool fieldBounds(const LiquidLayer& L, float& miny, float& maxy, IRect& region) {
+    const float R = std::max(1.0f, L.radius) * kReach;
+    float minx = 1e30f, maxx = -1e30f;
+    miny = 1e30f;
+    maxy = -1e30f;
+    for (Vec2 p : L.particles) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        minx = std::min(minx, p.x);
+        maxx = std::max(maxx, p.x);
+        miny = std::min(miny, p.y);
+        maxy = std::max(maxy, p.y);
+    }
+    if (minx > maxx) return false;
+    region = {static_cast<int>(std::floor(minx - R)), static_cast<int>(std::floor(miny - R)), 0, 0};
+    region.w = static_cast<int>(std::ceil(maxx + R)) - region.x + 1;
+    region.h = static_cast<int>(std::ceil(maxy + R)) - region.y + 1;
+    return true;
+}
+}  // namespace
+
+IRect LiquidDrawer::reach(const LiquidLayer& layer) {
+    float miny, maxy;
+    IRect region;
+    return fieldBounds(layer, miny, maxy, region) ? region : IRect{};
+}
+
 void LiquidDrawer::prepare(const IRect& clip, const LiquidLayer& L) {
     ready_ = false;
     layer_ = &L;
@@ -99,20 +127,11 @@ void LiquidDrawer::prepare(const IRect& clip, const LiquidLayer& L) {
     const float R = r * kReach;
     const int C = cellSize(r);
 
-    float minx = 1e30f, miny = 1e30f, maxx = -1e30f, maxy = -1e30f;
-    for (Vec2 p : L.particles) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        minx = std::min(minx, p.x);
-        maxx = std::max(maxx, p.x);
-        miny = std::min(miny, p.y);
-        maxy = std::max(maxy, p.y);
-    }
-    if (minx > maxx) return;
+    float miny, maxy;
+    IRect region;
+    if (!fieldBounds(L, miny, maxy, region)) return;
     miny_ = miny;
     maxy_ = maxy;
-    IRect region{static_cast<int>(std::floor(minx - R)), static_cast<int>(std::floor(miny - R)), 0, 0};
-    region.w = static_cast<int>(std::ceil(maxx + R)) - region.x + 1;
-    region.h = static_cast<int>(std::ceil(maxy + R)) - region.y + 1;
     region = region.intersect(clip);
     if (region.empty()) return;
 

@@ -51,6 +51,9 @@ public:
     /// same particles in the same order whatever the band, so the pixels never depend on the split.
     void shade(Surface& s, const IRect& band, Rows& rows) const;
 
+    /// The pixels a layer can colour (whatever the clip): its particles' box grown by their reach.
+    static IRect reach(const LiquidLayer& layer);
+
     /// The field cell size used for a particle radius (pixels); exposed for tests of coverage.
     static int cellSize(float radius);
 
