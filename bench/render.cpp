@@ -18,8 +18,9 @@
 //
 // --play instead plays each level by its stored solution with a picture every frame on one
 // thread, as the browser build draws, once keeping the rows that did not change and once playing
-// every row, in turn --repeats times. It prints each way's median and slowest picture, the share
-// of rows played, and whether every frame's pixels were the same both ways.
+// every row, in turn --repeats times. It prints each way's median and slowest picture, the kept
+// pictures' median recording time (the part before playing), the median share of rows played,
+// and whether every kept picture had the pixels of the same state drawn whole.
 // Run it on quiet cores: `taskset -c 11-14 bench_render`. The one-thread pictures are drawn
 // with the process narrowed to the first of its cores, the others with all of them; thread
 // counts take turns within every repeat, so a disturbance on the machine spreads over all.
@@ -94,7 +95,14 @@ struct Result {
     double shared1 = 0, bands1 = 0, shared4 = 0, waited4 = 0, bands4 = 0;
 };
 
-// The process's cores (as taskset gave them) and the first of them alone.
+// The process's cores (as taskset gave them) and the first of them alone. The browser build has
+// one thread and no cores to choose.
+#ifdef __EMSCRIPTEN__
+struct Cores {
+    void use(bool) const {}
+    int count() const { return 1; }
+};
+#else
 struct Cores {
     cpu_set_t all{}, first{};
     bool ok = false;
@@ -116,6 +124,7 @@ struct Cores {
     }
     int count() const { return CPU_COUNT(&all); }
 };
+#endif
 
 // Draws the engine's current state on every thread count in turn and keeps the figures.
 Result measure(const std::string& name, eng::Engine& engine, const Args& a, const Cores& cores) {
@@ -261,7 +270,7 @@ bool measureLevel(int level, const Args& a, const Cores& cores, Result& out, std
 // One play of a level with a picture every frame on one thread: per frame the drawing's time and
 // the rows played. A play that keeps rows draws each frame a second time, whole, to compare.
 struct DrawnPlay {
-    std::vector<double> ms;
+    std::vector<double> ms, recordMs;
     std::vector<int> rows;
     int differ = 0;  ///< kept pictures whose pixels are not those of the same state drawn whole
     int height = 0;
@@ -300,6 +309,7 @@ bool playDrawn(int level, const Args& a, bool keep, const Cores& cores, DrawnPla
         }
         draw->drawNow();
         out.ms.push_back(draw->lastDrawMs());
+        out.recordMs.push_back(draw->lastRecordMs());
         out.rows.push_back(draw->drawList().lastPlayedRows());
         if (keep) {
             // The same state drawn again, every row of it: the kept rows must hold its pixels.
@@ -321,11 +331,11 @@ bool playDrawn(int level, const Args& a, bool keep, const Cores& cores, DrawnPla
 int playTables(const Args& a, const Cores& cores) {
     std::printf("%dx%d, one thread, a picture every frame of each level's play, %d plays each way in turn\n", a.width,
                 a.height, a.repeats);
-    std::printf("%-10s %6s  %8s %8s  %8s %8s  %6s  %s\n", "level", "frames", "all med", "all max", "kept med",
-                "kept max", "rows", "pixels");
+    std::printf("%-10s %6s  %8s %8s  %8s %8s %8s  %6s  %s\n", "level", "frames", "all med", "all max", "kept med",
+                "kept max", "kept rec", "rows", "pixels");
     int failures = 0;
     for (int level : a.levels) {
-        std::vector<double> allMed, allMax, keptMed, keptMax, rowShare;
+        std::vector<double> allMed, allMax, keptMed, keptMax, keptRecord, rowShare;
         bool same = true;
         size_t frames = 0;
         for (int rep = 0; rep < a.repeats; ++rep) {
@@ -345,13 +355,14 @@ int playTables(const Args& a, const Cores& cores) {
             allMax.push_back(*std::max_element(all.ms.begin(), all.ms.end()));
             keptMed.push_back(median(kept.ms));
             keptMax.push_back(*std::max_element(kept.ms.begin(), kept.ms.end()));
+            keptRecord.push_back(median(kept.recordMs));
             std::vector<double> share;
             for (int r : kept.rows) share.push_back(static_cast<double>(r) / kept.height);
             rowShare.push_back(median(share));
         }
         if (allMed.empty()) continue;
-        std::printf("%-10d %6zu  %8.3f %8.3f  %8.3f %8.3f  %5.0f%%  %s\n", level, frames, median(allMed),
-                    median(allMax), median(keptMed), median(keptMax), median(rowShare) * 100,
+        std::printf("%-10d %6zu  %8.3f %8.3f  %8.3f %8.3f %8.3f  %5.0f%%  %s\n", level, frames, median(allMed),
+                    median(allMax), median(keptMed), median(keptMax), median(keptRecord), median(rowShare) * 100,
                     same ? "identical" : "DIFFER");
         std::fflush(stdout);
         if (!same) ++failures;

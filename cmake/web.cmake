@@ -41,6 +41,9 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 set(PINFOLD_WEB_SHELL "${CMAKE_SOURCE_DIR}/src/app/web/shell.html")
 set(PINFOLD_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 
+# How hard the linker optimises the page and the benchmark (the compile's level is the preset's).
+set(PINFOLD_WEB_LINK_OPT "-O2" CACHE STRING "The browser build's link-time optimisation level")
+
 # The page: <name>.html, .js, .wasm and .data (content and font, preloaded before main runs).
 function(pinfold_web_page name main_src)
   add_executable(${name} ${main_src})
@@ -51,7 +54,7 @@ function(pinfold_web_page name main_src)
     "SHELL:--shell-file ${PINFOLD_WEB_SHELL}"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${PINFOLD_WEB_FONT}@${PINFOLD_WEB_FONT}"
-    -O2
+    ${PINFOLD_WEB_LINK_OPT}
     "SHELL:-s ALLOW_MEMORY_GROWTH=1"
     "SHELL:-s INITIAL_MEMORY=64MB"
     "SHELL:-s EXIT_RUNTIME=0"
@@ -63,4 +66,23 @@ function(pinfold_web_page name main_src)
   # The data file is written at link time, so a changed map or recipe relinks the page.
   file(GLOB_RECURSE _content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${PINFOLD_WEB_SHELL}" ${_content})
+endfunction()
+
+# A benchmark built for node (run on demand, never by CI): the same code the page runs, reading
+# the content from the disk. Build: cmake --build --preset web --target bench_render_web; run:
+# node --no-experimental-fetch build/web/bench/bench_render_web.js [bench_render's options] (this
+# emscripten's loader takes node's fetch for a browser's and fails without the flag).
+function(pinfold_web_bench name src)
+  add_executable(${name} ${src})
+  set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON SUFFIX ".js"
+                        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+  target_link_libraries(${name} PRIVATE app_lib)
+  target_compile_definitions(${name} PRIVATE PINFOLD_BENCH_DIR="${CMAKE_SOURCE_DIR}/bench")
+  target_link_options(${name} PRIVATE
+    ${PINFOLD_WEB_LINK_OPT}
+    "SHELL:-s NODERAWFS=1"
+    "SHELL:-s ENVIRONMENT=node"
+    "SHELL:-s ALLOW_MEMORY_GROWTH=1"
+    "SHELL:-s INITIAL_MEMORY=64MB"
+    "SHELL:-s EXIT_RUNTIME=1")
 endfunction()
