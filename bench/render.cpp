@@ -13,13 +13,13 @@
 //
 // --only draws on that thread count alone (to profile it); --per-thread prints, for every
 // 4-thread picture, when each thread joined in after the caller began and how long it played.
-// These tables draw one frozen frame again and again, every row of it each time (a picture that
-// keeps unchanged rows would keep them all there).
+// These tables draw one frozen frame again and again, every pixel of it each time (a picture that
+// keeps unchanged pixels would keep them all there).
 //
 // --play instead plays each level by its stored solution with a picture every frame on one
-// thread, as the browser build draws, once keeping the rows that did not change and once playing
-// every row, in turn --repeats times. It prints each way's median and slowest picture, the kept
-// pictures' median recording time (the part before playing), the median share of rows played,
+// thread, as the browser build draws, once keeping the pixels that did not change and once playing
+// every pixel, in turn --repeats times. It prints each way's median and slowest picture, the kept
+// pictures' median recording time (the part before playing), the median share of pixels played,
 // and whether every kept picture had the pixels of the same state drawn whole.
 // Run it on quiet cores: `taskset -c 11-14 bench_render`. The one-thread pictures are drawn
 // with the process narrowed to the first of its cores, the others with all of them; thread
@@ -135,7 +135,7 @@ Result measure(const std::string& name, eng::Engine& engine, const Args& a, cons
     r.particles = liquidParticles(engine);
     eng::DrawSystem* draw = eng::DrawSystem::of(engine);
     draw->setSurfaceSize(a.width, a.height);
-    draw->setKeepUnchangedRows(false);
+    draw->setKeepUnchangedPixels(false);
     std::vector<double> perRepeat[kCounts];
     std::vector<double> rec, play1, play, work, busiest;
     std::vector<double> shared1, bands1, shared4, waited4, bands4;
@@ -268,12 +268,11 @@ bool measureLevel(int level, const Args& a, const Cores& cores, Result& out, std
 }
 
 // One play of a level with a picture every frame on one thread: per frame the drawing's time and
-// the rows played. A play that keeps rows draws each frame a second time, whole, to compare.
+// the pixels played. A play that keeps pixels draws each frame a second time, whole, to compare.
 struct DrawnPlay {
     std::vector<double> ms, recordMs;
-    std::vector<int> rows;
+    std::vector<long long> pixels;
     int differ = 0;  ///< kept pictures whose pixels are not those of the same state drawn whole
-    int height = 0;
 };
 
 std::uint64_t hashOf(const eng::gfx::Surface& s) {
@@ -297,7 +296,6 @@ bool playDrawn(int level, const Args& a, bool keep, const Cores& cores, DrawnPla
     plan.pins = info->solution;
     cfg.playOn = 2;
     out = {};
-    out.height = a.height;
     cores.use(true);
     cfg.onFrame = [&](eng::Engine& e) {
         eng::DrawSystem* draw = eng::DrawSystem::of(e);
@@ -305,16 +303,16 @@ bool playDrawn(int level, const Args& a, bool keep, const Cores& cores, DrawnPla
         if (out.ms.empty()) {
             draw->setSurfaceSize(a.width, a.height);
             draw->setDrawThreads(1);
-            draw->setKeepUnchangedRows(keep);
+            draw->setKeepUnchangedPixels(keep);
         }
         draw->drawNow();
         out.ms.push_back(draw->lastDrawMs());
         out.recordMs.push_back(draw->lastRecordMs());
-        out.rows.push_back(draw->drawList().lastPlayedRows());
+        out.pixels.push_back(draw->drawList().lastPlayedPixels());
         if (keep) {
-            // The same state drawn again, every row of it: the kept rows must hold its pixels.
+            // The same state drawn again, every pixel of it: the kept ones must be the same.
             const std::uint64_t kept = hashOf(draw->surface());
-            draw->drawEveryRowNext();
+            draw->drawEveryPixelNext();
             draw->drawNow();
             if (hashOf(draw->surface()) != kept) ++out.differ;
         }
@@ -332,7 +330,7 @@ int playTables(const Args& a, const Cores& cores) {
     std::printf("%dx%d, one thread, a picture every frame of each level's play, %d plays each way in turn\n", a.width,
                 a.height, a.repeats);
     std::printf("%-10s %6s  %8s %8s  %8s %8s %8s  %6s  %s\n", "level", "frames", "all med", "all max", "kept med",
-                "kept max", "kept rec", "rows", "pixels");
+                "kept max", "kept rec", "played", "pixels");
     int failures = 0;
     for (int level : a.levels) {
         std::vector<double> allMed, allMax, keptMed, keptMax, keptRecord, rowShare;
@@ -357,7 +355,7 @@ int playTables(const Args& a, const Cores& cores) {
             keptMax.push_back(*std::max_element(kept.ms.begin(), kept.ms.end()));
             keptRecord.push_back(median(kept.recordMs));
             std::vector<double> share;
-            for (int r : kept.rows) share.push_back(static_cast<double>(r) / kept.height);
+            for (long long p : kept.pixels) share.push_back(static_cast<double>(p) / (a.width * a.height));
             rowShare.push_back(median(share));
         }
         if (allMed.empty()) continue;

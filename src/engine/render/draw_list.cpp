@@ -28,8 +28,19 @@ bool sameLayer(const LiquidLayer& a, const LiquidLayer& b) {
            p.crust == q.crust && p.opacity == q.opacity && a.radius == b.radius && a.time == b.time &&
            a.tint == b.tint && a.particles == b.particles;
 }
-// Rows kept between two played runs cost each command a restart; runs this close are played as one.
-constexpr int kJoinRows = 16;
+// Every place played costs each command reaching it a restart: places this close are played as one.
+constexpr int kJoinPixels = 16;
+// Past this many places to play, or this share of the picture, it is played whole as usual.
+constexpr size_t kMostPlaces = 64;
+constexpr double kMostShare = 0.6;
+bool near(const IRect& a, const IRect& b) {
+    return a.x - kJoinPixels < b.right() && b.x - kJoinPixels < a.right() && a.y - kJoinPixels < b.bottom() &&
+           b.y - kJoinPixels < a.bottom();
+}
+IRect bounding(const IRect& a, const IRect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.right(), b.right()) - x0, std::max(a.bottom(), b.bottom()) - y0};
+}
 }  // namespace
 
 DrawList::DrawList() : chunks_(std::make_unique<std::unique_ptr<Cmd[]>[]>(kMaxChunks)) {
@@ -101,7 +112,7 @@ void DrawList::clear() {
     clip_ = kNoClip;
 }
 
-DrawList::Cmd* DrawList::append(Kind kind, void* item, int y0, int y1, bool needsPreparing, bool same) {
+DrawList::Cmd* DrawList::append(Kind kind, void* item, const IRect& reach, bool needsPreparing, bool same) {
     if (count_ >= kMaxChunks * kChunkSize) {
         if (!warnedFull_) log::warn("draw list: more than " + std::to_string(count_) + " commands, the rest dropped");
         warnedFull_ = true;
@@ -115,8 +126,11 @@ DrawList::Cmd* DrawList::append(Kind kind, void* item, int y0, int y1, bool need
     Cmd& c = cmd(count_);
     c.kind = kind;
     c.clip = clip_;
-    c.y0 = y0;
-    c.y1 = y1;
+    const bool none = reach.empty();
+    c.x0 = none ? 0 : reach.x;
+    c.x1 = none ? 0 : reach.right();
+    c.y0 = none ? 0 : reach.y;
+    c.y1 = none ? 0 : reach.bottom();
     c.item = item;
     c.same = same;
     c.state.store(needsPreparing ? 0 : 2, std::memory_order_relaxed);
@@ -130,7 +144,7 @@ void DrawList::publish() { published_.store(count_, std::memory_order_release); 
 
 void DrawList::setClip(const IRect& r) {
     clip_ = r;
-    append(Kind::Clip, nullptr, 0, 0, false, true);
+    append(Kind::Clip, nullptr, {}, false, true);
 }
 
 void DrawList::fill(const Path& path, const Paint& paint, float opacity) {
@@ -168,10 +182,7 @@ void DrawList::fill(const Path& path, const Paint& paint, float opacity) {
     }
     const IRect reach = box.intersect(clip_);
     // A fill that reaches nothing is never prepared.
-    if (reach.empty())
-        append(Kind::Fill, &f, 0, 0, false, same);
-    else
-        append(Kind::Fill, &f, reach.y, reach.bottom(), !f.preparedKept, same);
+    append(Kind::Fill, &f, reach, !reach.empty() && !f.preparedKept, same);
 }
 
 void DrawList::text(TextCmd cmd) {
@@ -190,7 +201,9 @@ void DrawList::text(TextCmd cmd) {
         t.cmd.font->layout(t.cmd.text, t.cmd.pen.x, t.cmd.pen.y, t.cmd.px, t.cmd.outline, t.run);
         t.fontLoad = t.cmd.font->loadId();
     }
-    append(Kind::Text, &t, t.run.top, t.run.bottom, false, samePixels);
+    const IRect reach =
+        IRect{t.run.left, t.run.top, t.run.right - t.run.left, t.run.bottom - t.run.top}.intersect(clip_);
+    append(Kind::Text, &t, reach, false, samePixels);
 }
 
 void DrawList::liquid(LiquidLayer layer) {
@@ -201,10 +214,7 @@ void DrawList::liquid(LiquidLayer layer) {
     l.layer = std::move(layer);
     // Its field is made later, inside the clip, and never reaches past its particles' bumps.
     const IRect reach = LiquidDrawer::reach(l.layer).intersect(clip_);
-    if (reach.empty())
-        append(Kind::Liquid, &l, 0, 0, false, same);
-    else
-        append(Kind::Liquid, &l, reach.y, reach.bottom(), true, same);
+    append(Kind::Liquid, &l, reach, !reach.empty(), same);
 }
 
 void DrawList::image(const Surface* picture, int x, int y, long long version) {
@@ -214,7 +224,7 @@ void DrawList::image(const Surface* picture, int x, int y, long long version) {
     const bool same = version >= 0 && im.picture == picture && im.x == x && im.y == y && im.version == version;
     im = {picture, x, y, version};
     const IRect reach = IRect{x, y, picture->width(), picture->height()}.intersect(clip_);
-    append(Kind::Image, &im, reach.empty() ? 0 : reach.y, reach.empty() ? 0 : reach.bottom(), false, same);
+    append(Kind::Image, &im, reach, false, same);
 }
 
 void DrawList::prepare(Cmd& c) {
@@ -259,11 +269,14 @@ bool DrawList::prepareAhead(int recorded) {
 void DrawList::playBand(const IRect& band, int from, int to, Player& player) {
     Surface& s = *target_;
     Rasterizer& raster = player.raster;
-    const int top = band.y, bottom = band.bottom();
+    const int top = band.y, bottom = band.bottom(), left = band.x, right = band.right();
+    // A fill is worked out across its clip's whole width even where only some columns are played.
+    const IRect rows{0, band.y, s.width(), band.h};
+    raster.setColumns(left, right);
     for (int n = from; n < to; ++n) {
         Cmd& c = cmd(n);
-        // Most commands miss most bands: the rows each can reach were settled when it was recorded.
-        if (c.y1 <= top || c.y0 >= bottom) continue;
+        // Most commands miss most bands: where each can reach was settled when it was recorded.
+        if (c.y1 <= top || c.y0 >= bottom || c.x1 <= left || c.x0 >= right) continue;
         const IRect clip = c.clip.intersect(band);
         if (clip.empty()) continue;
         switch (c.kind) {
@@ -271,7 +284,7 @@ void DrawList::playBand(const IRect& band, int from, int to, Player& player) {
                 break;
             case Kind::Fill:
                 ensurePrepared(c);
-                raster.setClip(clip);
+                raster.setClip(c.clip.intersect(rows));
                 raster.fill(static_cast<const FillCmd*>(c.item)->prepared);
                 break;
             case Kind::Text: {
@@ -296,54 +309,58 @@ void DrawList::playBand(const IRect& band, int from, int to, Player& player) {
     }
 }
 
-bool DrawList::playChangedRows() {
+bool DrawList::playChanged() {
     Surface& s = *target_;
     if (!keepPicture_ || !seenValid_ || seenTarget_ != &s || seenPixels_ != s.data() || seenW_ != s.width() ||
         seenH_ != s.height())
         return false;
-    const int h = s.height();
-    rowMarks_.assign(static_cast<size_t>(h) + 1, 0);
-    auto changed = [&](int y0, int y1) {
-        y0 = std::clamp(y0, 0, h);
-        y1 = std::clamp(y1, 0, h);
-        if (y1 <= y0) return;
-        ++rowMarks_[static_cast<size_t>(y0)];
-        --rowMarks_[static_cast<size_t>(y1)];
+    changed_.clear();
+    auto changed = [&](const IRect& r) {
+        const IRect in = r.intersect(s.rect());
+        if (!in.empty()) changed_.push_back(in);
     };
-    // A row that no changed command reached, in this picture or the last, is reached by the same
-    // commands in the same order with the same contents as last time: its pixels stand.
+    auto reachOf = [](const Cmd& c) { return IRect{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0}; };
+    // A pixel that no changed command reached, in this picture or the last, is reached by the
+    // same commands in the same order with the same contents as last time: it stands.
     const int was = static_cast<int>(seen_.size());
     for (int n = 0; n < count_; ++n) {
         const Cmd& c = cmd(n);
-        const int y0 = std::max(c.y0, c.clip.y), y1 = std::min(c.y1, c.clip.bottom());
+        const IRect reach = reachOf(c);
         if (n < was) {
             const Seen& o = seen_[static_cast<size_t>(n)];
-            if (c.same && o.kind == c.kind && o.item == c.item && sameRect(o.clip, c.clip) && o.y0 == y0 && o.y1 == y1)
+            if (c.same && o.kind == c.kind && o.item == c.item && sameRect(o.clip, c.clip) && sameRect(o.reach, reach))
                 continue;
-            changed(o.y0, o.y1);
+            changed(o.reach);
         }
-        changed(y0, y1);
+        changed(reach);
     }
-    for (int n = count_; n < was; ++n) changed(seen_[static_cast<size_t>(n)].y0, seen_[static_cast<size_t>(n)].y1);
+    for (int n = count_; n < was; ++n) changed(seen_[static_cast<size_t>(n)].reach);
+
+    // Places that overlap or nearly touch become one, until no two do: each pixel is played once.
+    int passes = 0;
+    for (bool merged = true; merged; ++passes) {
+        if (passes == 8 || changed_.size() > 4 * kMostPlaces) return false;
+        merged = false;
+        for (size_t i = 0; i < changed_.size(); ++i)
+            for (size_t j = i + 1; j < changed_.size();) {
+                if (!near(changed_[i], changed_[j])) {
+                    ++j;
+                    continue;
+                }
+                changed_[i] = bounding(changed_[i], changed_[j]);
+                changed_[j] = changed_.back();
+                changed_.pop_back();
+                merged = true;
+            }
+    }
+    long long area = 0;
+    for (const IRect& r : changed_) area += static_cast<long long>(r.w) * r.h;
+    if (changed_.size() > kMostPlaces || static_cast<double>(area) > kMostShare * s.width() * s.height()) return false;
 
     Player& player = *players_[0];
     player.raster.setTarget(target_);
-    playedRows_ = 0;
-    int depth = 0, runStart = -1, runEnd = -1;
-    auto play = [&] {
-        if (runStart < 0) return;
-        playBand({0, runStart, s.width(), runEnd - runStart}, 0, count_, player);
-        playedRows_ += runEnd - runStart;
-        runStart = -1;
-    };
-    for (int y = 0; y < h; ++y) {
-        depth += rowMarks_[static_cast<size_t>(y)];
-        if (depth == 0) continue;
-        if (runStart >= 0 && y - runEnd >= kJoinRows) play();
-        if (runStart < 0) runStart = y;
-        runEnd = y + 1;
-    }
-    play();
+    for (const IRect& r : changed_) playBand(r, 0, count_, player);
+    playedPixels_ = area;
     return true;
 }
 
@@ -351,8 +368,7 @@ void DrawList::remember() {
     seen_.resize(static_cast<size_t>(count_));
     for (int n = 0; n < count_; ++n) {
         const Cmd& c = cmd(n);
-        seen_[static_cast<size_t>(n)] = {c.kind, c.item, c.clip, std::max(c.y0, c.clip.y),
-                                         std::min(c.y1, c.clip.bottom())};
+        seen_[static_cast<size_t>(n)] = {c.kind, c.item, c.clip, {c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0}};
     }
     seenTarget_ = target_;
     seenPixels_ = target_->data();
@@ -514,11 +530,11 @@ void DrawList::finish() {
     if (!live_) return;
     closed_.store(true, std::memory_order_release);
     const auto t0 = Clock::now();
-    const bool everyRow = everyRowNext_;
-    everyRowNext_ = false;
-    if (threads_ > 1 || everyRow || !playChangedRows()) {
+    const bool everyPixel = everyPixelNext_;
+    everyPixelNext_ = false;
+    if (threads_ > 1 || everyPixel || !playChanged()) {
         work(0);
-        playedRows_ = target_->height();
+        playedPixels_ = static_cast<long long>(target_->width()) * target_->height();
     }
     timings_.busyMs[0] = msSince(t0);
     if (threads_ > 1) {

@@ -70,14 +70,14 @@ public:
     static int defaultThreads();
 
     /// On: the caller promises that nothing but this list writes into its target between two
-    /// pictures. A picture played after its recording (one thread) then plays only the rows where
-    /// a command differs from the last picture's in the same place of the list; the other rows
-    /// already hold what it would paint there. Off (the default): every row is played.
+    /// pictures. A picture played after its recording (one thread) then plays only the places
+    /// where a command differs from the last picture's in the same place of the list; the others
+    /// already hold what it would paint there. Off (the default): every pixel is played.
     void setKeepsPicture(bool on);
-    /// The next picture plays every row, as if nothing were kept (a check that kept rows are right).
-    void playEveryRowNext() { everyRowNext_ = true; }
-    /// Rows the last picture played (the target's height when it played them all).
-    int lastPlayedRows() const { return playedRows_; }
+    /// The next picture plays every pixel, as if nothing were kept (a check that kept ones are right).
+    void playEveryPixelNext() { everyPixelNext_ = true; }
+    /// Pixels the last picture played (the target's area when it played them all).
+    long long lastPlayedPixels() const { return playedPixels_; }
 
     /// Where the last picture spent its time: playMs runs from finish() on (what is left once the
     /// recording is over); the workers' own times run from when they woke, after begin().
@@ -121,7 +121,7 @@ private:
     struct Cmd {
         Kind kind;
         IRect clip;              ///< the clip in force (the surface cuts it when played)
-        int y0, y1;              ///< the rows it can reach
+        int x0, x1, y0, y1;      ///< the columns and rows it can reach (inside its clip)
         void* item;              ///< the FillCmd, TextItem, LiquidCmd or ImageCmd
         bool same;               ///< its item holds what it held last time this slot was recorded
         std::atomic<int> state;  ///< its preparation: 0 to make, 1 being made, 2 made (or none needed)
@@ -129,7 +129,7 @@ private:
     static constexpr int kChunkBits = 8, kChunkSize = 1 << kChunkBits, kMaxChunks = 4096;
     Cmd& cmd(int n) { return chunks_[static_cast<size_t>(n >> kChunkBits)][static_cast<size_t>(n & (kChunkSize - 1))]; }
     /// A new command at the end; null when the list is full (the command is dropped).
-    Cmd* append(Kind kind, void* item, int y0, int y1, bool needsPreparing, bool same);
+    Cmd* append(Kind kind, void* item, const IRect& reach, bool needsPreparing, bool same);
     void publish();
     void prepare(Cmd& c);
     void ensurePrepared(Cmd& c);
@@ -142,9 +142,10 @@ private:
         LiquidDrawer::Rows liquidRows;
     };
     void playBand(const IRect& band, int from, int to, Player& player);
-    /// One thread, the recording closed, the target holding the last picture: plays the rows where
-    /// this picture differs from it. False (nothing played) when the last picture does not tell.
-    bool playChangedRows();
+    /// One thread, the recording closed, the target holding the last picture: plays the places
+    /// where this picture differs from it. False (nothing played) when the last picture does not
+    /// tell, or when so much changed that the whole picture is played as usual.
+    bool playChanged();
     /// Notes this picture's commands, for the next picture to compare with.
     void remember();
     /// What the caller and every worker run through a picture: preparations first, then any band
@@ -210,22 +211,21 @@ private:
     Timings timings_;
     std::chrono::steady_clock::time_point begun_;
 
-    /// A command of the last picture, as the next one compares it: what it was and the rows it reached.
+    /// A command of the last picture, as the next one compares it: what it was and where it reached.
     struct Seen {
         Kind kind;
         const void* item;
-        IRect clip;
-        int y0, y1;
+        IRect clip, reach;
     };
     bool keepPicture_ = false;
     bool seenValid_ = false;  ///< seen_ is the picture the target holds
-    bool everyRowNext_ = false;
+    bool everyPixelNext_ = false;
     std::vector<Seen> seen_;
     const Surface* seenTarget_ = nullptr;
     const Pixel* seenPixels_ = nullptr;
     int seenW_ = 0, seenH_ = 0;
-    std::vector<int> rowMarks_;  ///< per row, ranges starting minus ranges ending there
-    int playedRows_ = 0;
+    std::vector<IRect> changed_;  ///< where this picture differs from the last
+    long long playedPixels_ = 0;
 };
 
 }  // namespace eng::gfx

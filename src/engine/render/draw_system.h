@@ -79,11 +79,11 @@ public:
     /// Threads that play the frame's bands (see DrawList; up to four by default); 1 draws on the
     /// calling thread alone.
     void setDrawThreads(int n) { list_.setThreads(n); }
-    /// On (the default): a picture drawn on one thread plays only the rows that differ from the
-    /// last picture (see DrawList::setKeepsPicture); off: every row, every time.
-    void setKeepUnchangedRows(bool on) { list_.setKeepsPicture(on); }
-    /// The next picture plays every row even so (a check: it must equal a picture that kept rows).
-    void drawEveryRowNext() { list_.playEveryRowNext(); }
+    /// On (the default): a picture drawn on one thread plays only the places that differ from the
+    /// last picture (see DrawList::setKeepsPicture); off: every pixel, every time.
+    void setKeepUnchangedPixels(bool on) { list_.setKeepsPicture(on); }
+    /// The next picture plays every pixel even so (a check: it must equal a picture that kept some).
+    void drawEveryPixelNext() { list_.playEveryPixelNext(); }
     /// Milliseconds the last draw took (record and play), and its command count.
     double lastDrawMs() const { return lastDrawMs_; }
     /// Of that, the milliseconds spent recording the draw list (before it is played).

@@ -182,14 +182,14 @@ const Font::Glyph& Font::glyph(std::uint32_t cp, int px, int outline) const {
 
 void Font::layout(std::string_view text, float x, float baseline, float px, float outlinePx, Run& out) const {
     out.glyphs.clear();
-    out.top = out.bottom = 0;
+    out.top = out.bottom = out.left = out.right = 0;
     if (!info_ || px < 1 || px > 1000) return;
     const int ipx = static_cast<int>(std::lround(px));
     const float sc = scaleFor(static_cast<float>(ipx));
     const auto cps = decodeUtf8(text);
     const int outline = static_cast<int>(std::lround(outlinePx));
     const int by = static_cast<int>(std::lround(baseline));
-    int top = INT_MAX, bottom = INT_MIN;
+    int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
     // Two passes so one glyph's outline never covers its neighbour's fill.
     for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
         float pen = x;
@@ -204,6 +204,8 @@ void Font::layout(std::string_view text, float x, float baseline, float px, floa
                     out.glyphs.push_back({&g, gx, gy, pass == 0});
                     top = std::min(top, gy);
                     bottom = std::max(bottom, gy + g.h);
+                    left = std::min(left, gx);
+                    right = std::max(right, gx + g.w);
                 }
             }
             pen += static_cast<float>(adv) * sc;
@@ -216,6 +218,8 @@ void Font::layout(std::string_view text, float x, float baseline, float px, floa
     if (!out.glyphs.empty()) {
         out.top = top;
         out.bottom = bottom;
+        out.left = left;
+        out.right = right;
     }
 }
 

@@ -53,6 +53,7 @@ public:
         };
         std::vector<Placed> glyphs;  ///< outlines first, so one glyph's outline never covers its neighbour
         int top = 0, bottom = 0;     ///< the rows the bitmaps cover
+        int left = 0, right = 0;     ///< and the columns
     };
     void layout(std::string_view text, float x, float baseline, float px, float outlinePx, Run& out) const;
     void draw(Surface& s, const IRect& clip, const Run& run, const Color& color, const Color& outlineColor) const;

@@ -194,6 +194,9 @@ void Rasterizer::fill(const PreparedFill& f) {
     const int ix1 = std::min(clip_.right(), static_cast<int>(std::ceil(f.maxx)));
     if (iy1 <= iy0 || ix1 <= ix0) return;
     const int width = ix1 - ix0;
+    // The cells written: the columns asked for, within the fill's.
+    const int writeLo = std::clamp(columnsX0_, ix0, ix1) - ix0, writeHi = std::clamp(columnsX1_, ix0, ix1) - ix0;
+    if (writeHi <= writeLo) return;
 
     // acc_ and touchedBits_ are all zeros between fills (every row clears what it wrote): they only grow.
     if (acc_.size() < static_cast<size_t>(width) + 2) acc_.assign(static_cast<size_t>(width) + 2, 0.0f);
@@ -312,19 +315,20 @@ void Rasterizer::fill(const PreparedFill& f) {
             if (i >= width) break;
             cov += acc_[static_cast<size_t>(i)];
             acc_[static_cast<size_t>(i)] = 0;
-            const int runEnd = n + 1 < touched_.size() ? std::min(touched_[n + 1], width) : width;
+            const int runEnd = std::min(n + 1 < touched_.size() ? std::min(touched_[n + 1], width) : width, writeHi);
+            const int runStart = std::max(i, writeLo);
             float c = cov > 1 ? 1 : cov;
-            if (c < 0.002f) continue;
+            if (c < 0.002f || runStart >= runEnd) continue;
             const unsigned cov256 = static_cast<unsigned>(c * 256.0f + 0.5f);
             if (rowConstant) {
                 const unsigned a = (rowA * cov256) >> 8;
                 if (a >= 256)
-                    std::fill(row + i, row + runEnd, rowPx);
+                    std::fill(row + runStart, row + runEnd, rowPx);
                 else if (a)
-                    for (int x = i; x < runEnd; ++x) row[x] = blend(row[x], rowPx, a);
+                    for (int x = runStart; x < runEnd; ++x) row[x] = blend(row[x], rowPx, a);
                 continue;
             }
-            for (int x = i; x < runEnd; ++x) {
+            for (int x = runStart; x < runEnd; ++x) {
                 float t;
                 const float px = static_cast<float>(ix0 + x) + 0.5f;
                 if (paint.kind == Paint::Kind::Linear) {

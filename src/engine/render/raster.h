@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -101,6 +102,12 @@ public:
     /// Drawing is confined to this rectangle (intersected with the surface).
     void setClip(const IRect& r);
     const IRect& clip() const { return clip_; }
+    /// Of the clip, only the columns x0..x1-1 are written; a fill is still worked out across the
+    /// whole clip, so the pixels written are exactly those a fill into the whole clip makes.
+    void setColumns(int x0, int x1) {
+        columnsX0_ = x0;
+        columnsX1_ = x1;
+    }
 
     /// Paths in surface pixels (y down). opacity multiplies the paint's alpha.
     void fill(const Path& path, const Paint& paint, float opacity = 1);
@@ -129,6 +136,7 @@ private:
 
     Surface* target_ = nullptr;
     IRect clip_;
+    int columnsX0_ = INT_MIN, columnsX1_ = INT_MAX;
     PreparedFill scratch_;  ///< fill(path, ...)'s
     std::vector<int> active_;
     std::vector<Crossing> xs_;

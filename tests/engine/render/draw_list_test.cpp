@@ -359,12 +359,13 @@ TEST(DrawListFill, AKeptPreparationIsThePreparationTheFillWouldGetNow) {
     }
 }
 
-// A list that keeps the rows nothing changed in (one thread) draws, picture after picture into the
-// same surface, the pictures a fresh list draws whole into a fresh one: as a box moves (its old
-// rows must be painted again), a text changes only its colour, the copied-in picture gets a new
-// version, a liquid comes, flows, rests and goes, a fill is added before the others (every slot
-// after it shifts) and removed again, a wall's clip changes; and after pictures on four threads.
-TEST(DrawListKept, APictureThatKeepsRowsIsThePictureOfTheWholeList) {
+// A list that keeps the pixels nothing changed (one thread) draws, picture after picture into the
+// same surface, the pictures a fresh list draws whole into a fresh one: as a box moves (where it
+// was must be painted again), a small mark moves over a gradient wall (only some of the wall's
+// columns are played), a text changes only its colour, the copied-in picture gets a new version,
+// a liquid comes, flows, rests and goes, a fill is added before the others (every slot after it
+// shifts) and removed again, a wall's clip changes; and after pictures on four threads.
+TEST(DrawListKept, APictureThatKeepsPixelsIsThePictureOfTheWholeList) {
     using eng::Vec2;
     using eng::gfx::Paint;
     eng::gfx::Font font;
@@ -372,7 +373,7 @@ TEST(DrawListKept, APictureThatKeepsRowsIsThePictureOfTheWholeList) {
     constexpr int kW = 160, kH = 300;
     struct Picture {
         const char* what;
-        float boxY;
+        float boxY, markX;
         eng::Color textColor;
         long long version;  ///< of the copied-in picture; its pixels follow it
         int liquid;         ///< 0: none, else where it stands
@@ -380,29 +381,32 @@ TEST(DrawListKept, APictureThatKeepsRowsIsThePictureOfTheWholeList) {
         bool early;  ///< a fill recorded before all the others
         eng::gfx::IRect wallClip;
         int threads;
-        int played;  ///< rows this picture must play: -1 any, -2 fewer than all
+        long long played;  ///< pixels this picture must play: -1 any, -2 fewer than all, -3 under a tenth
     };
     const eng::Color white{1, 1, 1, 1}, red{1, 0.2f, 0.2f, 1};
     const eng::gfx::IRect all{0, 0, kW, kH};
+    constexpr long long kAll = kW * kH;
     const Picture pictures[] = {
-        {"first", 40, white, 1, 0, 0, false, all, 1, kH},
-        {"unchanged", 40, white, 1, 0, 0, false, all, 1, 0},
-        {"the box moved down", 47.5f, white, 1, 0, 0, false, all, 1, -2},
-        {"the box moved back up", 40, white, 1, 0, 0, false, all, 1, -2},
-        {"the text's colour", 40, red, 1, 0, 0, false, all, 1, -2},
-        {"the picture's new version", 40, red, 2, 0, 0, false, all, 1, -1},
-        {"a liquid comes", 40, red, 2, 1, 0, false, all, 1, -2},
-        {"it flows", 40, red, 2, 2, 0, false, all, 1, -2},
-        {"it rests", 40, red, 2, 2, 0, false, all, 1, 0},
-        {"its texture moves", 40, red, 2, 2, 0.2f, false, all, 1, -2},
-        {"it goes", 40, red, 2, 0, 0, false, all, 1, -2},
-        {"a fill before all", 40, red, 2, 0, 0, true, all, 1, -1},
-        {"and gone again", 40, red, 2, 0, 0, false, all, 1, -1},
-        {"the wall's clip narrower", 40, red, 2, 0, 0, false, {0, 0, 100, kH}, 1, -2},
-        {"the wall's clip shorter", 40, red, 2, 0, 0, false, {0, 0, kW, 200}, 1, -2},
-        {"four threads", 60, white, 3, 2, 0.3f, false, all, 4, kH},
-        {"one thread after four", 60, white, 3, 2, 0.3f, false, all, 1, 0},
-        {"the box moved on one", 52, white, 3, 2, 0.3f, false, all, 1, -2},
+        {"first", 40, 60, white, 1, 0, 0, false, all, 1, kAll},
+        {"unchanged", 40, 60, white, 1, 0, 0, false, all, 1, 0},
+        {"the box moved down", 47.5f, 60, white, 1, 0, 0, false, all, 1, -2},
+        {"the box moved back up", 40, 60, white, 1, 0, 0, false, all, 1, -2},
+        {"the mark moved over the wall", 40, 67.3f, white, 1, 0, 0, false, all, 1, -3},
+        {"and back", 40, 60, white, 1, 0, 0, false, all, 1, -3},
+        {"the text's colour", 40, 60, red, 1, 0, 0, false, all, 1, -2},
+        {"the picture's new version", 40, 60, red, 2, 0, 0, false, all, 1, -1},
+        {"a liquid comes", 40, 60, red, 2, 1, 0, false, all, 1, -2},
+        {"it flows", 40, 60, red, 2, 2, 0, false, all, 1, -2},
+        {"it rests", 40, 60, red, 2, 2, 0, false, all, 1, 0},
+        {"its texture moves", 40, 60, red, 2, 2, 0.2f, false, all, 1, -2},
+        {"it goes", 40, 60, red, 2, 0, 0, false, all, 1, -2},
+        {"a fill before all", 40, 60, red, 2, 0, 0, true, all, 1, -1},
+        {"and gone again", 40, 60, red, 2, 0, 0, false, all, 1, -1},
+        {"the wall's clip narrower", 40, 60, red, 2, 0, 0, false, {0, 0, 100, kH}, 1, -2},
+        {"the wall's clip shorter", 40, 60, red, 2, 0, 0, false, {0, 0, kW, 200}, 1, -2},
+        {"four threads", 60, 60, white, 3, 2, 0.3f, false, all, 4, kAll},
+        {"one thread after four", 60, 60, white, 3, 2, 0.3f, false, all, 1, 0},
+        {"the box moved on one", 52, 60, white, 3, 2, 0.3f, false, all, 1, -2},
     };
     auto backdrop = [](Surface& s, long long version) {
         for (int y = 0; y < s.height(); ++y)
@@ -420,19 +424,24 @@ TEST(DrawListKept, APictureThatKeepsRowsIsThePictureOfTheWholeList) {
     kept.setKeepsPicture(true);
     Surface s(kW, kH);
     s.fill(eng::gfx::packPixel(9, 9, 9));
-    int skipped = 0;
+    long long skipped = 0;
     for (const Picture& p : pictures) {
         backdrop(picture, p.version);
         auto record = [&](DrawList& list) {
             list.clear();
             list.setClip({0, 0, kW, kH});
             if (p.early) list.fill(box(5, 250, 30, 20), Paint::solid({0.9f, 0.9f, 0.1f, 1}));
-            // The picture covers all but the rows at the bottom, which only the wall reaches.
+            // The picture covers all but the rows at the bottom, which only the wall reaches; the
+            // wall lets the picture through, so painting any of it twice shows.
             list.image(&picture, 0, 0, p.version);
             list.setClip(p.wallClip);
             list.fill(box(10, 180, 140, 110),
-                      Paint::linear({0, 180}, {0.5f, 0.3f, 0.1f, 1}, {0, 290}, {0.2f, 0.1f, 0, 1}));
+                      Paint::linear({0, 180}, {0.5f, 0.3f, 0.1f, 0.7f}, {0, 290}, {0.2f, 0.1f, 0, 0.9f}));
             list.setClip({0, 0, kW, kH});
+            eng::gfx::Path mark;
+            const Vec2 tri[3] = {{p.markX, 230}, {p.markX + 20, 236}, {p.markX + 6, 255}};
+            mark.addPolygon(tri, 3);
+            list.fill(mark, Paint::radial({p.markX + 8, 240}, 12, {1, 1, 1, 0.9f}, {0.2f, 0.9f, 0.4f, 0.5f}));
             list.fill(box(30, p.boxY, 50, 30.5f), Paint::solid({0.1f, 0.5f, 0.9f, 0.8f}));
             if (hasFont) list.text({"Gold 12", {20, 150}, 20, p.textColor, 1.5f, {0, 0, 0, 1}, &font});
             if (p.liquid) {
@@ -458,11 +467,13 @@ TEST(DrawListKept, APictureThatKeepsRowsIsThePictureOfTheWholeList) {
             for (int x = 0; x < kW; ++x) differ += s.row(y)[x] != whole.row(y)[x];
         EXPECT_EQ(differ, 0) << p.what;
         if (p.played == -2) {
-            EXPECT_LT(kept.lastPlayedRows(), kH) << p.what;
+            EXPECT_LT(kept.lastPlayedPixels(), kAll) << p.what;
+        } else if (p.played == -3) {
+            EXPECT_LT(kept.lastPlayedPixels(), kAll / 10) << p.what;
         } else if (p.played >= 0) {
-            EXPECT_EQ(kept.lastPlayedRows(), p.played) << p.what;
+            EXPECT_EQ(kept.lastPlayedPixels(), p.played) << p.what;
         }
-        skipped += kH - kept.lastPlayedRows();
+        skipped += kAll - kept.lastPlayedPixels();
     }
-    EXPECT_GT(skipped, kH * 5);
+    EXPECT_GT(skipped, kAll * 5);
 }
