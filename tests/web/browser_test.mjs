@@ -33,6 +33,20 @@ async function canvasColours(page) {
   })()`);
 }
 
+// Pixels where the canvas differs from the game's last picture (the surface the page last showed,
+// read from the game's memory): the page copies only what changed, so a copy that missed some
+// shows here. Run between frames, it compares the picture the frame drew with what it showed.
+async function canvasOffPicture(page) {
+  return page.eval(`(() => {
+    const c = document.querySelector('#canvas'), s = c.pinfoldPresent;
+    const shown = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const drawn = new Uint8Array(Module.HEAPU8.buffer, s.ptr, s.w * s.h * 4);
+    let off = 0;
+    for (let i = 0; i < drawn.length; ++i) off += shown[i] !== drawn[i];
+    return off;
+  })()`);
+}
+
 // The menu with that caption, once it has been drawn on the canvas.
 async function menuState(page, caption) {
   return page.waitFor(async () => {
@@ -84,6 +98,7 @@ async function main() {
     assert.equal(await page.eval('document.querySelector("#canvas").width'), 540, 'the canvas fills the screen');
     await sleep(500);
     assert.ok((await canvasColours(page)) > 20, 'the menu is drawn on the canvas');
+    assert.equal(await canvasOffPicture(page), 0, 'the canvas shows the menu\'s last picture');
     await page.screenshot(path.join(captureDir, 'web-menu.png'));
     assert.equal(await page.eval('Module.pinfoldAudio.state()'), 'none', 'no sound before the first touch');
     // Every sound is made while the menu shows, a slice of each frame, so that a level's start
@@ -138,6 +153,7 @@ async function main() {
       await swipe(page, pin.press, pin.release);
       await page.waitFor(async () => !(await page.query('state')).pins.some((p) => p.name === name),
                          `pin ${name} pulled out`, 5000);
+      assert.equal(await canvasOffPicture(page), 0, `the canvas shows the last picture as pin ${name} moves`);
       await sleep(800);
     }
     await page.waitFor(() => page.console.includes('win_level_1'), 'the win in the console', 30000);
@@ -150,6 +166,7 @@ async function main() {
       const q = await page.query('state');
       return button(q, 'GameController.BtnNextLevel') && q.player.totalGold > goldBefore ? q : null;
     }, 'the victory panel with the gold paid');
+    assert.equal(await canvasOffPicture(page), 0, 'the canvas shows the victory panel\'s last picture');
     const gold = s.player.totalGold;
     const next = button(s, 'GameController.BtnNextLevel');
     await tap(page, next.at);

@@ -359,7 +359,10 @@ bool DrawList::playChanged() {
 
     Player& player = *players_[0];
     player.raster.setTarget(target_);
-    for (const IRect& r : changed_) playBand(r, 0, count_, player);
+    for (const IRect& r : changed_) {
+        playBand(r, 0, count_, player);
+        s.markChanged(r);
+    }
     playedPixels_ = area;
     return true;
 }
@@ -535,6 +538,7 @@ void DrawList::finish() {
     if (threads_ > 1 || everyPixel || !playChanged()) {
         work(0);
         playedPixels_ = static_cast<long long>(target_->width()) * target_->height();
+        target_->markChanged(target_->rect());
     }
     timings_.busyMs[0] = msSince(t0);
     if (threads_ > 1) {

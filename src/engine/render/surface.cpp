@@ -35,6 +35,24 @@ void Surface::resize(int width, int height) {
     w_ = std::max(0, width);
     h_ = std::max(0, height);
     pixels_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), packPixel(0, 0, 0));
+    markChanged(rect());
+}
+
+void Surface::markChanged(const IRect& r) {
+    const IRect in = r.intersect(rect());
+    if (in.empty()) return;
+    if (changed_.empty()) {
+        changed_ = in;
+        return;
+    }
+    const int x0 = std::min(changed_.x, in.x), y0 = std::min(changed_.y, in.y);
+    changed_ = {x0, y0, std::max(changed_.right(), in.right()) - x0, std::max(changed_.bottom(), in.bottom()) - y0};
+}
+
+IRect Surface::takeChanged() const {
+    const IRect r = changed_;
+    changed_ = {};
+    return r;
 }
 
 Pixel Surface::at(int x, int y) const {
@@ -42,11 +60,15 @@ Pixel Surface::at(int x, int y) const {
     return row(y)[x];
 }
 
-void Surface::fill(Pixel p) { std::fill(pixels_.begin(), pixels_.end(), p); }
+void Surface::fill(Pixel p) {
+    std::fill(pixels_.begin(), pixels_.end(), p);
+    markChanged(rect());
+}
 
 void Surface::fillRect(const IRect& r, Pixel p) {
     IRect c = r.intersect(rect());
     for (int y = c.y; y < c.bottom(); ++y) std::fill(row(y) + c.x, row(y) + c.right(), p);
+    markChanged(c);
 }
 
 bool Surface::writePng(const std::filesystem::path& file, int scale) const {

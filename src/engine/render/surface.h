@@ -52,6 +52,12 @@ public:
     void fill(Pixel p);
     void fillRect(const IRect& r, Pixel p);
 
+    /// Where the surface was written since a window last took it: what writes through row() says
+    /// so here (the draw list does); a resize and the fills mark themselves.
+    void markChanged(const IRect& r);
+    /// The box of everything marked since the last call; marks nothing until more is written.
+    IRect takeChanged() const;
+
     /// Writes the surface as an 8-bit RGBA PNG (folders created); `scale` > 1 enlarges it by
     /// pixel repetition. False when the file cannot be written.
     bool writePng(const std::filesystem::path& file, int scale = 1) const;
@@ -59,6 +65,7 @@ public:
 private:
     int w_ = 0, h_ = 0;
     std::vector<Pixel> pixels_;
+    mutable IRect changed_;
 };
 
 }  // namespace eng::gfx

@@ -13,22 +13,38 @@ namespace {
 
 using K = WindowEvent::Kind;
 
-// The canvas's pixels are replaced in one call; the image object is kept while the pixels stay at
-// the same place in memory and the same size.
-EM_JS(void, web_window_present, (const char* selector, const void* pixels, int w, int h), {
+// The canvas's pixels are replaced in one call, only those in the box that changed since the last
+// present (the canvas keeps the rest). The image object is kept while the pixels stay at the same
+// place in memory and the same size; a new one, a resized canvas or a restored context (a phone
+// may drop a hidden page's canvas) gets every pixel.
+EM_JS(void, web_window_present, (const char* selector, const void* pixels, int w, int h, int cx, int cy, int cw, int ch), {
     const c = document.querySelector(UTF8ToString(selector));
     if (!c) return;
+    let whole = false;
     if (c.width !== w || c.height !== h) {
         c.width = w;
         c.height = h;
+        whole = true;
     }
     let s = c.pinfoldPresent;
     if (!s || s.ptr !== pixels || s.w !== w || s.h !== h || s.buffer !== HEAPU8.buffer) {
         const view = new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4);
         s = c.pinfoldPresent = { ptr: pixels, w: w, h: h, buffer: HEAPU8.buffer,
                                  ctx: c.getContext("2d"), image: new ImageData(view, w, h) };
+        whole = true;
     }
-    s.ctx.putImageData(s.image, 0, 0);
+    if (!c.pinfoldWatched) {
+        c.pinfoldWatched = true;
+        c.addEventListener("contextrestored", () => { c.pinfoldLost = true; });
+    }
+    if (c.pinfoldLost) {
+        c.pinfoldLost = false;
+        whole = true;
+    }
+    if (whole)
+        s.ctx.putImageData(s.image, 0, 0);
+    else if (cw > 0 && ch > 0)
+        s.ctx.putImageData(s.image, 0, 0, cx, cy, cw, ch);
     if (!Module.pinfoldFirstPresent) Module.pinfoldFirstPresent = performance.now();
 });
 
@@ -204,7 +220,8 @@ void WebWindow::pollEvents(std::vector<WindowEvent>& out) {
 
 void WebWindow::present(const gfx::Surface& s) {
     if (s.width() <= 0 || s.height() <= 0) return;
-    web_window_present(selector_.c_str(), s.data(), s.width(), s.height());
+    const gfx::IRect changed = s.takeChanged();
+    web_window_present(selector_.c_str(), s.data(), s.width(), s.height(), changed.x, changed.y, changed.w, changed.h);
 }
 
 }  // namespace eng

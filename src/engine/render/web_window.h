@@ -31,7 +31,8 @@ public:
     /// Called from inside the page's event when the tab is being hidden or left, after the events
     /// are queued: the page may be gone before the next frame, so whatever must be kept is kept now.
     void setOnLeaving(std::function<void()> f) { onLeaving_ = std::move(f); }
-    /// Shows the surface on the canvas (it is normally made at drawableSize()).
+    /// Shows the surface on the canvas (it is normally made at drawableSize()): the pixels in the
+    /// box it marked changed since the last present, or all of them when the canvas needs it.
     void present(const gfx::Surface& s);
 
     /// Used by the page's event callbacks.

@@ -364,7 +364,9 @@ TEST(DrawListFill, AKeptPreparationIsThePreparationTheFillWouldGetNow) {
 // was must be painted again), a small mark moves over a gradient wall (only some of the wall's
 // columns are played), a text changes only its colour, the copied-in picture gets a new version,
 // a liquid comes, flows, rests and goes, a fill is added before the others (every slot after it
-// shifts) and removed again, a wall's clip changes; and after pictures on four threads.
+// shifts) and removed again, a wall's clip changes; and after pictures on four threads. Every
+// pixel that differs from the picture before lies in the box the surface says changed (what the
+// browser's window copies to its canvas).
 TEST(DrawListKept, APictureThatKeepsPixelsIsThePictureOfTheWholeList) {
     using eng::Vec2;
     using eng::gfx::Paint;
@@ -425,6 +427,7 @@ TEST(DrawListKept, APictureThatKeepsPixelsIsThePictureOfTheWholeList) {
     Surface s(kW, kH);
     s.fill(eng::gfx::packPixel(9, 9, 9));
     long long skipped = 0;
+    Surface before = s;
     for (const Picture& p : pictures) {
         backdrop(picture, p.version);
         auto record = [&](DrawList& list) {
@@ -462,10 +465,19 @@ TEST(DrawListKept, APictureThatKeepsPixelsIsThePictureOfTheWholeList) {
         Surface whole(kW, kH);
         whole.fill(eng::gfx::packPixel(9, 9, 9));
         fresh.execute(whole);
-        int differ = 0;
+        const eng::gfx::IRect changed = s.takeChanged();
+        int differ = 0, outside = 0;
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) differ += s.row(y)[x] != whole.row(y)[x];
+            for (int x = 0; x < kW; ++x) {
+                differ += s.row(y)[x] != whole.row(y)[x];
+                outside += s.row(y)[x] != before.row(y)[x] && !changed.contains(x, y);
+            }
         EXPECT_EQ(differ, 0) << p.what;
+        EXPECT_EQ(outside, 0) << p.what;
+        if (p.played == 0) {
+            EXPECT_TRUE(changed.empty()) << p.what;
+        }
+        before = s;
         if (p.played == -2) {
             EXPECT_LT(kept.lastPlayedPixels(), kAll) << p.what;
         } else if (p.played == -3) {
