@@ -157,9 +157,13 @@ void Rasterizer::prepare(const Path& path, const Paint& paint, float opacity, Pr
             edges.clear();
             return;
         }
-    } else {
+    } else if (out.lut.size() != 256 || !(out.lutC0 == paint.c0) || !(out.lutC1 == paint.c1) ||
+               out.lutOpacity != opacity) {
         out.lut.resize(256);
         out.lutA.resize(256);
+        out.lutC0 = paint.c0;
+        out.lutC1 = paint.c1;
+        out.lutOpacity = opacity;
         for (int i = 0; i < 256; ++i) {
             float t = i / 255.0f;
             Color c{paint.c0.r + (paint.c1.r - paint.c0.r) * t, paint.c0.g + (paint.c1.g - paint.c0.g) * t,

@@ -83,8 +83,11 @@ struct PreparedFill {
     unsigned solidA = 0;              ///< solid: alpha 0..256
     std::vector<Pixel> lut;           ///< gradients: 256 colours, alpha forced opaque
     std::vector<std::uint16_t> lutA;  ///< gradients: 256 alphas 0..256
-    Vec2 g;                           ///< linear: the gradient's parameter per pixel
-    float invR = 0;                   ///< radial: 1 / radius
+    /// The colours and opacity the tables were made from: a gradient that only moved keeps them.
+    Color lutC0{-1, -1, -1, -1}, lutC1{-1, -1, -1, -1};
+    float lutOpacity = -1;
+    Vec2 g;          ///< linear: the gradient's parameter per pixel
+    float invR = 0;  ///< radial: 1 / radius
     bool empty() const { return edges.empty(); }
 };
 
