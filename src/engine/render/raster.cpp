@@ -201,6 +201,7 @@ void Rasterizer::fill(const PreparedFill& f) {
     // The cells written: the columns asked for, within the fill's.
     const int writeLo = std::clamp(columnsX0_, ix0, ix1) - ix0, writeHi = std::clamp(columnsX1_, ix0, ix1) - ix0;
     if (writeHi <= writeLo) return;
+    const bool windowed = writeLo > 0 || writeHi < width;
 
     // acc_ and touchedBits_ are all zeros between fills (every row clears what it wrote): they only grow.
     if (acc_.size() < static_cast<size_t>(width) + 2) acc_.assign(static_cast<size_t>(width) + 2, 0.0f);
@@ -319,8 +320,11 @@ void Rasterizer::fill(const PreparedFill& f) {
             if (i >= width) break;
             cov += acc_[static_cast<size_t>(i)];
             acc_[static_cast<size_t>(i)] = 0;
-            const int runEnd = std::min(n + 1 < touched_.size() ? std::min(touched_[n + 1], width) : width, writeHi);
-            const int runStart = std::max(i, writeLo);
+            int runEnd = n + 1 < touched_.size() ? std::min(touched_[n + 1], width) : width, runStart = i;
+            if (windowed) {
+                runEnd = std::min(runEnd, writeHi);
+                runStart = std::max(i, writeLo);
+            }
             float c = cov > 1 ? 1 : cov;
             if (c < 0.002f || runStart >= runEnd) continue;
             const unsigned cov256 = static_cast<unsigned>(c * 256.0f + 0.5f);
