@@ -3,7 +3,7 @@
 //   menu       milliseconds from the start of the page's load to the first drawn menu, over K fresh
 //              loads (a new browser profile each, so nothing comes from a cache)
 //   frames     the play scene's per-frame update time (drawing left out) and drawing time, medians,
-//              and the slowest update (the scene's arrival included), while level N is played with
+//              and the slowest of each (the scene's arrival included), while level N is played with
 //              its stored solution by touch; compare the update with the native build's
 //              bench_level_frames on the same level. Then the slowest updates of each scene
 //              since Play was pressed, the menu's (with the loading panel's) and the play scene's
@@ -108,7 +108,8 @@ async function main() {
       const st = (await page.query('stats')).PlayGame;
       console.log(`frames: level ${level} (${won}) in the browser, ${st.frames} frames: update median ` +
                   `${st.logicMedianMs.toFixed(3)} ms, slowest ${st.logicMaxMs.toFixed(3)} ms (frame ` +
-                  `${st.logicMaxFrame}), drawing median ${st.drawMedianMs.toFixed(3)} ms at 540 x 960`);
+                  `${st.logicMaxFrame}), drawing median ${st.drawMedianMs.toFixed(3)} ms, slowest ` +
+                  `${st.drawMaxMs.toFixed(3)} ms (frame ${st.drawMaxFrame}) at 540 x 960`);
       // The menu's figures hold the loading panel's frames, which prepare the play scene.
       const all = await page.query('stats');
       console.log('slowest updates: ' + Object.keys(all).map((k) => `${k} ` +

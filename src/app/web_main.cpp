@@ -232,12 +232,16 @@ private:
                               [&ms](size_t a, size_t b) { return ms[a] > ms[b] || (ms[a] == ms[b] && a < b); });
             Json top = Json::array();
             for (size_t i = 0; i < shown; ++i) top.push_back({idx[i], ms[idx[i]]});
+            // The slowest drawing, the earlier frame among equals: a whole picture (a scene's first).
+            const auto drawMax = std::max_element(t.drawMs.begin(), t.drawMs.end());
             j[scene] = {{"frames", t.logicMs.size()},
                         {"logicMedianMs", median(t.logicMs)},
                         {"logicMaxMs", shown ? ms[idx[0]] : 0.0},
                         {"logicMaxFrame", shown ? idx[0] : 0},
                         {"top", top},
-                        {"drawMedianMs", median(t.drawMs)}};
+                        {"drawMedianMs", median(t.drawMs)},
+                        {"drawMaxMs", drawMax != t.drawMs.end() ? *drawMax : 0.0},
+                        {"drawMaxFrame", drawMax != t.drawMs.end() ? drawMax - t.drawMs.begin() : 0}};
         }
         return j;
     }
