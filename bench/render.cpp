@@ -225,18 +225,24 @@ void printParts(const Result& r) {
                 r.bands1 > 0 ? r.bands4 / r.bands1 : 0);
 }
 
-// The level played by its stored solution twice: once to find the frame with the most liquid
-// pouring after the map's arrival (plays are deterministic; without liquid: the frame 3 s in), once to draw it.
-bool measureLevel(int level, const Args& a, const Cores& cores, Result& out, std::string& error) {
-    app::PlayerConfig cfg;
+// The level's stored solution as the plan of its pulls; false, with `error`, when it has none.
+bool solutionPlan(app::PlayerConfig& cfg, int level, app::PullPlan& plan, std::string& error) {
     auto info = app::inspectLevel(cfg, level, error);
     if (!info) return false;
     if (info->solution.empty()) {
         error = "level " + std::to_string(level) + " has no stored solution";
         return false;
     }
-    app::PullPlan plan;
     plan.pins = info->solution;
+    return true;
+}
+
+// The level played by its stored solution twice: once to find the frame with the most liquid
+// pouring after the map's arrival (plays are deterministic; without liquid: the frame 3 s in), once to draw it.
+bool measureLevel(int level, const Args& a, const Cores& cores, Result& out, std::string& error) {
+    app::PlayerConfig cfg;
+    app::PullPlan plan;
+    if (!solutionPlan(cfg, level, plan, error)) return false;
     long long bestFrame = -1, laterFrame = -1;
     int most = 0;
     cfg.onFrame = [&](eng::Engine& e) {
@@ -286,14 +292,8 @@ std::uint64_t hashOf(const eng::gfx::Surface& s) {
 
 bool playDrawn(int level, const Args& a, bool keep, const Cores& cores, DrawnPlay& out, std::string& error) {
     app::PlayerConfig cfg;
-    auto info = app::inspectLevel(cfg, level, error);
-    if (!info) return false;
-    if (info->solution.empty()) {
-        error = "level " + std::to_string(level) + " has no stored solution";
-        return false;
-    }
     app::PullPlan plan;
-    plan.pins = info->solution;
+    if (!solutionPlan(cfg, level, plan, error)) return false;
     cfg.playOn = 2;
     out = {};
     cores.use(true);
