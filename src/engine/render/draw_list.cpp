@@ -21,7 +21,6 @@ constexpr IRect kNoClip{0, 0, 1 << 30, 1 << 30};
 bool samePaint(const Paint& a, const Paint& b) {
     return a.kind == b.kind && a.c0 == b.c0 && a.c1 == b.c1 && a.p0 == b.p0 && a.p1 == b.p1 && a.radius == b.radius;
 }
-bool sameRect(const IRect& a, const IRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 bool sameLayer(const LiquidLayer& a, const LiquidLayer& b) {
     const LiquidColors &p = a.colors, &q = b.colors;
     return a.shading == b.shading && p.body == q.body && p.deep == q.deep && p.rim == q.rim && p.edge == q.edge &&
@@ -36,10 +35,6 @@ constexpr double kMostShare = 0.6;
 bool near(const IRect& a, const IRect& b) {
     return a.x - kJoinPixels < b.right() && b.x - kJoinPixels < a.right() && a.y - kJoinPixels < b.bottom() &&
            b.y - kJoinPixels < a.bottom();
-}
-IRect bounding(const IRect& a, const IRect& b) {
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    return {x0, y0, std::max(a.right(), b.right()) - x0, std::max(a.bottom(), b.bottom()) - y0};
 }
 }  // namespace
 
@@ -309,6 +304,8 @@ void DrawList::playBand(const IRect& band, int from, int to, Player& player) {
     }
 }
 
+IRect DrawList::reachOf(const Cmd& c) { return {c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0}; }
+
 bool DrawList::playChanged() {
     Surface& s = *target_;
     if (!keepPicture_ || !seenValid_ || seenTarget_ != &s || seenPixels_ != s.data() || seenW_ != s.width() ||
@@ -319,7 +316,6 @@ bool DrawList::playChanged() {
         const IRect in = r.intersect(s.rect());
         if (!in.empty()) changed_.push_back(in);
     };
-    auto reachOf = [](const Cmd& c) { return IRect{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0}; };
     // A pixel that no changed command reached, in this picture or the last, is reached by the
     // same commands in the same order with the same contents as last time: it stands.
     const int was = static_cast<int>(seen_.size());
@@ -328,8 +324,7 @@ bool DrawList::playChanged() {
         const IRect reach = reachOf(c);
         if (n < was) {
             const Seen& o = seen_[static_cast<size_t>(n)];
-            if (c.same && o.kind == c.kind && o.item == c.item && sameRect(o.clip, c.clip) && sameRect(o.reach, reach))
-                continue;
+            if (c.same && o.kind == c.kind && o.item == c.item && o.clip == c.clip && o.reach == reach) continue;
             changed(o.reach);
         }
         changed(reach);
@@ -347,7 +342,7 @@ bool DrawList::playChanged() {
                     ++j;
                     continue;
                 }
-                changed_[i] = bounding(changed_[i], changed_[j]);
+                changed_[i] = changed_[i].unite(changed_[j]);
                 changed_[j] = changed_.back();
                 changed_.pop_back();
                 merged = true;
@@ -371,7 +366,7 @@ void DrawList::remember() {
     seen_.resize(static_cast<size_t>(count_));
     for (int n = 0; n < count_; ++n) {
         const Cmd& c = cmd(n);
-        seen_[static_cast<size_t>(n)] = {c.kind, c.item, c.clip, {c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0}};
+        seen_[static_cast<size_t>(n)] = {c.kind, c.item, c.clip, reachOf(c)};
     }
     seenTarget_ = target_;
     seenPixels_ = target_->data();

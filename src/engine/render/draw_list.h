@@ -130,6 +130,7 @@ private:
     Cmd& cmd(int n) { return chunks_[static_cast<size_t>(n >> kChunkBits)][static_cast<size_t>(n & (kChunkSize - 1))]; }
     /// A new command at the end; null when the list is full (the command is dropped).
     Cmd* append(Kind kind, void* item, const IRect& reach, bool needsPreparing, bool same);
+    static IRect reachOf(const Cmd& c);  ///< where it can reach, as a rectangle
     void publish();
     void prepare(Cmd& c);
     void ensurePrepared(Cmd& c);

@@ -31,6 +31,13 @@ IRect IRect::intersect(const IRect& o) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+IRect IRect::unite(const IRect& o) const {
+    if (o.empty()) return *this;
+    if (empty()) return o;
+    const int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    return {x0, y0, std::max(right(), o.right()) - x0, std::max(bottom(), o.bottom()) - y0};
+}
+
 void Surface::resize(int width, int height) {
     w_ = std::max(0, width);
     h_ = std::max(0, height);
@@ -38,16 +45,7 @@ void Surface::resize(int width, int height) {
     markChanged(rect());
 }
 
-void Surface::markChanged(const IRect& r) {
-    const IRect in = r.intersect(rect());
-    if (in.empty()) return;
-    if (changed_.empty()) {
-        changed_ = in;
-        return;
-    }
-    const int x0 = std::min(changed_.x, in.x), y0 = std::min(changed_.y, in.y);
-    changed_ = {x0, y0, std::max(changed_.right(), in.right()) - x0, std::max(changed_.bottom(), in.bottom()) - y0};
-}
+void Surface::markChanged(const IRect& r) { changed_ = changed_.unite(r.intersect(rect())); }
 
 IRect Surface::takeChanged() const {
     const IRect r = changed_;

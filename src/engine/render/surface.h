@@ -30,6 +30,9 @@ struct IRect {
     bool empty() const { return w <= 0 || h <= 0; }
     bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
     IRect intersect(const IRect& o) const;
+    /// The smallest rectangle holding both; an empty one adds nothing.
+    IRect unite(const IRect& o) const;
+    bool operator==(const IRect&) const = default;
 };
 
 // An off-screen RGBA image that everything is drawn into; the window only presents it.
